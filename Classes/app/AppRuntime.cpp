@@ -1,0 +1,75 @@
+#include "app/AppRuntime.h"
+
+#include "app/AppDelegate.h"
+#include "script/DirectorExt.h"
+#include "script/GLuaExt.h"
+
+#include "engine/base/Director.h"
+#include "engine/services/NotificationCenter.h"
+#include "engine/services/SoundEngine.h"
+
+namespace VELD {
+
+namespace {
+constexpr float kDesignWidth = 480;
+constexpr float kDesignHeight = 320;
+
+double g_startupPauseSeconds = 3;
+ScriptHostExtension g_scriptHostExtension = nullptr;
+AppDelegate* g_application = nullptr;
+} // namespace
+
+void appInit() {
+    GLuaExt::initLuaEngine();
+    registerScriptModules(GLuaExt::getLuaState());
+    if (g_scriptHostExtension)
+        g_scriptHostExtension(GLuaExt::getLuaState());
+}
+
+void appRelease() {
+    DirectorExt::releaseRes();
+    engine::SoundEngine::end();
+    // Last: every native object that may hold script handlers is gone by now.
+    GLuaExt::releaseLuaEngine();
+}
+
+void onSurfaceCreated(int width, int height) {
+    engine::Director* director = engine::Director::sharedDirector();
+    if (!director->getOpenGLView()) {
+        engine::GLView* view = engine::GLView::sharedOpenGLView();
+        view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+        view->setDesignResolutionSize(kDesignWidth, kDesignHeight);
+        g_application = new AppDelegate;
+        g_application->run();
+        return;
+    }
+    // A recreated GL context: the runtime keeps running; whoever keeps GL state hears of it.
+    engine::NotificationCenter::sharedNotificationCenter()->postNotification("event_come_to_foreground", nullptr);
+}
+
+void onFrame() { engine::Director::sharedDirector()->mainLoop(); }
+
+void onEnterBackground() {
+    if (g_application)
+        g_application->applicationDidEnterBackground();
+}
+
+void onEnterForeground() {
+    if (g_application)
+        g_application->applicationWillEnterForeground();
+}
+
+void destroyApplication() {
+    // The scene leaves the stage first, while scripts can still hear their exit events.
+    engine::Director::sharedDirector()->purgeDirector();
+    delete g_application;
+    g_application = nullptr;
+}
+
+void setStartupPauseSeconds(double seconds) { g_startupPauseSeconds = seconds; }
+
+double getStartupPauseSeconds() { return g_startupPauseSeconds; }
+
+void setScriptHostExtension(ScriptHostExtension extension) { g_scriptHostExtension = extension; }
+
+} // namespace VELD

@@ -1,0 +1,42 @@
+#include "app/SimulatorCanvas.h"
+
+#include "script/DirectorExt.h"
+#include "script/Wren_luax.h"
+
+#include "engine/base/Director.h"
+
+#include <string>
+
+namespace VELD {
+
+namespace {
+constexpr const char* kEntryScript = "script/app.lua";
+// Part of the path every script name is resolved against; empty on this platform.
+constexpr const char* kCurrentPath = "";
+} // namespace
+
+SimulatorCanvas* SimulatorCanvas::create() { return engine::createAutoreleased<SimulatorCanvas>(); }
+
+void SimulatorCanvas::onEnter() {
+    engine::Scene::onEnter();
+    engine::Director::sharedDirector()->getScheduler()->scheduleSelector(
+        engine::schedule_selector(&SimulatorCanvas::run), this, 0, false);
+    onEntry();
+}
+
+void SimulatorCanvas::onExit() {
+    engine::Scene::onExit();
+    engine::Director::sharedDirector()->getScheduler()->unscheduleSelector(
+        engine::schedule_selector(&SimulatorCanvas::run), this);
+}
+
+void SimulatorCanvas::run(float) {
+    DirectorExt::tickHandle();
+}
+
+void SimulatorCanvas::onEntry() {
+    std::string path = std::string(kCurrentPath) + kEntryScript;
+    Wren_luax::sharedInst()->Wren_luax_load_file(path.c_str());
+}
+
+} // namespace VELD

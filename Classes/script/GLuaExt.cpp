@@ -1,0 +1,55 @@
+#include "script/GLuaExt.h"
+
+#include "engine/lua/LuaEngine.h"
+#include "engine/platform/FileUtils.h"
+
+#include <string>
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace VELD {
+
+void GLuaExt::initLuaEngine() { engine::ScriptEngineManager::sharedManager()->setScriptEngine(new engine::LuaEngine); }
+
+void GLuaExt::releaseLuaEngine() {
+    engine::ScriptEngineManager::sharedManager()->removeScriptEngine();
+    engine::ScriptEngineManager::purgeSharedManager();
+}
+
+engine::LuaEngine* GLuaExt::getLuaEngine() { return engine::LuaEngine::installed(); }
+
+lua_State* GLuaExt::getLuaState() {
+    engine::LuaEngine* luaEngine = getLuaEngine();
+    return luaEngine ? luaEngine->getLuaState() : nullptr;
+}
+
+int GLuaExt::executeLuaString(const char* code) {
+    if (!code)
+        return 0;
+    if (engine::LuaEngine* luaEngine = getLuaEngine())
+        luaEngine->executeString(code);
+    return 1;
+}
+
+int GLuaExt::executeLuaFile(const char* path) {
+    std::string text;
+    if (path && engine::FileUtils::sharedFileUtils()->getFileData(path, text))
+        executeLuaString(text.c_str());
+    return 1;
+}
+
+bool GLuaExt::getLuaFuncRef(unsigned handler) {
+    engine::LuaEngine* luaEngine = getLuaEngine();
+    return luaEngine && luaEngine->pushFunctionByHandler(static_cast<int>(handler));
+}
+
+int GLuaExt::callHandler(int handler, int argumentCount) {
+    engine::LuaEngine* luaEngine = getLuaEngine();
+    if (!luaEngine)
+        return 0;
+    return luaEngine->executeFunctionByHandler(handler, argumentCount);
+}
+
+} // namespace VELD

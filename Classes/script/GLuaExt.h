@@ -1,0 +1,36 @@
+// The runtime's facade over the engine's Lua engine object: installs and removes it, hands out
+// the Lua state, runs script text and looks up script handlers. Never raises.
+#pragma once
+
+struct lua_State;
+
+namespace engine {
+class LuaEngine;
+}
+
+namespace VELD {
+
+class GLuaExt {
+public:
+    static void initLuaEngine();
+    // Removes the engine, which closes the Lua state.
+    static void releaseLuaEngine();
+    static lua_State* getLuaState();
+    static engine::LuaEngine* getLuaEngine();
+
+    // 0 for null code; otherwise runs it (errors are dropped) and returns 1.
+    static int executeLuaString(const char* code);
+    // Reads the file through the engine's file utilities and runs it when it could be read. Always 1.
+    static int executeLuaFile(const char* path);
+    // Pushes the handler's function and returns true, or pushes nothing and returns false.
+    static bool getLuaFuncRef(unsigned handler);
+
+    // Calls a handler with the arguments the caller pushed and returns its integer result; 0 and
+    // the arguments dropped when there is no Lua engine or no such handler.
+    static int callHandler(int handler, int argumentCount);
+};
+
+// Registers every script module group, in order, into the state.
+void registerScriptModules(lua_State* L);
+
+} // namespace VELD

@@ -1,0 +1,185 @@
+#include "script/GameLoader.h"
+
+#include "script/GLuaExt.h"
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <semaphore.h>
+#include <thread>
+#include <unistd.h>
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace VELD {
+
+struct GameLoader::LoaderChannel {
+    sem_t requestSemaphore; // counts queued requests
+    std::mutex requestLock; // guards requests
+    std::deque<asyncFileData*> requests;
+    std::mutex resultLock; // guards results
+    std::deque<asyncFileInfo*> results;
+    std::atomic<bool> exitFlag{false};
+};
+
+namespace {
+
+// The writable directory's copy of a relative name; scripts ship updates there.
+std::string writableCopy(const char* path) { return engine::FileUtils::sharedFileUtils()->getWritablePath() + path; }
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::string readRequest(const asyncFileData& request) {
+    std::string data;
+    if (request.isCrypt) {
+        engine::log("GameLoader: this build has no script cipher; %s loads as empty", request.fullPath.c_str());
+        return data;
+    }
+    engine::FileUtils::sharedFileUtils()->getFileData(request.fullPath, data);
+    return data;
+}
+
+void loaderThread(std::shared_ptr<GameLoader::LoaderChannel> channel) {
+    printf("async load data excute file is running ...\n");
+    fflush(stdout);
+    for (;;) {
+        if (sem_wait(&channel->requestSemaphore) != 0) {
+            if (errno == EINTR)
+                continue;
+            printf("GLoadGame async thread semaphore error: %s\n", strerror(errno));
+            break;
+        }
+        asyncFileData* request = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(channel->requestLock);
+            if (!channel->requests.empty()) {
+                request = channel->requests.front();
+                channel->requests.pop_front();
+            }
+        }
+        if (!request) {
+            if (channel->exitFlag.load())
+                break;
+            continue;
+        }
+        asyncFileInfo* result = new asyncFileInfo{request, readRequest(*request)};
+        engine::log("async read file: %s => suc", request->fullPath.c_str());
+        std::lock_guard<std::mutex> lock(channel->resultLock);
+        channel->results.push_back(result);
+    }
+
+    sem_destroy(&channel->requestSemaphore);
+    {
+        std::lock_guard<std::mutex> lock(channel->resultLock);
+        for (asyncFileInfo* result : channel->results) {
+            delete result->request;
+            delete result;
+        }
+        channel->results.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(channel->requestLock);
+        for (asyncFileData* request : channel->requests)
+            delete request;
+        channel->requests.clear();
+    }
+    printf("dealloc async read file<=\n");
+    fflush(stdout);
+}
+
+} // namespace
+
+GameLoader* GameLoader::sharedGameLoader() {
+    // Destroyed at process exit, which lets the loader thread end.
+    static struct Holder {
+        GameLoader* loader = new GameLoader;
+        ~Holder() { loader->release(); }
+    } holder;
+    return holder.loader;
+}
+
+GameLoader::~GameLoader() {
+    if (m_channel) {
+        m_channel->exitFlag.store(true);
+        sem_post(&m_channel->requestSemaphore);
+    }
+}
+
+int GameLoader::executeFile(const char* path, bool) {
+    if (!path)
+        return 1;
+    engine::log("GameLoader::executeFile. 1%s", path);
+    std::string full = writableCopy(path);
+    engine::log("GameLoader::executeFile. 2%s", full.c_str());
+    std::string text;
+    engine::FileUtils::sharedFileUtils()->getFileData(exists(full) ? full : std::string(path), text);
+    GLuaExt::executeLuaString(text.c_str());
+    return 1;
+}
+
+bool GameLoader::startLoaderThread() {
+    auto channel = std::make_shared<LoaderChannel>();
+    if (sem_init(&channel->requestSemaphore, 0, 0) != 0) {
+        engine::log("GameLoader async thread semaphore init error: %s\n", strerror(errno));
+        return false;
+    }
+    m_channel = channel;
+    std::thread(loaderThread, channel).detach(); // never joined: it ends after the loader is gone
+    return true;
+}
+
+bool GameLoader::executeFile_Async(const char* path, int handler, bool isCrypt) {
+    if (!path)
+        return false;
+    std::string full = writableCopy(path);
+    if (!exists(full))
+        full = path; // the current path is empty here: relative names come from the packaged assets
+    if (!m_channel && !startLoaderThread())
+        return false;
+    if (m_pendingCount == 0)
+        engine::Director::sharedDirector()->getScheduler()->scheduleSelector(
+            engine::schedule_selector(&GameLoader::executeFile_Async_callback), this, 0, false);
+    ++m_pendingCount;
+    asyncFileData* request = new asyncFileData{full, path, handler, isCrypt};
+    {
+        std::lock_guard<std::mutex> lock(m_channel->requestLock);
+        m_channel->requests.push_back(request);
+    }
+    sem_post(&m_channel->requestSemaphore);
+    return true;
+}
+
+void GameLoader::executeFile_Async_callback(float) {
+    asyncFileInfo* result = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_channel->resultLock);
+        if (m_channel->results.empty())
+            return;
+        result = m_channel->results.front();
+        m_channel->results.pop_front();
+    }
+    GLuaExt::executeLuaString(result->data.c_str());
+    int handler = result->request->handler;
+    if (handler != 0) {
+        if (lua_State* L = GLuaExt::getLuaState()) {
+            lua_pushstring(L, result->request->name.c_str());
+            GLuaExt::callHandler(handler, 1);
+        }
+    }
+    delete result->request;
+    delete result;
+    if (--m_pendingCount == 0)
+        engine::Director::sharedDirector()->getScheduler()->unscheduleSelector(
+            engine::schedule_selector(&GameLoader::executeFile_Async_callback), this);
+}
+
+} // namespace VELD

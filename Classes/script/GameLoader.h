@@ -1,0 +1,54 @@
+// Runs script files with the writable directory's copy taking precedence over the packaged one,
+// synchronously or through a loader thread that reads files while the GL thread runs the
+// results, one per frame, in request order.
+#pragma once
+
+#include "engine/base/Object.h"
+
+#include <memory>
+#include <string>
+
+namespace VELD {
+
+// One asynchronous load as the script asked for it.
+struct asyncFileData {
+    std::string fullPath; // the resolved path to read
+    std::string name;     // the name as the script gave it
+    int handler;          // 0 = none
+    bool isCrypt;
+};
+
+// A load the loader thread has read.
+struct asyncFileInfo {
+    asyncFileData* request; // owned
+    std::string data;
+};
+
+class GameLoader : public engine::Object {
+public:
+    static GameLoader* sharedGameLoader();
+    ~GameLoader() override;
+
+    // Runs the writable copy of path when one exists, else path itself, as plain Lua text
+    // (isCrypt does not change what is read). Script errors are not logged. Always 1.
+    static int executeFile(const char* path, bool isCrypt);
+
+    // Queues path for the loader thread; its text runs on a later frame, then the handler (when
+    // not 0) is called with the name. False for a null path or when the thread cannot be started.
+    bool executeFile_Async(const char* path, int handler, bool isCrypt);
+    // The delivery step, scheduled every frame while loads are pending: runs at most one result.
+    void executeFile_Async_callback(float dt);
+    int getPendingCount() const { return m_pendingCount; }
+
+    struct LoaderChannel;
+
+private:
+    GameLoader() = default;
+    bool startLoaderThread();
+
+    // Shared with the loader thread, which outlives the loader at process exit.
+    std::shared_ptr<LoaderChannel> m_channel;
+    int m_pendingCount = 0; // GL thread only
+};
+
+} // namespace VELD

@@ -1,0 +1,52 @@
+#include "script/Wren_luax.h"
+
+#include "script/GLuaExt.h"
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+namespace VELD {
+
+Wren_luax* Wren_luax::sharedInst() {
+    static Wren_luax* instance = new Wren_luax;
+    return instance;
+}
+
+bool Wren_luax::executeCodes(const unsigned char* data, unsigned len) {
+    if (!data || len == 0)
+        return false;
+    std::string text(reinterpret_cast<const char*>(data), len);
+    lua_State* L = GLuaExt::getLuaState();
+    if (!L)
+        return false;
+    int status = luaL_loadstring(L, text.c_str());
+    if (status == 0)
+        status = lua_pcall(L, 0, LUA_MULTRET, 0);
+    if (status != 0) {
+        const char* message = lua_tostring(L, -1);
+        engine::log("[LUA ERROR] %s", message ? message : "(error object is not a string)");
+        lua_pop(L, 1);
+    }
+    lua_settop(L, 0);
+    return status == 0;
+}
+
+bool Wren_luax::Wren_luax_load_file(const char* path) {
+    if (!path)
+        return false;
+    std::string data;
+    if (!engine::FileUtils::sharedFileUtils()->getFileData(path, data) || data.empty())
+        return false;
+    return executeCodes(reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned>(data.size()));
+}
+
+bool Wren_luax::Wren_luax_load_http(const char*, const char*) { return false; }
+
+} // namespace VELD

@@ -1,0 +1,1 @@
+// The one shared library: every subsystem library is linked into it whole.

@@ -1,0 +1,14 @@
+#include "engine/base/Application.h"
+
+namespace engine {
+
+Application* Application::s_instance = nullptr;
+
+Application::Application() { s_instance = this; }
+
+Application::~Application() {
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+} // namespace engine

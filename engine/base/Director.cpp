@@ -1,0 +1,125 @@
+#include "engine/base/Director.h"
+
+#include "engine/base/Time.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+Director* Director::sharedDirector() {
+    static Director* director = new Director;
+    return director;
+}
+
+Director::Director() : m_scheduler(new Scheduler) {}
+
+void Director::setOpenGLView(GLView* view) { m_view = view; }
+
+void Director::setContentScaleFactor(float factor) {
+    if (factor > 0)
+        m_contentScaleFactor = factor;
+}
+
+void Director::startAnimation() {
+    m_animating = true;
+    // The first frame after a pause must not see the whole pause as its delta.
+    m_nextDeltaTimeZero = true;
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene || m_runningScene || m_nextScene)
+        return;
+    replaceScene(scene);
+    startAnimation();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene || scene == m_nextScene)
+        return;
+    scene->retain();
+    if (m_nextScene)
+        m_nextScene->release();
+    m_nextScene = scene;
+}
+
+void Director::computeDeltaTime() {
+    struct timeval now;
+    Time::gettimeofday(&now);
+    long long micros = static_cast<long long>(now.tv_sec) * 1000000 + now.tv_usec;
+    if (m_nextDeltaTimeZero) {
+        m_deltaTime = 0;
+        m_nextDeltaTimeZero = false;
+    } else {
+        long long elapsed = micros - m_lastFrameMicros;
+        m_deltaTime = elapsed > 0 ? static_cast<float>(elapsed) / 1e6f : 0;
+    }
+    m_lastFrameMicros = micros;
+}
+
+void Director::switchToNextScene() {
+    Scene* leaving = m_runningScene;
+    m_runningScene = m_nextScene;
+    m_nextScene = nullptr;
+    if (leaving) {
+        if (leaving->isRunning())
+            leaving->onExit();
+        leaving->cleanup();
+        leaving->release();
+    }
+    if (m_runningScene && !m_runningScene->isRunning())
+        m_runningScene->onEnter();
+}
+
+void Director::drawScene() {
+    computeDeltaTime();
+    m_scheduler->update(m_deltaTime);
+    if (m_nextScene)
+        switchToNextScene();
+    if (m_renderer && m_runningScene)
+        m_renderer->drawScene(m_runningScene);
+    PoolManager::sharedPoolManager()->drainCurrent();
+    ++m_totalFrames;
+}
+
+void Director::mainLoop() {
+    if (m_purgeRequested) {
+        purgeDirector();
+        return;
+    }
+    if (m_animating && !m_ended)
+        drawScene();
+}
+
+void Director::purgeDirector() {
+    m_purgeRequested = false;
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_animating = false;
+    m_touchDispatcher.removeAllDelegates();
+    if (m_nextScene) {
+        m_nextScene->release();
+        m_nextScene = nullptr;
+    }
+    if (Scene* scene = m_runningScene) {
+        if (scene->isRunning())
+            scene->onExit();
+        scene->cleanup();
+        m_runningScene = nullptr;
+        scene->release();
+    }
+    m_scheduler->unscheduleAll();
+    PoolManager::sharedPoolManager()->purge();
+}
+
+Size Director::getWinSize() const { return m_view ? m_view->getDesignResolutionSize() : Size(); }
+
+Size Director::getWinSizeInPixels() const {
+    Size points = getWinSize();
+    return {points.width * m_contentScaleFactor, points.height * m_contentScaleFactor};
+}
+
+Point Director::convertToGL(const Point& ui) const { return {ui.x, getWinSize().height - ui.y}; }
+
+Point Director::convertToUI(const Point& gl) const { return {gl.x, getWinSize().height - gl.y}; }
+
+} // namespace engine

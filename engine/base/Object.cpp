@@ -1,0 +1,51 @@
+#include "engine/base/Object.h"
+
+#include <cassert>
+
+namespace engine {
+
+void Object::release() {
+    assert(m_refCount > 0);
+    if (--m_refCount == 0)
+        delete this;
+}
+
+Object* Object::autorelease() {
+    PoolManager::sharedPoolManager()->current()->add(this);
+    return this;
+}
+
+void AutoreleasePool::clear() {
+    std::vector<Object*> draining;
+    draining.swap(m_objects);
+    for (Object* object : draining)
+        object->release();
+}
+
+PoolManager::PoolManager() { m_pools.push_back(new AutoreleasePool); }
+
+PoolManager* PoolManager::sharedPoolManager() {
+    static PoolManager* manager = new PoolManager;
+    return manager;
+}
+
+void PoolManager::push() { m_pools.push_back(new AutoreleasePool); }
+
+void PoolManager::pop() {
+    if (m_pools.size() == 1) {
+        m_pools.back()->clear();
+        return;
+    }
+    AutoreleasePool* top = m_pools.back();
+    top->clear();
+    m_pools.pop_back();
+    delete top;
+}
+
+void PoolManager::purge() {
+    while (m_pools.size() > 1)
+        pop();
+    m_pools.back()->clear();
+}
+
+} // namespace engine

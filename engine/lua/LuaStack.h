@@ -1,0 +1,79 @@
+// Small helpers shared by every Lua binding: the debug stack check, handler arguments and
+// number conversions that saturate or truncate.
+#pragma once
+
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+extern "C" {
+#include <lua.h>
+}
+#include <tolua++.h>
+
+namespace engine {
+namespace lua {
+
+// In debug builds, checks on scope exit that the stack holds what it held, plus `results`.
+// Create it only after the argument checks: a Lua error must never unwind past it.
+class StackCheck {
+public:
+#ifdef NDEBUG
+    StackCheck(lua_State*, int) {}
+#else
+    StackCheck(lua_State* state, int results) : m_state(state), m_expected(lua_gettop(state) + results) {}
+    ~StackCheck() { assert(lua_gettop(m_state) == m_expected && "Lua stack unbalanced"); }
+
+private:
+    lua_State* m_state;
+    int m_expected;
+#endif
+    StackCheck(const StackCheck&) = delete;
+    StackCheck& operator=(const StackCheck&) = delete;
+};
+
+// The expected type a handler check reports.
+constexpr const char* kHandlerType = "[not function]";
+
+// A handler argument: a function. Nil and other values fail with the type "[not function]".
+inline bool isHandler(lua_State* state, int index, tolua_Error* err) {
+    if (lua_isfunction(state, index))
+        return true;
+    err->index = index;
+    err->array = 0;
+    err->type = kHandlerType;
+    return false;
+}
+
+// Stores the function at index in the registry and returns the new reference (> 0).
+inline int toHandler(lua_State* state, int index) {
+    lua_pushvalue(state, index);
+    return luaL_ref(state, LUA_REGISTRYINDEX);
+}
+
+// A Lua number as an unsigned integer: truncated, negative gives 0, too large the maximum.
+template <class T> T toUnsigned(lua_Number value) {
+    static_assert(std::is_unsigned<T>::value, "unsigned target");
+    if (!(value > 0)) // also NaN
+        return 0;
+    if (value >= static_cast<lua_Number>(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(value);
+}
+
+// A Lua number as a signed integer, truncated toward zero; out-of-range values are clamped
+// (and NaN gives 0) instead of being undefined.
+template <class T> T toSigned(lua_Number value) {
+    static_assert(std::is_signed<T>::value && std::is_integral<T>::value, "signed target");
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<lua_Number>(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    if (value >= static_cast<lua_Number>(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(value);
+}
+
+} // namespace lua
+} // namespace engine

@@ -1,0 +1,190 @@
+#include "engine/scene/Node.h"
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/script/ScriptEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+unsigned g_nextOrderOfArrival = 1;
+constexpr float kPi = 3.14159265358979323846f;
+} // namespace
+
+Node* Node::create() { return createAutoreleased<Node>(); }
+
+Node::~Node() {
+    for (Node* child : m_children) {
+        child->m_parent = nullptr;
+        child->release();
+    }
+    m_children.clear();
+}
+
+Point Node::getAnchorPointInPoints() const {
+    return {m_anchorPoint.x * m_contentSize.width, m_anchorPoint.y * m_contentSize.height};
+}
+
+void Node::setZOrder(int z) {
+    if (m_parent)
+        m_parent->reorderChild(this, z);
+    else
+        m_zOrder = z;
+}
+
+void Node::insertChild(Node* child, int z) {
+    child->m_zOrder = z;
+    child->m_orderOfArrival = g_nextOrderOfArrival++;
+    auto position = std::upper_bound(m_children.begin(), m_children.end(), z,
+                                     [](int zOrder, const Node* other) { return zOrder < other->m_zOrder; });
+    m_children.insert(position, child);
+}
+
+void Node::addChild(Node* child, int z, int tag) {
+    if (!child || child == this || child->m_parent) {
+        log("Node::addChild: refused a %s child", !child ? "null" : child == this ? "self as" : "parented");
+        return;
+    }
+    child->retain();
+    insertChild(child, z);
+    child->m_tag = tag;
+    child->m_parent = this;
+    if (m_running)
+        child->onEnter();
+}
+
+void Node::detachChild(Node* child, size_t index, bool cleanup) {
+    if (child->m_running)
+        child->onExit();
+    if (cleanup)
+        child->cleanup();
+    // The index may have moved if an exit handler changed the children.
+    if (index >= m_children.size() || m_children[index] != child) {
+        auto it = std::find(m_children.begin(), m_children.end(), child);
+        if (it == m_children.end())
+            return;
+        index = static_cast<size_t>(it - m_children.begin());
+    }
+    m_children.erase(m_children.begin() + static_cast<long>(index));
+    child->m_parent = nullptr;
+    child->release();
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (it != m_children.end())
+        detachChild(child, static_cast<size_t>(it - m_children.begin()), cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag))
+        removeChild(child, cleanup);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    while (!m_children.empty())
+        detachChild(m_children.back(), m_children.size() - 1, cleanup);
+}
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (m_parent)
+        m_parent->removeChild(this, cleanup);
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* child : m_children)
+        if (child->m_tag == tag)
+            return child;
+    return nullptr;
+}
+
+void Node::reorderChild(Node* child, int z) {
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (it == m_children.end())
+        return;
+    m_children.erase(it);
+    insertChild(child, z);
+}
+
+void Node::onEnter() {
+    m_running = true;
+    Director::sharedDirector()->getScheduler()->resumeTarget(this);
+    // A snapshot: enter handlers may add or remove children.
+    std::vector<Node*> children = m_children;
+    for (Node* child : children)
+        child->retain();
+    for (Node* child : children) {
+        if (child->m_parent == this && !child->m_running)
+            child->onEnter();
+        child->release();
+    }
+    if (m_scriptHandler)
+        if (ScriptEngine* engine = scriptEngine())
+            engine->executeNodeEvent(this, m_scriptHandler, "enter");
+}
+
+void Node::onExit() {
+    Director::sharedDirector()->getScheduler()->pauseTarget(this);
+    m_running = false;
+    if (m_scriptHandler)
+        if (ScriptEngine* engine = scriptEngine())
+            engine->executeNodeEvent(this, m_scriptHandler, "exit");
+    std::vector<Node*> children = m_children;
+    for (Node* child : children)
+        child->retain();
+    for (Node* child : children) {
+        if (child->m_parent == this && child->m_running)
+            child->onExit();
+        child->release();
+    }
+}
+
+void Node::cleanup() {
+    unscheduleAllSelectors();
+    for (Node* child : m_children)
+        child->cleanup();
+}
+
+void Node::schedule(SEL_SCHEDULE selector, float interval) {
+    Director::sharedDirector()->getScheduler()->scheduleSelector(selector, this, interval, !m_running);
+}
+
+void Node::unschedule(SEL_SCHEDULE selector) {
+    Director::sharedDirector()->getScheduler()->unscheduleSelector(selector, this);
+}
+
+void Node::unscheduleAllSelectors() { Director::sharedDirector()->getScheduler()->unscheduleAllForTarget(this); }
+
+AffineTransform Node::nodeToParentTransform() const {
+    // Scale, then rotate clockwise, both about the anchor point, then move the anchor to the position.
+    Point anchor = getAnchorPointInPoints();
+    float radians = -m_rotation * kPi / 180.0f;
+    float cosR = std::cos(radians), sinR = std::sin(radians);
+    AffineTransform t;
+    t.a = cosR * m_scaleX;
+    t.b = sinR * m_scaleX;
+    t.c = -sinR * m_scaleY;
+    t.d = cosR * m_scaleY;
+    Point origin = m_position;
+    if (m_ignoreAnchorPointForPosition)
+        origin = origin + anchor;
+    t.tx = origin.x - (t.a * anchor.x + t.c * anchor.y);
+    t.ty = origin.y - (t.b * anchor.x + t.d * anchor.y);
+    return t;
+}
+
+AffineTransform Node::nodeToWorldTransform() const {
+    AffineTransform t = nodeToParentTransform();
+    for (const Node* p = m_parent; p; p = p->m_parent)
+        t = t.concat(p->nodeToParentTransform());
+    return t;
+}
+
+Rect Node::boundingBox() const {
+    return nodeToParentTransform().applyToRect({0, 0, m_contentSize.width, m_contentSize.height});
+}
+
+} // namespace engine

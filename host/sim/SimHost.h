@@ -1,0 +1,37 @@
+// veld-sim's state shared by its frame loop and its `sim` script module: the frame number, the
+// input queued for the next frame, and a requested quit.
+#pragma once
+
+#include "engine/input/TouchDispatcher.h"
+
+#include <string>
+#include <vector>
+
+struct lua_State;
+
+namespace sim {
+
+struct InputEvent {
+    enum class Kind { Touch, Background, Foreground } kind;
+    engine::TouchPhase phase = engine::TouchPhase::Began;
+    int id = 0;
+    float x = 0; // GL points
+    float y = 0;
+};
+
+struct HostState {
+    unsigned frame = 0;
+    std::vector<InputEvent> pendingInput;
+    bool quitRequested = false;
+    int quitStatus = 0;
+};
+
+HostState& host();
+
+// Delivers the input queued by scripts, in call order.
+void deliverPendingInput();
+
+// Registers the `sim` table (global and package.loaded).
+void registerSimModule(lua_State* L);
+
+} // namespace sim

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs the Debian packages that building and testing Veld need; quiet when all are there.
+set -e
+
+PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev
+liblua5.1-0-dev libtolua++5.1-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev
+libexpat1-dev zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev
+libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+openjdk-17-jdk-headless libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core"
+
+missing=""
+for pkg in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $pkg"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+echo "deps.sh: installing$missing"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq >/dev/null
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
