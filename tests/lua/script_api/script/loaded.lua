@@ -1,0 +1,1 @@
+loadedCount = (loadedCount or 0) + 1

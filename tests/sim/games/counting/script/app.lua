@@ -1,0 +1,7 @@
+-- Prints the frame number on every tick pass, and what an unavailable sim call says.
+DirectorExt:registerTickHandle(function()
+    print("frame " .. sim.frame())
+    if sim.frame() == 30 then sim.quit(3) end
+end)
+local ok, err = pcall(sim.javaText, 1, "x")
+print("javaText: " .. tostring(ok) .. " " .. tostring(err))
