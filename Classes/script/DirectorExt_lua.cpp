@@ -16,7 +16,7 @@ int getMainScene(lua_State* L) {
     checkClass(L, 1, kClass, "getMainScene");
     checkEnd(L, 2, "getMainScene");
     StackCheck guard(L, 1);
-    pushObject(L, DirectorExt::getMainScene(), "Scene");
+    pushObject(L, DirectorExt::getMainScene());
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/lua/LuaEngine.h"
 
 #include "engine/base/Log.h"
+#include "engine/lua/LuaArgs.h"
 #include "engine/lua/LuaStack.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Menu.h"
@@ -45,7 +46,9 @@ int moduleSearcher(lua_State* state) {
 
 } // namespace
 
-LuaEngine* LuaEngine::installed() { return dynamic_cast<LuaEngine*>(scriptEngine()); }
+LuaEngine* LuaEngine::installed() {
+    return dynamic_cast<LuaEngine*>(scriptEngine());
+}
 
 LuaEngine::LuaEngine() : m_state(luaL_newstate()) {
     luaL_openlibs(m_state);
@@ -55,7 +58,9 @@ LuaEngine::LuaEngine() : m_state(luaL_newstate()) {
     lua_settop(m_state, 0);
 }
 
-LuaEngine::~LuaEngine() { lua_close(m_state); }
+LuaEngine::~LuaEngine() {
+    lua_close(m_state);
+}
 
 void LuaEngine::installModuleSearcher() {
     lua_getglobal(m_state, "package");
@@ -128,7 +133,7 @@ int LuaEngine::executeLayerTouchEvent(Node*, int handler, const char* phase, flo
 
 int LuaEngine::executeMenuItemTap(MenuItem* item, int handler) {
     lua_pushnumber(m_state, item->getTag());
-    tolua_pushusertype(m_state, item, "MenuItem");
+    lua::pushObject(m_state, item);
     return executeFunctionByHandler(handler, 2);
 }
 

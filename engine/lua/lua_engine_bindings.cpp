@@ -1,35 +1,23 @@
-// Script names of the engine's classes and value types.
+// Script names of the engine's classes and value types, registered at the global level when the
+// Lua engine object creates its state. Each family has its own lua_engine_<family>.cpp.
+#include "engine/lua/LuaArgs.h"
 #include "engine/lua/LuaEngine.h"
-
-#include "engine/base/Director.h"
-#include "engine/lua/LuaStack.h"
-#include "engine/scene/Menu.h"
-
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-}
-#include <tolua++.h>
 
 namespace engine {
 
+namespace lua {
+void registerValueTypes(lua_State* L);      // lua_engine_values.cpp
+void registerNodeClasses(lua_State* L);     // lua_engine_nodes.cpp
+void registerDirectorClasses(lua_State* L); // lua_engine_director.cpp
+} // namespace lua
+
 void registerEngineBindings(lua_State* state) {
-    tolua_usertype(state, "Object");
-    tolua_usertype(state, "Node");
-    tolua_usertype(state, "Scene");
-    tolua_usertype(state, "Layer");
-    tolua_usertype(state, "LayerColor");
-    tolua_usertype(state, "Menu");
-    tolua_usertype(state, "MenuItem");
+    lua::StackCheck guard(state, 0);
     tolua_module(state, nullptr, 0);
     tolua_beginmodule(state, nullptr);
-    tolua_cclass(state, "Object", "Object", "", nullptr);
-    tolua_cclass(state, "Node", "Node", "Object", nullptr);
-    tolua_cclass(state, "Scene", "Scene", "Node", nullptr);
-    tolua_cclass(state, "Layer", "Layer", "Node", nullptr);
-    tolua_cclass(state, "LayerColor", "LayerColor", "Layer", nullptr);
-    tolua_cclass(state, "Menu", "Menu", "Layer", nullptr);
-    tolua_cclass(state, "MenuItem", "MenuItem", "Node", nullptr);
+    lua::registerValueTypes(state);
+    lua::registerNodeClasses(state); // Object first: every engine class derives from it
+    lua::registerDirectorClasses(state);
     tolua_endmodule(state);
 }
 

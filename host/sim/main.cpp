@@ -97,7 +97,7 @@ Options parseOptions(int argc, char** argv) {
             fputs(kUsage, stdout);
             exit(0);
         } else if (arg.size() > 1 && arg[0] == '-') {
-            fail("unknown option " + arg + "\n" + kUsage);
+            fail("unknown option " + arg + " (see --help)");
         } else if (options.gameDir.empty()) {
             options.gameDir = arg;
         } else {
@@ -105,7 +105,7 @@ Options parseOptions(int argc, char** argv) {
         }
     }
     if (options.gameDir.empty())
-        fail(std::string("no GAME_DIR given\n") + kUsage);
+        fail("no GAME_DIR given (see --help)");
     return options;
 }
 

@@ -16,7 +16,7 @@ expect_usage_error() {
     "$sim" "$@" >"$work/out" 2>"$work/err"
     status=$?
     [ $status -eq 2 ] || fail "$name: status $status, want 2"
-    [ "$(grep -c '^veld-sim: ' "$work/err")" -eq 1 ] || fail "$name: want one 'veld-sim:' line, got: $(cat "$work/err")"
+    [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q '^veld-sim: ' "$work/err" || fail "$name: want one 'veld-sim:' line, got: $(cat "$work/err")"
 }
 expect_usage_error "missing game folder" --virtual-time "$work/no-such-game"
 expect_usage_error "unknown option" --bogus "$games/empty"

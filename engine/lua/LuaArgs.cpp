@@ -1,0 +1,175 @@
+#include "engine/lua/LuaArgs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace engine {
+namespace lua {
+
+namespace {
+
+struct ObjectType {
+    const char* name;
+    bool (*belongs)(Object*);
+};
+
+// In order of addition (bases first); touched on the GL thread only.
+std::vector<ObjectType>& objectTypes() {
+    static std::vector<ObjectType> types;
+    return types;
+}
+
+bool isObjectTypeName(const char* name) {
+    for (const ObjectType& type : objectTypes())
+        if (std::strcmp(type.name, name) == 0)
+            return true;
+    return false;
+}
+
+// tolua++ keeps one user datum per address in a weak table. A datum left there by a dead object
+// of a more derived class would be handed out again (tolua++ keeps the more derived type) for a
+// new object at the same address; true when the datum on top of the stack is such a leftover.
+bool isLeftoverOfDeadObject(lua_State* L, const char* type) {
+    if (!lua_getmetatable(L, -1))
+        return false;
+    luaL_getmetatable(L, type);
+    bool same = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 1);
+    if (same) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_rawget(L, LUA_REGISTRYINDEX); // registry[metatable] is the type name
+    bool leftover = lua_isstring(L, -1) && isObjectTypeName(lua_tostring(L, -1));
+    lua_pop(L, 1);
+    return leftover;
+}
+
+void forgetUserdata(lua_State* L, void* address, const char* type) {
+    luaL_getmetatable(L, type);
+    lua_pushstring(L, "tolua_ubox");
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, address);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 2);
+}
+
+} // namespace
+
+// The texts are formatted into C buffers, not pushed: a pushed text would take the stack slot of
+// a missing argument, which tolua++ then reports as a string.
+void raiseArgumentError(lua_State* L, const char* op, tolua_Error* err) {
+    char text[256];
+    std::snprintf(text, sizeof text, "#ferror in function '%s'.", op);
+    tolua_error(L, text, err);
+    std::abort(); // tolua_error does not return
+}
+
+void raiseInvalidSelf(lua_State* L, const char* op) {
+    char text[256];
+    std::snprintf(text, sizeof text, "invalid 'self' in function '%s'", op);
+    luaL_error(L, "%s", text); // what tolua_error does, without reading the text as a format
+    std::abort();
+}
+
+void checkClass(lua_State* L, const char* type, const char* op) {
+    tolua_Error err;
+    if (!tolua_isusertable(L, 1, type, 0, &err))
+        raiseArgumentError(L, op, &err);
+}
+
+void checkObject(lua_State* L, int index, const char* type, const char* op, Presence presence) {
+    tolua_Error err;
+    if (!tolua_isusertype(L, index, type, presence, &err))
+        raiseArgumentError(L, op, &err);
+}
+
+void checkValue(lua_State* L, int index, const char* type, const char* op) {
+    tolua_Error err;
+    if (tolua_isvaluenil(L, index, &err) || !tolua_isusertype(L, index, type, 0, &err)) {
+        err.type = type; // tolua_isvaluenil reports "[not nil]"; name the type instead
+        raiseArgumentError(L, op, &err);
+    }
+}
+
+void checkNumber(lua_State* L, int index, const char* op, Presence presence) {
+    tolua_Error err;
+    if (!tolua_isnumber(L, index, presence, &err))
+        raiseArgumentError(L, op, &err);
+}
+
+void checkString(lua_State* L, int index, const char* op, Presence presence) {
+    tolua_Error err;
+    if (!tolua_isstring(L, index, presence, &err))
+        raiseArgumentError(L, op, &err);
+}
+
+void checkBoolean(lua_State* L, int index, const char* op, Presence presence) {
+    tolua_Error err;
+    if (!tolua_isboolean(L, index, presence, &err))
+        raiseArgumentError(L, op, &err);
+}
+
+void checkHandler(lua_State* L, int index, const char* op) {
+    tolua_Error err;
+    if (!isHandler(L, index, &err))
+        raiseArgumentError(L, op, &err);
+}
+
+void checkEnd(lua_State* L, int index, const char* op) {
+    tolua_Error err;
+    if (!tolua_isnoobj(L, index, &err))
+        raiseArgumentError(L, op, &err);
+}
+
+void pushObject(lua_State* L, Object* object) {
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    const char* type = objectTypeName(object);
+    tolua_pushusertype(L, object, type);
+    if (isLeftoverOfDeadObject(L, type)) {
+        lua_pop(L, 1);
+        forgetUserdata(L, object, type);
+        tolua_pushusertype(L, object, type);
+    }
+}
+
+void pushObject(lua_State* L, void* object, const char* type) {
+    if (object)
+        tolua_pushusertype(L, object, type);
+    else
+        lua_pushnil(L);
+}
+
+void addObjectType(const char* name, bool (*belongs)(Object*)) {
+    if (!isObjectTypeName(name))
+        objectTypes().push_back({name, belongs});
+}
+
+const char* objectTypeName(Object* object) {
+    const std::vector<ObjectType>& types = objectTypes();
+    for (auto it = types.rbegin(); it != types.rend(); ++it)
+        if (it->belongs(object))
+            return it->name;
+    return "Object";
+}
+
+void beginClass(lua_State* L, const char* type, const char* base, lua_CFunction collector) {
+    tolua_usertype(L, type);
+    tolua_cclass(L, type, type, base, collector);
+    tolua_beginmodule(L, type);
+}
+
+void endClass(lua_State* L) {
+    tolua_endmodule(L);
+}
+
+} // namespace lua
+} // namespace engine

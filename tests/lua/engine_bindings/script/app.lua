@@ -1,0 +1,317 @@
+-- The script names of the engine layer: value types, node tree and geometry, director, scheduler,
+-- touches and menus, and the binding conventions (argument checks, error texts).
+local T = dofile("lib/check.lua")
+
+local director = Director:sharedDirector()
+local root = DirectorExt:getMainScene()
+local scheduler = director:getScheduler()
+
+local function pt(p, x, y, what)
+    T.near(p.x, x, 1e-4, what .. ".x")
+    T.near(p.y, y, 1e-4, what .. ".y")
+end
+
+-- Value types: made by calling the class, fields readable and writable, owned by Lua.
+local p = Point(3, 4.5)
+T.eq(tolua.type(p), "Point", "Point type")
+pt(p, 3, 4.5, "Point(3, 4.5)")
+p.x = -7.25
+T.eq(p.x, -7.25, "Point.x written")
+pt(Point(), 0, 0, "Point()")
+local s = Size(10, 20)
+T.eq(s.width, 10, "Size.width"); T.eq(s.height, 20, "Size.height")
+local r = Rect(1, 2, 3, 4)
+T.eq(r.x + r.y * 10 + r.width * 100 + r.height * 1000, 4321, "Rect fields")
+r.width = 8
+T.eq(r.width, 8, "Rect.width written")
+local c3 = Color3B(300, -5, 7.9) -- bytes saturate and truncate
+T.eq(c3.r, 255, "Color3B.r"); T.eq(c3.g, 0, "Color3B.g"); T.eq(c3.b, 7, "Color3B.b")
+c3.g = 1000
+T.eq(c3.g, 255, "Color3B.g written")
+local c4 = Color4B(1, 2, 3, 4)
+T.eq(c4.a, 4, "Color4B.a")
+local cf = Color4F(0.25, 0.5, 0.75, 1)
+T.eq(cf.r, 0.25, "Color4F.r"); T.eq(cf.a, 1, "Color4F.a")
+T.raises("error in function 'Point'.", Point, 1)
+T.raises("argument #4 is 'number'; '[no object]' expected", Point, 1, 2, 3)
+T.raises("error in function 'x'.", function() p.x = "left" end)
+
+-- Lua owns the values: tolua++ lists every value it must collect in registry.tolua_gc, and the
+-- entry goes when the collector has deleted the value.
+local function owned(class)
+    local n = 0
+    for _, mt in pairs(debug.getregistry().tolua_gc) do
+        if mt == class then n = n + 1 end
+    end
+    return n
+end
+collectgarbage()
+collectgarbage()
+local alive = owned(Rect) + owned(Point) -- p and r above
+local keep = {}
+for i = 1, 2000 do keep[i] = Rect(i, i, i, i) end
+for i = 1, 20000 do local v = Point(i, i) end
+T.ok(owned(Rect) >= 2000, "the values are owned by Lua")
+keep = nil
+collectgarbage()
+collectgarbage()
+T.eq(owned(Rect) + owned(Point), alive, "the values are collected")
+
+-- Classes, bases and most-derived types.
+T.eq(tolua.type(director), "Director", "Director type")
+T.eq(tolua.type(scheduler), "Scheduler", "Scheduler type")
+T.ok(director:getRunningScene() == root, "the running scene is the root scene")
+T.eq(tolua.type(Scene:create()), "Scene", "Scene:create")
+T.eq(tolua.type(Layer:create()), "Layer", "Layer:create")
+T.eq(tolua.type(Menu:create()), "Menu", "Menu:create")
+T.eq(tolua.type(MenuItem:create()), "MenuItem", "MenuItem:create")
+local probe = Node:create()
+T.eq(tolua.type(probe), "Node", "Node:create")
+probe:retain()
+T.eq(probe:retainCount(), 2, "retain")
+probe:release()
+T.eq(probe:retainCount(), 1, "release")
+
+-- Tree: drawing order is z, then order of addition; getChildren makes a new array.
+local parent = Node:create()
+local a, b, c, d = Node:create(), Node:create(), Node:create(), Node:create()
+parent:addChild(a, 1, 10)
+parent:addChild(b, 0, 11)
+parent:addChild(c, 1, 12)
+parent:addChild(d)
+local function order()
+    local names = {}
+    for i, child in ipairs(parent:getChildren()) do
+        names[i] = child == a and "a" or child == b and "b" or child == c and "c" or child == d and "d" or "?"
+    end
+    return table.concat(names)
+end
+T.eq(order(), "bdac", "children by z, then addition")
+T.eq(d:getTag(), -1, "addChild(child) keeps the tag")
+T.ok(parent:getChildren() ~= parent:getChildren(), "getChildren makes a new array")
+local kids = parent:getChildren()
+kids[1] = nil
+T.eq(parent:getChildrenCount(), 4, "the array is a copy")
+b:setZOrder(2)
+T.eq(b:getZOrder(), 2, "getZOrder")
+T.eq(order(), "dacb", "setZOrder reorders")
+T.ok(parent:getChildByTag(12) == c, "getChildByTag")
+T.eq(parent:getChildByTag(99), nil, "getChildByTag of a missing tag")
+T.ok(a:getParent() == parent, "getParent")
+T.eq(parent:getParent(), nil, "getParent of a root")
+local lc = LayerColor:create(Color4B(10, 20, 30, 40), 100, 50)
+parent:addChild(lc, 5, 20)
+T.eq(tolua.type(parent:getChildByTag(20)), "LayerColor", "children come back most derived")
+T.eq(tolua.type(parent:getChildren()[5]), "LayerColor", "getChildren entries most derived")
+T.ok(parent:getChildByTag(20) == lc, "the same user datum")
+parent:removeChild(c, true)
+T.eq(c:getParent(), nil, "removeChild")
+a:removeFromParentAndCleanup(true)
+T.eq(order(), "db?", "removeFromParentAndCleanup")
+parent:removeAllChildrenWithCleanup(true)
+T.eq(parent:getChildrenCount(), 0, "removeAllChildrenWithCleanup")
+
+-- LayerColor.
+T.eq(lc:getOpacity(), 40, "LayerColor opacity")
+T.eq(lc:getContentSize().width, 100, "LayerColor size")
+lc:setColor(Color3B(1, 2, 3))
+T.eq(lc:getColor().b, 3, "LayerColor colour")
+T.eq(tolua.type(lc:getColor()), "Color3B", "getColor type")
+lc:setOpacity(300)
+T.eq(lc:getOpacity(), 255, "opacity saturates high")
+lc:setOpacity(-3)
+T.eq(lc:getOpacity(), 0, "opacity saturates low")
+T.eq(LayerColor:create(Color4B(0, 0, 0, 255)):getContentSize().height, 320, "LayerColor without a size")
+T.raises("argument #4 is '[no object]'; 'number' expected", LayerColor.create, LayerColor, Color4B(0, 0, 0, 0), 5)
+
+-- Node state and geometry.
+local n = Node:create()
+n:setPosition(10, 20)
+T.eq(select("#", n:getPosition()), 2, "getPosition gives two numbers")
+local x, y = n:getPosition()
+T.eq(x, 10, "x"); T.eq(y, 20, "y")
+n:setAnchorPoint(Point(0.5, 0.5))
+T.eq(tolua.type(n:getAnchorPoint()), "Point", "getAnchorPoint type")
+pt(n:getAnchorPoint(), 0.5, 0.5, "anchor")
+n:setContentSize(Size(100, 50))
+T.eq(tolua.type(n:getContentSize()), "Size", "getContentSize type")
+T.eq(n:getContentSize().height, 50, "content height")
+n:setScale(2)
+local box = n:boundingBox()
+T.eq(tolua.type(box), "Rect", "boundingBox type")
+T.near(box.x, -90, 1e-4, "box.x"); T.near(box.y, -30, 1e-4, "box.y")
+T.near(box.width, 200, 1e-4, "box.width"); T.near(box.height, 100, 1e-4, "box.height")
+n:setScale(1)
+n:setRotation(90)
+T.eq(n:getRotation(), 90, "getRotation")
+box = n:boundingBox()
+T.near(box.x, -15, 1e-3, "rotated box.x"); T.near(box.y, -30, 1e-3, "rotated box.y")
+T.near(box.width, 50, 1e-3, "rotated box.width"); T.near(box.height, 100, 1e-3, "rotated box.height")
+n:setScaleX(3)
+n:setScaleY(4)
+T.eq(n:getScale(), 3, "getScale is the x scale")
+T.eq(n:getScaleY(), 4, "getScaleY")
+n:setVisible(false)
+T.eq(n:isVisible(), false, "isVisible")
+n:setTag(7.9)
+T.eq(n:getTag(), 7, "tags truncate")
+n:setTag(-7.9)
+T.eq(n:getTag(), -7, "tags truncate toward zero")
+
+local outer, inner = Node:create(), Node:create()
+outer:setPosition(100, 50)
+outer:setScale(2)
+outer:addChild(inner)
+inner:setPosition(10, 10)
+pt(inner:convertToWorldSpace(Point(1, 1)), 122, 72, "convertToWorldSpace")
+pt(inner:convertToNodeSpace(Point(122, 72)), 1, 1, "convertToNodeSpace")
+inner:setRotation(30)
+inner:setAnchorPoint(Point(0.3, 0.7))
+inner:setContentSize(Size(40, 20))
+pt(inner:convertToNodeSpace(inner:convertToWorldSpace(Point(3, -4))), 3, -4, "round trip")
+
+-- Director and files.
+local win = director:getWinSize()
+T.eq(tolua.type(win), "Size", "getWinSize type")
+T.eq(win.width, 480, "win width"); T.eq(win.height, 320, "win height")
+T.eq(director:getWinSizeInPixels().width, 480 * director:getContentScaleFactor(), "win size in pixels")
+pt(director:convertToGL(Point(10, 20)), 10, 300, "convertToGL")
+pt(director:convertToUI(Point(10, 300)), 10, 20, "convertToUI")
+T.near(director:getAnimationInterval(), 1 / 24, 1e-9, "animation interval")
+T.eq(director:isAnimating(), true, "isAnimating")
+T.eq(type(director:getTotalFrames()), "number", "getTotalFrames")
+local files = FileUtils:sharedFileUtils()
+T.eq(tolua.type(files), "FileUtils", "FileUtils type")
+T.eq(files:getWritablePath():sub(-1), "/", "writable path ends with /")
+T.ok(files:fullPathForFilename("script/app.lua"):find("engine_bindings/script/app.lua", 1, true), "full path")
+T.eq(files:fullPathForFilename("/abs/name"), "/abs/name", "absolute names as given")
+T.eq(files:isFileExist("script/app.lua"), true, "isFileExist")
+T.eq(files:isFileExist("script/missing.lua"), false, "isFileExist of a missing file")
+
+-- Binding conventions.
+T.raises("error in function 'registerScriptHandler'.", n.registerScriptHandler, n, nil)
+T.raises("argument #2 is 'nil'; '[not function]' expected", n.registerScriptHandler, n, nil)
+T.raises("'[not function]' expected", scheduler.scheduleScriptFunc, scheduler, 5, 0, false)
+T.raises("error in function 'setPosition'.", n.setPosition, n, 1, 2, 3)
+T.raises("argument #4 is 'number'; '[no object]' expected", n.setPosition, n, 1, 2, 3)
+T.raises("invalid 'self' in function 'setPosition'", n.setPosition, nil, 1, 2)
+T.raises("invalid 'self' in function 'getChildren'", n.getChildren, nil)
+T.raises("argument #1 is 'Point'; 'Node' expected", n.setPosition, Point(1, 2), 1, 2)
+T.raises("argument #2 is 'nil'; 'Point' expected", n.setAnchorPoint, n, nil)
+T.raises("argument #2 is 'Point'; 'Size' expected", n.setContentSize, n, Point(1, 2))
+T.raises("error in function 'create'.", Node.create, Layer) -- each class has its own create
+T.raises("error in function 'getScheduler'.", director.getScheduler, director, 1)
+
+-- Enter and exit handlers.
+local events = {}
+local holder = Node:create()
+holder:registerScriptHandler(function(event) events[#events + 1] = event end)
+T.eq(holder:isRunning(), false, "off stage")
+root:addChild(holder)
+T.eq(holder:isRunning(), true, "on stage")
+holder:removeFromParentAndCleanup(true)
+T.eq(table.concat(events, ","), "enter,exit", "enter and exit handlers")
+holder:unregisterScriptHandler()
+root:addChild(holder)
+holder:removeFromParentAndCleanup(true)
+T.eq(#events, 2, "no calls after unregisterScriptHandler")
+
+-- Touches: a layer that claims "began" gets the moves and the end; one that does not, only "began".
+local touches, passive = {}, {}
+local claimer = Layer:create()
+claimer:setTouchEnabled(true)
+T.eq(claimer:isTouchEnabled(), true, "isTouchEnabled")
+claimer:registerScriptTouchHandler(function(phase, tx, ty)
+    touches[#touches + 1] = string.format("%s %g %g", phase, tx, ty)
+    return phase == "began"
+end)
+root:addChild(claimer, 10)
+local bystander = Layer:create()
+bystander:setTouchEnabled(true)
+bystander:registerScriptTouchHandler(function(phase) passive[#passive + 1] = phase return false end)
+root:addChild(bystander, 11)
+
+-- A menu with one item; the menu takes its touches first and swallows them.
+local taps = {}
+local menu = Menu:create()
+local item = MenuItem:create()
+item:setContentSize(Size(40, 40))
+item:setPosition(300, 100)
+item:setTag(77)
+item:registerScriptTapHandler(function(tag, it) taps[#taps + 1] = {tag = tag, item = it} end)
+menu:addChild(item)
+root:addChild(menu, 12)
+T.eq(menu:isEnabled(), true, "menu enabled")
+T.eq(item:isEnabled(), true, "item enabled")
+
+-- Scheduled script functions: every frame, every 0.25 s, paused.
+local everyFrame, quarter, pausedCalls = {}, {}, 0
+local everyId = scheduler:scheduleScriptFunc(function(dt) everyFrame[#everyFrame + 1] = dt end, 0, false)
+local quarterId = scheduler:scheduleScriptFunc(function(dt) quarter[#quarter + 1] = dt end, 0.25, false)
+local pausedId = scheduler:scheduleScriptFunc(function() pausedCalls = pausedCalls + 1 end, 0, true)
+T.ok(everyId > 0 and quarterId > 0 and pausedId > 0, "ids > 0")
+T.ok(everyId ~= quarterId and quarterId ~= pausedId, "distinct ids")
+local startFrame = sim.frame()
+local stoppedAt
+
+-- Objects that died keep their user data in tolua++'s weak table until collected; a new object
+-- at the same address must still get its own type.
+local deadScenes = {}
+for i = 1, 50 do deadScenes[i] = Scene:create() end
+
+T.steps{
+    function()
+        sim.touch("began", 1, 100, 200)
+    end,
+    function()
+        T.eq(touches[1], "began 100 200", "began")
+        T.eq(passive[1], "began", "the bystander sees began")
+        sim.touch("moved", 1, 110, 190)
+        sim.touch("ended", 1, 120, 180)
+    end,
+    function()
+        T.eq(table.concat(touches, ";"), "began 100 200;moved 110 190;ended 120 180", "claimed touch")
+        T.eq(table.concat(passive, ";"), "began", "unclaimed touches get nothing more")
+        sim.touch("began", 2, 300, 100)
+    end,
+    function()
+        sim.touch("ended", 2, 305, 95)
+    end,
+    function()
+        T.eq(#taps, 1, "one tap")
+        T.eq(taps[1].tag, 77, "tap handler gets the tag")
+        T.ok(taps[1].item == item, "tap handler gets the item")
+        T.eq(tolua.type(taps[1].item), "MenuItem", "item type")
+        T.eq(#touches, 3, "the menu swallowed its touch")
+        claimer:unregisterScriptTouchHandler()
+        item:unregisterScriptTapHandler()
+        local nodes = {}
+        for i = 1, 50 do
+            nodes[i] = Node:create()
+            T.eq(tolua.type(nodes[i]), "Node", "a new node is a Node")
+        end
+    end,
+    function()
+        if sim.frame() - startFrame < 30 then return false end
+        T.eq(pausedCalls, 0, "a paused entry is not called")
+        T.ok(#everyFrame >= 29, "every-frame entry runs each frame")
+        for i = 2, #everyFrame do T.near(everyFrame[i], 1 / 24, 1e-3, "every-frame dt") end
+        T.ok(#quarter >= 4 and #quarter <= 5, "0.25 s entry: " .. #quarter .. " calls in 30 frames")
+        for _, dt in ipairs(quarter) do
+            T.ok(dt >= 0.25 - 1e-3 and dt <= 0.25 + 1 / 24 + 1e-3, "0.25 s entry dt " .. dt)
+        end
+        scheduler:unscheduleScriptEntry(everyId)
+        scheduler:unscheduleScriptEntry(quarterId)
+        scheduler:unscheduleScriptEntry(pausedId)
+        stoppedAt = {#everyFrame, #quarter}
+    end,
+    function()
+        if sim.frame() - startFrame < 45 then return false end
+        T.eq(#everyFrame, stoppedAt[1], "unscheduled every-frame entry")
+        T.eq(#quarter, stoppedAt[2], "unscheduled 0.25 s entry")
+        deadScenes = nil
+        menu:removeFromParentAndCleanup(true)
+        claimer:removeFromParentAndCleanup(true)
+        bystander:removeFromParentAndCleanup(true)
+    end,
+}
