@@ -8,7 +8,7 @@ scene:addChild(layer)
 local seconds = 0
 DirectorExt:registerTickHandle(function()
     seconds = seconds + 1
-    print(string.format("hello: %d s, tick %d", seconds, getSysTick()))
+    print(string.format("hello: %d s of game time", seconds))
 end, 1000)
 
 layer:setTouchEnabled(true)
