@@ -1,12 +1,16 @@
 # make run    build and run the bundled hello game for 10 seconds of game time, headless
-# make test   build with AddressSanitizer and UndefinedBehaviorSanitizer and run every test
+# make test   build with AddressSanitizer and UndefinedBehaviorSanitizer and run every test, then
+#             the Java suite (a real JVM loading libveld) in a plain build
 # make bench  build optimised and run the benchmarks
+# make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS (default 60) from tests/fuzz/corpus
 JOBS    ?= $(shell nproc)
 RELEASE := build/release
 ASAN    := build/asan
 BENCH   := build/bench
+JAVA    := build/java
+FUZZ    := build/fuzz
 
-.PHONY: run test bench deps release asan clean
+.PHONY: run test bench fuzz deps release asan java clean
 
 deps:
 	@./scripts/deps.sh
@@ -22,8 +26,14 @@ asan: deps
 run: release
 	$(RELEASE)/host/sim/veld-sim --headless --seconds 10 examples/hello
 
-test: asan
+# A JVM does not run with the sanitizers' runtime preloaded: the Java suite loads a plain libveld.
+java: deps
+	@cmake -S . -B $(JAVA) -DCMAKE_BUILD_TYPE=Debug -DVELD_TESTS=OFF -DVELD_JAVA_TESTS=ON > /dev/null
+	@cmake --build $(JAVA) -j $(JOBS) --target java_suite
+
+test: asan java
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
+	cd $(JAVA) && ctest --output-on-failure -L java
 
 bench: deps
 	@cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVELD_TESTS=OFF -DVELD_BENCH=ON > /dev/null
@@ -32,3 +42,32 @@ bench: deps
 
 clean:
 	rm -rf build
+
+fuzz: deps
+	@cmake -S . -B $(FUZZ) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DVELD_TESTS=OFF -DVELD_FUZZ=ON > /dev/null
+	@cmake --build $(FUZZ) -j $(JOBS) --target fuzz_protopack fuzz_xbuf fuzz_analyse
+	@for f in protopack xbuf analyse; do \
+		mkdir -p $(FUZZ)/corpus/$$f && \
+		$(FUZZ)/tests/fuzz/fuzz_$$f -max_total_time=$(or $(FUZZ_SECONDS),60) -print_final_stats=1 \
+			-artifact_prefix=$(FUZZ)/ \
+			$(FUZZ)/corpus/$$f tests/fuzz/corpus/$$f || exit 1; \
+	done
+
+# make tsan   the network tests and the Lua network suite under ThreadSanitizer, in build/tsan
+.PHONY: tsan
+tsan: deps
+	@cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-fsanitize=thread \
+		-DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
+		-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread > /dev/null
+	@cmake --build build/tsan -j $(JOBS) --target test_net veld-sim veld-net-peer
+	TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/unit/test_net --gtest_brief=1
+	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.net$$'
+
+# make soak   the network load test: 500 sessions for 60 s, then the same with faults (ASan build)
+.PHONY: soak
+soak: deps
+	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DVELD_SANITIZE=ON > /dev/null
+	@cmake --build $(ASAN) -j $(JOBS) --target soak_net
+	$(ASAN)/tests/net/soak_net --sessions 500 --seconds 60
+	$(ASAN)/tests/net/soak_net --sessions 500 --seconds 60 --faults

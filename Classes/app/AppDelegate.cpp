@@ -2,6 +2,7 @@
 
 #include "app/AppRuntime.h"
 #include "app/SimulatorCanvas.h"
+#include "bridge/GameData.h"
 #include "script/DirectorExt.h"
 
 #include "engine/base/Director.h"
@@ -21,6 +22,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setOpenGLView(engine::GLView::sharedOpenGLView());
     director->enableRetinaDisplay(true);
     director->setAnimationInterval(kAnimationInterval);
+    gameData = new GameData;
 
     double pause = getStartupPauseSeconds();
     if (pause > 0)
@@ -48,6 +50,8 @@ void AppDelegate::applicationWillEnterForeground() {
 AppDelegate::~AppDelegate() {
     engine::SoundEngine::end();
     appRelease();
+    delete gameData;
+    gameData = nullptr;
 }
 
 } // namespace VELD

@@ -1,8 +1,18 @@
 #include "app/AppRuntime.h"
 
 #include "app/AppDelegate.h"
+#include "buffer/ProtoPack.h"
+#include "buffer/xbuf.h"
+#include "crypto/GCrypt.h"
+#include "crypto/RC4Crypt.h"
+#include "crypto/Wren_utils.h"
+#include "files/FileHelpers.h"
+#include "net/GSession.h"
+#include "platform/xml/XmlModule.h"
+#include "richtext/GAnalyse.h"
 #include "script/DirectorExt.h"
 #include "script/GLuaExt.h"
+#include "storage/GSQLiteExt.h"
 
 #include "engine/base/Director.h"
 #include "engine/services/NotificationCenter.h"
@@ -20,15 +30,25 @@ AppDelegate* g_application = nullptr;
 } // namespace
 
 void appInit() {
+    GSessionManager::initNetThread();
     GLuaExt::initLuaEngine();
+    GSQLiteExt::initDB((getWritePath() + "client.db").c_str());
     registerScriptModules(GLuaExt::getLuaState());
+    Wren_utils::sharedInst()->Wren_utils_set_delegate(GCrypt_rc4::sharedInst(RC4Crypt::rcKey));
     if (g_scriptHostExtension)
         g_scriptHostExtension(GLuaExt::getLuaState());
 }
 
 void appRelease() {
+    GSessionManager::CleanUp();
+    ProtoManager::CleanUp();
+    XBufManager::CleanUp();
+    GSQLiteExt::closeDB();
     DirectorExt::releaseRes();
+    SItemManager::releaseRes();
     engine::SoundEngine::end();
+    GSessionManager::exitNetThread();
+    closeXmlModule(GLuaExt::getLuaState());
     // Last: every native object that may hold script handlers is gone by now.
     GLuaExt::releaseLuaEngine();
 }

@@ -1,5 +1,6 @@
 #include "app/SimulatorCanvas.h"
 
+#include "net/GSession.h"
 #include "script/DirectorExt.h"
 #include "script/Wren_luax.h"
 
@@ -31,6 +32,7 @@ void SimulatorCanvas::onExit() {
 }
 
 void SimulatorCanvas::run(float) {
+    GSessionManager::Run();
     DirectorExt::tickHandle();
 }
 

@@ -1,4 +1,5 @@
 // The script module groups, registered in this order at start-up.
+#include "platform/xml/XmlModule.h"
 #include "script/GLuaExt.h"
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
@@ -9,9 +10,23 @@ namespace {
 
 void registerGLuaExtGroup(lua_State* L) {
     binding::beginGroup(L);
+    registerXBuf(L);
+    registerProtoPack(L);
+    registerGSession(L);
     registerDirectorExt(L);
+    // Scripts know the engine's sprite type as a kind of node.
+    binding::beginClass(L, "Sprite", "Node");
+    binding::endClass(L);
     registerClockFunctions(L);
+    registerUtilFunctions(L);
+    registerRc4Function(L);
+    registerFileHelpers(L);
+    registerGSQLiteExt(L);
+    registerGAnalyse(L);
     registerGameLoader(L);
+    registerGOsExt(L);
+    registerGAudio(L);
+    registerGHttpSender(L);
     binding::endGroup(L);
 }
 
@@ -20,8 +35,19 @@ void registerGLuaExtGroup(lua_State* L) {
 void registerScriptModules(lua_State* L) {
     if (!L)
         return;
-    registerGLuaExtGroup(L); // 1
-    registerLuax(L);         // 5
+    registerGLuaExtGroup(L);       // 1
+    registerSDKLua(L);             // 3
+    registerXmlModule(L);          // 4
+    registerLuax(L);               // 5
+    registerSysFile(L);            // 6
+    registerUtils(L);              // 7
+    registerTalkingData(L);        // 8
+    registerSDKFacebookLua(L);     // 9
+    registerPartyTrack(L);         // 10
+    registerSDKImadtranckerLua(L); // 11
+    registerSDKAdmob(L);           // 12
+    registerSDKCpiLua(L);          // 13
+    registerFacebookLua(L);        // 14
     lua_settop(L, 0);
 }
 

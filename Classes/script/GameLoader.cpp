@@ -1,5 +1,7 @@
 #include "script/GameLoader.h"
 
+#include "crypto/RC4Crypt.h"
+#include "files/FileHelpers.h"
 #include "script/GLuaExt.h"
 
 #include "engine/base/Director.h"
@@ -33,17 +35,13 @@ struct GameLoader::LoaderChannel {
 
 namespace {
 
-// The writable directory's copy of a relative name; scripts ship updates there.
-std::string writableCopy(const char* path) { return engine::FileUtils::sharedFileUtils()->getWritablePath() + path; }
-
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 std::string readRequest(const asyncFileData& request) {
+    // Encoded scripts are read from the file system directly, so they live in the writable directory.
+    if (request.isCrypt)
+        return RC4Crypt::RC4DeFile(request.fullPath.c_str(), RC4Crypt::rcKey.c_str());
     std::string data;
-    if (request.isCrypt) {
-        engine::log("GameLoader: this build has no script cipher; %s loads as empty", request.fullPath.c_str());
-        return data;
-    }
     engine::FileUtils::sharedFileUtils()->getFileData(request.fullPath, data);
     return data;
 }
@@ -118,12 +116,22 @@ int GameLoader::executeFile(const char* path, bool) {
     if (!path)
         return 1;
     engine::log("GameLoader::executeFile. 1%s", path);
-    std::string full = writableCopy(path);
+    // The writable directory's copy of a relative name wins: scripts ship updates there.
+    std::string full = getWritePath() + path;
     engine::log("GameLoader::executeFile. 2%s", full.c_str());
     std::string text;
     engine::FileUtils::sharedFileUtils()->getFileData(exists(full) ? full : std::string(path), text);
     GLuaExt::executeLuaString(text.c_str());
     return 1;
+}
+
+bool GameLoader::executeString(const char* code, int len, bool isCrypt) {
+    if (!code)
+        return false;
+    std::string text = isCrypt ? RC4Crypt::RC4Buffer(code, len, RC4Crypt::rcKey.c_str())
+                               : std::string(code, len > 0 ? static_cast<size_t>(len) : 0);
+    GLuaExt::executeLuaString(text.c_str());
+    return true;
 }
 
 bool GameLoader::startLoaderThread() {
@@ -140,9 +148,9 @@ bool GameLoader::startLoaderThread() {
 bool GameLoader::executeFile_Async(const char* path, int handler, bool isCrypt) {
     if (!path)
         return false;
-    std::string full = writableCopy(path);
+    std::string full = getWritePath() + path;
     if (!exists(full))
-        full = path; // the current path is empty here: relative names come from the packaged assets
+        full = getCurrentPath() + path; // relative names then come from the packaged assets
     if (!m_channel && !startLoaderThread())
         return false;
     if (m_pendingCount == 0)

@@ -1,6 +1,7 @@
 // Runs script files with the writable directory's copy taking precedence over the packaged one,
-// synchronously or through a loader thread that reads files while the GL thread runs the
-// results, one per frame, in request order.
+// synchronously or through a loader thread that reads (and, for encoded scripts, deciphers)
+// files while the GL thread runs the results, one per frame, in request order; and runs script
+// text a script holds, plain or encoded.
 #pragma once
 
 #include "engine/base/Object.h"
@@ -33,8 +34,14 @@ public:
     // (isCrypt does not change what is read). Script errors are not logged. Always 1.
     static int executeFile(const char* path, bool isCrypt);
 
+    // Runs len bytes of script text, deciphered with the script pass phrase first when isCrypt is
+    // set. Script errors are not logged. False only for null code.
+    static bool executeString(const char* code, int len, bool isCrypt);
+
     // Queues path for the loader thread; its text runs on a later frame, then the handler (when
-    // not 0) is called with the name. False for a null path or when the thread cannot be started.
+    // not 0) is called with the name. With isCrypt the file is deciphered with the script pass
+    // phrase, read from the file system directly (an encoded file only among the packaged assets
+    // loads as empty). False for a null path or when the thread cannot be started.
     bool executeFile_Async(const char* path, int handler, bool isCrypt);
     // The delivery step, scheduled every frame while loads are pending: runs at most one result.
     void executeFile_Async_callback(float dt);

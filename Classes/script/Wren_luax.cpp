@@ -1,5 +1,7 @@
 #include "script/Wren_luax.h"
 
+#include "buffer/xbuf.h"
+#include "crypto/GCrypt.h"
 #include "script/GLuaExt.h"
 
 #include "engine/base/Log.h"
@@ -19,10 +21,16 @@ Wren_luax* Wren_luax::sharedInst() {
     return instance;
 }
 
+void Wren_luax::Wren_luax_set_delegate(GCrypt* c) {
+    if (c)
+        m_delegate = c;
+}
+
 bool Wren_luax::executeCodes(const unsigned char* data, unsigned len) {
     if (!data || len == 0)
         return false;
-    std::string text(reinterpret_cast<const char*>(data), len);
+    std::string text =
+        m_delegate ? m_delegate->GCrypt_decode(data, len) : std::string(reinterpret_cast<const char*>(data), len);
     lua_State* L = GLuaExt::getLuaState();
     if (!L)
         return false;
@@ -45,6 +53,13 @@ bool Wren_luax::Wren_luax_load_file(const char* path) {
     if (!engine::FileUtils::sharedFileUtils()->getFileData(path, data) || data.empty())
         return false;
     return executeCodes(reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned>(data.size()));
+}
+
+bool Wren_luax::Wren_luax_load_data(xbuf* b) {
+    if (!b || b->getLen() == 0)
+        return false;
+    const unsigned char* data = b->getData();
+    return data && executeCodes(data, b->getLen());
 }
 
 bool Wren_luax::Wren_luax_load_http(const char*, const char*) { return false; }

@@ -3,6 +3,8 @@
 #include "script/ScriptModules.h"
 #include "script/Wren_luax.h"
 
+#include "engine/base/Log.h"
+
 namespace VELD {
 
 namespace {
@@ -20,6 +22,22 @@ int load_file(lua_State* L) {
     return 1;
 }
 
+int load_data(lua_State* L) {
+    checkClass(L, 1, kClass, "luax load_data");
+    checkObject(L, 2, "xbuf", "luax load_data");
+    checkEnd(L, 3, "luax load_data");
+    xbuf* buffer = toObject<xbuf>(L, 2);
+    if (!buffer) {
+        engine::log("[luax load_data] 'bufx' is nil");
+        pushBool(L, false);
+        return 1;
+    }
+    // As for load_file, the result goes on top of whatever the script left.
+    bool ok = Wren_luax::sharedInst()->Wren_luax_load_data(buffer);
+    pushBool(L, ok);
+    return 1;
+}
+
 int load_http(lua_State* L) {
     checkClass(L, 1, kClass, "luax load_http");
     checkString(L, 2, "luax load_http");
@@ -33,8 +51,10 @@ int load_http(lua_State* L) {
 
 void registerLuax(lua_State* L) {
     beginGroup(L);
+    tolua_usertype(L, "xbuf"); // taken by load_data
     beginClass(L, kClass, "");
     function(L, "load_file", load_file);
+    function(L, "load_data", load_data);
     function(L, "load_http", load_http);
     endClass(L);
     endGroup(L);

@@ -2,10 +2,13 @@
 #include "SimHost.h"
 
 #include "app/AppRuntime.h"
+#include "bridge/JavaMessages.h"
 
 #include "engine/base/GLView.h"
+#include "engine/lua/LuaStack.h"
 
 #include <cstring>
+#include <string>
 
 extern "C" {
 #include <lauxlib.h>
@@ -13,6 +16,28 @@ extern "C" {
 }
 
 namespace sim {
+
+namespace {
+
+// A message from the Java side, queued by sim.javaText or sim.javaInt. `position` is the number of
+// input events queued before it, so that delivery keeps the call order across both queues.
+struct JavaMessage {
+    size_t position;
+    bool isText;
+    int type;
+    std::string text;
+    int value;
+};
+std::vector<JavaMessage> g_javaMessages; // GL thread only
+
+void deliverJavaMessage(const JavaMessage& message) {
+    if (message.isText)
+        VELD::receiveJavaText(message.type, message.text);
+    else
+        VELD::receiveJavaInt(message.type, message.value);
+}
+
+} // namespace
 
 HostState& host() {
     static HostState state;
@@ -22,8 +47,17 @@ HostState& host() {
 void deliverPendingInput() {
     std::vector<InputEvent> events;
     events.swap(host().pendingInput);
+    std::vector<JavaMessage> messages;
+    messages.swap(g_javaMessages);
+    size_t nextMessage = 0;
+    auto deliverMessagesBefore = [&](size_t position) {
+        while (nextMessage < messages.size() && messages[nextMessage].position <= position)
+            deliverJavaMessage(messages[nextMessage++]);
+    };
     engine::GLView* view = engine::GLView::sharedOpenGLView();
-    for (const InputEvent& event : events) {
+    for (size_t i = 0; i < events.size(); ++i) {
+        deliverMessagesBefore(i);
+        const InputEvent& event = events[i];
         switch (event.kind) {
         case InputEvent::Kind::Background:
             VELD::onEnterBackground();
@@ -40,6 +74,7 @@ void deliverPendingInput() {
         }
         }
     }
+    deliverMessagesBefore(events.size());
 }
 
 namespace {
@@ -85,6 +120,23 @@ int quit(lua_State* L) {
     return 0;
 }
 
+// sim.javaText(type, text): an incoming text message, the text taken as already converted.
+int javaText(lua_State* L) {
+    int type = engine::lua::toSigned<int>(luaL_checknumber(L, 1));
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 2, &length);
+    g_javaMessages.push_back({host().pendingInput.size(), true, type, std::string(text, length), 0});
+    return 0;
+}
+
+// sim.javaInt(type, v): an incoming integer message.
+int javaInt(lua_State* L) {
+    int type = engine::lua::toSigned<int>(luaL_checknumber(L, 1));
+    int value = engine::lua::toSigned<int>(luaL_checknumber(L, 2));
+    g_javaMessages.push_back({host().pendingInput.size(), false, type, std::string(), value});
+    return 0;
+}
+
 int notAvailable(lua_State* L) {
     return luaL_error(L, "sim.%s is not available in this build", lua_tostring(L, lua_upvalueindex(1)));
 }
@@ -92,11 +144,11 @@ int notAvailable(lua_State* L) {
 } // namespace
 
 void registerSimModule(lua_State* L) {
-    static const luaL_Reg functions[] = {{"frame", frame},           {"touch", touch}, {"background", background},
-                                         {"foreground", foreground}, {"quit", quit},   {"screenshot", screenshot},
-                                         {nullptr, nullptr}};
+    static const luaL_Reg functions[] = {{"frame", frame},           {"touch", touch},     {"background", background},
+                                         {"foreground", foreground}, {"quit", quit},       {"screenshot", screenshot},
+                                         {"javaText", javaText},     {"javaInt", javaInt}, {nullptr, nullptr}};
     luaL_register(L, "sim", functions); // sets the global and package.loaded.sim
-    for (const char* name : {"insertText", "deleteBackward", "javaText", "javaInt"}) {
+    for (const char* name : {"insertText", "deleteBackward"}) {
         lua_pushstring(L, name);
         lua_pushcclosure(L, notAvailable, 1);
         lua_setfield(L, -2, name);

@@ -3,5 +3,5 @@ DirectorExt:registerTickHandle(function()
     print("frame " .. sim.frame())
     if sim.frame() == 30 then sim.quit(3) end
 end)
-local ok, err = pcall(sim.javaText, 1, "x")
-print("javaText: " .. tostring(ok) .. " " .. tostring(err))
+local ok, err = pcall(sim.insertText, "x")
+print("insertText: " .. tostring(ok) .. " " .. tostring(err))

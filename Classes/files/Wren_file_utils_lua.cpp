@@ -1,0 +1,162 @@
+// Script class sys_file: every operation is class-level.
+#include "buffer/xbuf.h"
+#include "files/Wren_file_utils.h"
+#include "script/LuaBinding.h"
+#include "script/ScriptModules.h"
+
+#include "engine/base/Log.h"
+
+namespace VELD {
+
+namespace {
+
+constexpr const char* kClass = "sys_file";
+constexpr const char* kBuffer = "xbuf";
+using namespace binding;
+
+Wren_file_utils* files() {
+    return Wren_file_utils::sharedInst();
+}
+
+// The shape of the one-path operations with a boolean result.
+int pathToBool(lua_State* L, const char* op, const char* nilLine, bool (Wren_file_utils::*fn)(const char*)) {
+    checkClass(L, 1, kClass, op);
+    checkString(L, 2, op);
+    checkEnd(L, 3, op);
+    const char* path = toString(L, 2);
+    if (!path)
+        engine::log("%s", nilLine);
+    pushBool(L, path && (files()->*fn)(path));
+    return 1;
+}
+
+int fexist(lua_State* L) {
+    return pathToBool(L, "fexist", "[fexist] 'file' param is nil.", &Wren_file_utils::Wren_file_utils_exist);
+}
+
+int remove_file(lua_State* L) {
+    return pathToBool(L, "remove_file", "[remove_file] 'file' param is nil.", &Wren_file_utils::Wren_file_utils_remove);
+}
+
+int create_pack(lua_State* L) {
+    return pathToBool(L, "create_pack", "[create_pack] 'file' param is nil",
+                      &Wren_file_utils::Wren_file_utils_create_pack);
+}
+
+int remove_pack(lua_State* L) {
+    return pathToBool(L, "remove_pack", "[remove_pack] 'file' param is nil",
+                      &Wren_file_utils::Wren_file_utils_remove_pack);
+}
+
+int read_file(lua_State* L) {
+    checkClass(L, 1, kClass, "read_file");
+    checkString(L, 2, "read_file");
+    checkEnd(L, 3, "read_file");
+    StackCheck guard(L, 1);
+    const char* path = toString(L, 2);
+    if (!path) {
+        engine::log("[read_file] 'file' param is nil.");
+        lua_pushnil(L);
+        return 1;
+    }
+    unsigned int length = 0;
+    unsigned char* data = files()->Wren_file_utils_read(path, &length);
+    xbuf* buffer = nullptr;
+    if (!data || length == 0)
+        engine::log("[read_file] 'file' open is failed.");
+    else if ((buffer = xbuf::create()))
+        buffer->writeData(data, length);
+    delete[] data;
+    pushObject(L, buffer, kBuffer);
+    return 1;
+}
+
+int write_file(lua_State* L) {
+    checkClass(L, 1, kClass, "write_file");
+    checkString(L, 2, "write_file");
+    checkObject(L, 3, kBuffer, "write_file");
+    checkEnd(L, 4, "write_file");
+    const char* path = toString(L, 2);
+    xbuf* buffer = toObject<xbuf>(L, 3);
+    if (!path || !buffer) {
+        engine::log("[write_file] 'file' or 'bufx' param is nil.");
+        pushBool(L, false);
+        return 1;
+    }
+    pushBool(L, files()->Wren_file_utils_write(path, buffer->getData(), buffer->getLen()));
+    return 1;
+}
+
+int get_app_path(lua_State* L) {
+    checkClass(L, 1, kClass, "get_app_path");
+    checkEnd(L, 2, "get_app_path");
+    StackCheck guard(L, 1);
+    std::string path = files()->Wren_file_utils_get_app_path();
+    lua_pushstring(L, path.c_str());
+    return 1;
+}
+
+int get_write_path(lua_State* L) {
+    checkClass(L, 1, kClass, "get_write_path");
+    checkEnd(L, 2, "get_write_path");
+    StackCheck guard(L, 1);
+    std::string path = files()->Wren_file_utils_get_write_path();
+    lua_pushstring(L, path.c_str());
+    return 1;
+}
+
+int read_file_async(lua_State* L) {
+    checkClass(L, 1, kClass, "read_file_async");
+    checkString(L, 2, "read_file_async");
+    checkHandler(L, 3, "read_file_async");
+    checkEnd(L, 4, "read_file_async");
+    int handler = toHandler(L, 3); // registered even when the path turns out to be nil
+    const char* path = toString(L, 2);
+    if (!path) {
+        engine::log("[sys_file read_file_async] 'path' is nil");
+        pushBool(L, false);
+        return 1;
+    }
+    pushBool(L, files()->Wren_file_utils_async_read(path, handler));
+    return 1;
+}
+
+int write_file_async(lua_State* L) {
+    checkClass(L, 1, kClass, "write_file_async");
+    checkString(L, 2, "write_file_async");
+    checkObject(L, 3, kBuffer, "write_file_async");
+    checkHandler(L, 4, "write_file_async");
+    checkEnd(L, 5, "write_file_async");
+    int handler = toHandler(L, 4);
+    const char* path = toString(L, 2);
+    xbuf* buffer = toObject<xbuf>(L, 3);
+    if (!path || !buffer) {
+        engine::log("[sys_file write_file_async] 'path' or 'bufx' is nil");
+        pushBool(L, false);
+        return 1;
+    }
+    pushBool(L, files()->Wren_file_utils_async_write(path, buffer->getData(), buffer->getLen(), handler));
+    return 1;
+}
+
+} // namespace
+
+void registerSysFile(lua_State* L) {
+    beginGroup(L);
+    tolua_usertype(L, kBuffer);
+    beginClass(L, kClass, "");
+    function(L, "fexist", fexist);
+    function(L, "read_file", read_file);
+    function(L, "write_file", write_file);
+    function(L, "remove_file", remove_file);
+    function(L, "create_pack", create_pack);
+    function(L, "remove_pack", remove_pack);
+    function(L, "get_app_path", get_app_path);
+    function(L, "get_write_path", get_write_path);
+    function(L, "read_file_async", read_file_async);
+    function(L, "write_file_async", write_file_async);
+    endClass(L);
+    endGroup(L);
+}
+
+} // namespace VELD

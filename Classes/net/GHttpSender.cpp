@@ -1,0 +1,98 @@
+#include "net/GHttpSender.h"
+
+#include "buffer/xbuf.h"
+#include "script/GLuaExt.h"
+
+#include "engine/base/Log.h"
+
+extern "C" {
+#include <lua.h>
+}
+#include <tolua++.h>
+
+#include <cstring>
+
+namespace VELD {
+
+namespace {
+constexpr int kGetConnectTimeoutSeconds = 20;
+constexpr int kGetReadTimeoutSeconds = 60;
+} // namespace
+
+GHttpSender* GHttpSender::sharedInst() {
+    static GHttpSender* sender = new GHttpSender;
+    return sender;
+}
+
+void GHttpSender::httpGet(const char* url, const char* path, uint32_t count) {
+    if (!url || !path)
+        return;
+    GHttpRequest* request = new GHttpRequest;
+    request->setUrl(std::string(url) + "/" + path);
+    request->setRequestType(engine::HttpRequest::Type::Get);
+    request->setTag(path);
+    request->baseUrl = url;
+    request->count = count;
+    request->setResponseCallback(this, engine::httpresponse_selector(&GHttpSender::onHttpRequestCompleted));
+    engine::HttpClient* client = engine::HttpClient::getInstance();
+    client->send(request);
+    client->setTimeoutForConnect(kGetConnectTimeoutSeconds);
+    client->setTimeoutForRead(kGetReadTimeoutSeconds);
+    request->release();
+}
+
+void GHttpSender::httpPost(const char* url, const char* body) {
+    if (!url || !body)
+        return;
+    _post(url, body, strlen(body), body);
+}
+
+void GHttpSender::httpPostBinary(const char* url, const char* data, uint32_t n) {
+    if (!url || !data)
+        return;
+    const void* zero = memchr(data, 0, n);
+    size_t tagLength = zero ? static_cast<size_t>(static_cast<const char*>(zero) - data) : n;
+    _post(url, data, n, std::string(data, tagLength));
+}
+
+void GHttpSender::_post(const char* url, const char* data, size_t n, std::string tag) {
+    GHttpRequest* request = new GHttpRequest;
+    request->setUrl(url);
+    request->setRequestType(engine::HttpRequest::Type::Post);
+    request->setRequestData(data, n);
+    request->setTag(tag);
+    request->setResponseCallback(this, engine::httpresponse_selector(&GHttpSender::onHttpRequestCompleted));
+    engine::HttpClient::getInstance()->send(request);
+    request->release();
+}
+
+void GHttpSender::onHttpRequestCompleted(engine::HttpClient*, engine::HttpResponse* response) {
+    if (!response)
+        return;
+    GHttpRequest* request = static_cast<GHttpRequest*>(response->getHttpRequest());
+    const std::string& tag = request->getTag();
+    int code = static_cast<int>(response->getResponseCode());
+    engine::log("response tag: %s code: %d", tag.c_str(), code);
+    if (!m_responseHandler)
+        return;
+    lua_State* L = GLuaExt::getLuaState();
+    if (!L || !GLuaExt::getLuaEngine())
+        return;
+    xbuf* body = xbuf::create();
+    const std::vector<char>& data = response->getResponseData();
+    if (body && !data.empty())
+        body->writeData(reinterpret_cast<const uint8_t*>(data.data()), static_cast<uint32_t>(data.size()));
+    tolua_pushusertype(L, this, "GHttpSender");
+    lua_pushlstring(L, tag.data(), tag.size());
+    lua_pushinteger(L, code);
+    if (body)
+        tolua_pushusertype(L, body, "xbuf");
+    else
+        lua_pushnil(L);
+    lua_pushstring(L, response->getErrorBuffer().c_str());
+    lua_pushlstring(L, request->baseUrl.data(), request->baseUrl.size());
+    lua_pushnumber(L, request->count);
+    GLuaExt::callHandler(m_responseHandler, 7);
+}
+
+} // namespace VELD

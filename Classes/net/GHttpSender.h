@@ -1,0 +1,48 @@
+// Sends HTTP GET and POST requests for scripts through the engine's HTTP client and hands every
+// response to one script handler, on the GL thread. Requests are told apart by their tag and
+// the two values they carry back (base URL and count).
+#pragma once
+
+#include "engine/base/Object.h"
+#include "engine/services/HttpClient.h"
+
+#include <cstdint>
+#include <string>
+
+namespace VELD {
+
+// The engine's request with the two caller values that come back with the response.
+class GHttpRequest : public engine::HttpRequest {
+public:
+    std::string baseUrl; // the first argument of a GET; empty for a POST
+    uint32_t count = 0;  // the caller's number for a GET; 0 for a POST
+};
+
+class GHttpSender : public engine::Object {
+public:
+    // Created on first use; lives until the process ends.
+    static GHttpSender* sharedInst();
+
+    // Requests url + "/" + path, tagged path. Sets the client's time-outs to 20 s (connect) and
+    // 60 s (read) for this and every later request. Nothing for a null url or path.
+    void httpGet(const char* url, const char* path, uint32_t count);
+    // Posts the text, which is also the tag. Nothing for a null url or body.
+    void httpPost(const char* url, const char* body);
+    // Posts n bytes, tagged with those bytes up to the first zero. Nothing for a null url or data.
+    void httpPostBinary(const char* url, const char* data, uint32_t n);
+    void registerScriptOnResponse(int handler) { m_responseHandler = handler; }
+    int getScriptOnResponse() const { return m_responseHandler; }
+
+    // Logs "response tag: %s code: %d" and calls the handler with the sender, the tag, the code,
+    // a pooled xbuf holding the body (the handler releases it), the error text, the base URL
+    // and the count.
+    void onHttpRequestCompleted(engine::HttpClient* client, engine::HttpResponse* response);
+
+private:
+    GHttpSender() = default;
+    void _post(const char* url, const char* data, size_t n, std::string tag);
+
+    int m_responseHandler = 0;
+};
+
+} // namespace VELD

@@ -1,0 +1,419 @@
+#include "net/GSession.h"
+
+#include "script/GLuaExt.h"
+#include "util/Clock.h"
+
+#include "engine/base/Log.h"
+
+extern "C" {
+#include <lua.h>
+}
+#include <tolua++.h>
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace VELD {
+
+namespace {
+
+constexpr int kIdleWaitMs = 33;
+
+// Lives for the whole process: the network thread is never joined and may still be between two
+// passes when the process exits, so nothing it touches may be destroyed at exit.
+struct ManagerState {
+    std::recursive_mutex lock;       // guards every field below and every listed session
+    std::vector<GSession*> sessions; // creation order
+    std::unordered_set<const GSession*> live;
+    std::vector<GSession*> releasedDuringDispatch;
+    int dispatchDepth = 0;
+    std::atomic<bool>* exitFlag = nullptr; // the running thread's; it deletes the flag when it ends
+    const int wakeDescriptor = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); // never closed
+};
+
+ManagerState& manager() {
+    static ManagerState* state = new ManagerState;
+    return *state;
+}
+
+// The eventfd counter only says "something happened"; a full counter or an empty one at a read
+// changes nothing, so the results are not needed.
+void signalDescriptor(int descriptor) {
+    uint64_t one = 1;
+    if (write(descriptor, &one, sizeof one) < 0) {
+    }
+}
+
+void drainDescriptor(int descriptor) {
+    uint64_t count;
+    if (read(descriptor, &count, sizeof count) < 0) {
+    }
+}
+
+} // namespace
+
+// --- GSession ---
+
+GSession* GSession::create(int recvUnit, int sendUnit) {
+    GSession* session = GSessionManager::create();
+    if (session) {
+        // A negative unit from a script would be a unit of 4 TiB: no growth would ever succeed.
+        session->setUnit(static_cast<uint32_t>(std::max(recvUnit, 0)), 0);
+        session->setUnit(static_cast<uint32_t>(std::max(sendUnit, 0)), 1);
+    }
+    return session;
+}
+
+void GSession::release(GSession* session) {
+    GSessionManager::release(session);
+}
+
+int GSession::Connect(const char* host, int port) {
+    sockaddr_in address;
+    bool resolved = GSocket::resolve(host, port, &address); // may block: before the lock
+    std::lock_guard<std::recursive_mutex> lock(GSessionManager::mutex());
+    // A socket left open by an earlier Connect would otherwise be lost with its descriptor.
+    m_socket.Close();
+    m_status = STATUS_CLOSED;
+    if (!m_socket.Initialized()) {
+        m_elseCode = ELSE_NO_SOCKET;
+        m_flags[EVENT_ELSE] = true;
+        return -1;
+    }
+    if (!resolved || !m_socket.Connect(address)) {
+        m_flags[EVENT_SHUT] = true;
+        return -2;
+    }
+    m_connectStart = getSysTick();
+    m_status = STATUS_CONNECTING;
+    GSessionManager::wake();
+    return 0;
+}
+
+int GSession::Close() {
+    std::lock_guard<std::recursive_mutex> lock(GSessionManager::mutex());
+    m_status = STATUS_CLOSED;
+    m_socket.Close();
+    resetCache();
+    return 0;
+}
+
+int GSession::SendMsg(xbuf* b, int n) {
+    std::lock_guard<std::recursive_mutex> lock(GSessionManager::mutex());
+    if (m_status != STATUS_OPEN)
+        return -1;
+    if (!b || n == 0 || n < -1)
+        return -2;
+    uint32_t count = n == -1 ? b->getLen() : std::min(static_cast<uint32_t>(n), b->getLen());
+    if (count > 0)
+        m_sendCache.writeData(b->getData(), count);
+    GSessionManager::wake();
+    return 0;
+}
+
+void GSession::SendOver() {
+    std::lock_guard<std::recursive_mutex> lock(GSessionManager::mutex());
+    m_sendCache.writeInt8(0);
+    GSessionManager::wake();
+}
+
+int GSession::getStatus() const {
+    std::lock_guard<std::recursive_mutex> lock(GSessionManager::mutex());
+    return m_status;
+}
+
+void GSession::setUnit(uint32_t kib, uint8_t which) {
+    std::lock_guard<std::recursive_mutex> lock(GSessionManager::mutex());
+    (which == 0 ? m_recvCache : m_sendCache).setUnit(kib);
+}
+
+void GSession::setUnReg(int index) {
+    if (index == -1)
+        std::fill(m_handlers, m_handlers + EVENT_COUNT, 0);
+    else if (index >= 0 && index < EVENT_COUNT)
+        m_handlers[index] = 0;
+}
+
+void GSession::resetCache() {
+    std::lock_guard<std::recursive_mutex> lock(GSessionManager::mutex());
+    m_recvCache.resetBuf();
+    m_sendCache.resetBuf();
+}
+
+void GSession::_closeWith(Event event) {
+    Close();
+    m_flags[event] = true;
+}
+
+int GSession::Tick() {
+    switch (m_status) {
+    case STATUS_OPEN: {
+        int received = _recvData();
+        _sendData();
+        return received;
+    }
+    case STATUS_CONNECTING: {
+        // Ticks are compared by wrapping 32-bit subtraction, so that a connect begun just before
+        // the tick's sign changes does not look billions of milliseconds old.
+        uint32_t elapsed = static_cast<uint32_t>(getSysTick()) - static_cast<uint32_t>(m_connectStart);
+        if (m_socket.HasExpert() || elapsed > kConnectTimeoutMs) {
+            Close();
+            m_elseCode = ELSE_CONNECT_FAILED;
+            m_flags[EVENT_ELSE] = true;
+            return -1;
+        }
+        if (!m_socket.CanWrite())
+            return 0;
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (getsockopt(m_socket.getSocket(), SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+            return -1; // tried again on the next pass
+        if (error != 0) {
+            _closeWith(EVENT_SHUT);
+            return -1;
+        }
+        m_status = STATUS_OPEN;
+        m_flags[EVENT_CONN] = true;
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+int GSession::_recvData() {
+    int received = m_socket.RecvMsg(m_scratch, kPassBytes);
+    if (received == 0)
+        return 0;
+    if (received < 0) {
+        _closeWith(EVENT_SHUT);
+        return -1;
+    }
+    m_recvCache.writeData(reinterpret_cast<const uint8_t*>(m_scratch), static_cast<uint32_t>(received));
+    m_bytesRecv = static_cast<int>(static_cast<uint32_t>(m_bytesRecv) + static_cast<uint32_t>(received));
+    m_flags[EVENT_RECV] = true;
+    return received;
+}
+
+void GSession::_sendData() {
+    uint32_t pending = m_sendCache.getLen();
+    if (pending == 0)
+        return;
+    uint32_t count = std::min(pending, static_cast<uint32_t>(kPassBytes));
+    m_sendCache.copyData(reinterpret_cast<uint8_t*>(m_scratch), count);
+    int sent = m_socket.SendMsg(m_scratch, static_cast<int>(count));
+    if (sent == 0)
+        return;
+    if (sent < 0) {
+        _closeWith(EVENT_SHUT);
+        return;
+    }
+    m_sendCache.destoryData(static_cast<uint32_t>(sent));
+    m_bytesSent = static_cast<int>(static_cast<uint32_t>(m_bytesSent) + static_cast<uint32_t>(sent));
+    m_flags[EVENT_SEND] = true;
+}
+
+void GSession::run() {
+    for (int i = 0; i < EVENT_COUNT; ++i) {
+        if (!m_flags[i])
+            continue;
+        m_flags[i] = false;
+        if (m_handlers[i])
+            _callHandler(static_cast<Event>(i));
+        if (m_released)
+            return; // released by its own handler: no further events
+    }
+}
+
+void GSession::_callHandler(Event event) {
+    lua_State* L = GLuaExt::getLuaState();
+    if (!L || !GLuaExt::getLuaEngine())
+        return;
+    tolua_pushusertype(L, this, "GSession");
+    int count = 2;
+    switch (event) {
+    case EVENT_ELSE:
+        lua_pushinteger(L, m_elseCode);
+        break;
+    case EVENT_SEND:
+        lua_pushinteger(L, 0);
+        lua_pushinteger(L, m_bytesSent);
+        count = 3;
+        break;
+    case EVENT_RECV:
+        lua_pushinteger(L, 0);
+        tolua_pushusertype(L, &m_recvCache, "xbuf");
+        count = 3;
+        break;
+    default:
+        lua_pushinteger(L, 0);
+        break;
+    }
+    GLuaExt::callHandler(m_handlers[event], count);
+}
+
+// --- GSessionManager ---
+
+std::recursive_mutex& GSessionManager::mutex() {
+    return manager().lock;
+}
+
+void GSessionManager::wake() {
+    signalDescriptor(manager().wakeDescriptor);
+}
+
+int GSessionManager::initNetThread() {
+    engine::log("tcp thread mutex init ...");
+    ManagerState& state = manager();
+    std::lock_guard<std::recursive_mutex> lock(state.lock);
+    if (state.exitFlag)
+        return 0; // already running
+    std::atomic<bool>* exitFlag = new std::atomic<bool>(false);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    int result = pthread_create(&thread, &attributes, &GSessionManager::_threadMain, exitFlag);
+    pthread_attr_destroy(&attributes);
+    if (result != 0)
+        delete exitFlag;
+    else
+        state.exitFlag = exitFlag;
+    return result;
+}
+
+void GSessionManager::exitNetThread() {
+    ManagerState& state = manager();
+    std::lock_guard<std::recursive_mutex> lock(state.lock);
+    if (!state.exitFlag)
+        return;
+    state.exitFlag->store(true);
+    state.exitFlag = nullptr;
+    wake();
+}
+
+void* GSessionManager::_threadMain(void* flag) {
+    std::atomic<bool>* exitFlag = static_cast<std::atomic<bool>*>(flag);
+    engine::log("tcp thread is running ...");
+    const int wakeDescriptor = manager().wakeDescriptor;
+    std::vector<pollfd> interest;
+    do {
+        if (_pass(&interest))
+            continue; // data is arriving: the next pass follows at once
+        // Idle: wait up to 33 ms, less when a socket becomes readable, a connect completes, a
+        // stuck send can go on, or a script queues bytes or starts a connect.
+        interest.push_back({wakeDescriptor, POLLIN, 0});
+        if (poll(interest.data(), interest.size(), kIdleWaitMs) > 0 && interest.back().revents)
+            drainDescriptor(wakeDescriptor);
+    } while (!exitFlag->load());
+    engine::log("tcp thread is dealloc ...");
+    delete exitFlag;
+    return nullptr;
+}
+
+bool GSessionManager::_pass(std::vector<pollfd>* interest) {
+    ManagerState& state = manager();
+    std::lock_guard<std::recursive_mutex> lock(state.lock);
+    bool received = false;
+    for (GSession* session : state.sessions)
+        if (session->Tick() > 0)
+            received = true;
+    if (interest) {
+        interest->clear();
+        for (GSession* session : state.sessions) {
+            short events = 0;
+            if (session->m_status == GSession::STATUS_CONNECTING)
+                events = POLLOUT | POLLPRI;
+            else if (session->m_status == GSession::STATUS_OPEN)
+                events = static_cast<short>(POLLIN | (session->m_sendCache.getLen() > 0 ? POLLOUT : 0));
+            if (events)
+                interest->push_back({session->m_socket.getSocket(), events, 0});
+        }
+    }
+    return received;
+}
+
+bool GSessionManager::Tick() {
+    return _pass(nullptr);
+}
+
+GSession* GSessionManager::create() {
+    ManagerState& state = manager();
+    std::lock_guard<std::recursive_mutex> lock(state.lock);
+    GSession* session = new (std::nothrow) GSession;
+    if (!session)
+        return nullptr;
+    state.sessions.push_back(session);
+    state.live.insert(session);
+    return session;
+}
+
+void GSessionManager::_destroy(GSession* session) {
+    ManagerState& state = manager();
+    state.live.erase(session);
+    if (state.dispatchDepth > 0) {
+        session->Close();
+        session->m_released = true;
+        state.releasedDuringDispatch.push_back(session);
+        return;
+    }
+    if (session->m_status == GSession::STATUS_OPEN)
+        session->Close();
+    delete session;
+}
+
+void GSessionManager::release(GSession* session) {
+    ManagerState& state = manager();
+    std::lock_guard<std::recursive_mutex> lock(state.lock);
+    auto found = std::find(state.sessions.begin(), state.sessions.end(), session);
+    if (found == state.sessions.end())
+        return;
+    state.sessions.erase(found);
+    _destroy(session);
+}
+
+void GSessionManager::Run() {
+    ManagerState& state = manager();
+    std::lock_guard<std::recursive_mutex> lock(state.lock);
+    ++state.dispatchDepth;
+    // Handlers may create and release sessions; the ones released stay allocated until the end.
+    std::vector<GSession*> dispatching = state.sessions;
+    for (GSession* session : dispatching)
+        if (!session->m_released)
+            session->run();
+    if (--state.dispatchDepth == 0) {
+        for (GSession* session : state.releasedDuringDispatch)
+            delete session;
+        state.releasedDuringDispatch.clear();
+    }
+}
+
+void GSessionManager::CleanUp() {
+    ManagerState& state = manager();
+    std::lock_guard<std::recursive_mutex> lock(state.lock);
+    std::vector<GSession*> sessions;
+    sessions.swap(state.sessions);
+    for (GSession* session : sessions)
+        _destroy(session);
+}
+
+bool GSessionManager::isLive(const GSession* session) {
+    ManagerState& state = manager();
+    std::lock_guard<std::recursive_mutex> lock(state.lock);
+    return state.live.count(session) != 0;
+}
+
+size_t GSessionManager::sessionCount() {
+    ManagerState& state = manager();
+    std::lock_guard<std::recursive_mutex> lock(state.lock);
+    return state.sessions.size();
+}
+
+} // namespace VELD

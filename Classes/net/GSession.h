@@ -1,0 +1,137 @@
+// TCP sessions to game servers and the network thread that polls them.
+//
+// A GSession is one connection as scripts see it: a socket, a receive and a send cache, five
+// script handlers and five pending-event flags. The network thread moves bytes between the
+// sockets and the caches and only raises flags; once per frame the GL thread delivers the raised
+// events to the handlers (GSessionManager::Run). Scripts cut packets off the receive cache.
+#pragma once
+
+#include "buffer/xbuf.h"
+#include "net/GSocket.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+struct pollfd;
+
+namespace VELD {
+
+class GSession {
+public:
+    enum Status { STATUS_OPEN = 0, STATUS_CLOSED = 1, STATUS_CONNECTING = 2 };
+    // Handler and flag indexes, in dispatch order.
+    enum Event { EVENT_CONN = 0, EVENT_SHUT = 1, EVENT_SEND = 2, EVENT_RECV = 3, EVENT_ELSE = 4, EVENT_COUNT = 5 };
+    // Else codes.
+    enum { ELSE_CONNECT_FAILED = 3, ELSE_NO_SOCKET = 4 };
+    static constexpr int kPassBytes = 4096;
+    static constexpr uint32_t kConnectTimeoutMs = 10000;
+
+    // A closed session whose caches grow in the given KiB units; null when none could be allocated.
+    static GSession* create(int recvUnit, int sendUnit);
+    static void release(GSession* session);
+
+    GSession() = default;
+    GSession(const GSession&) = delete;
+    GSession& operator=(const GSession&) = delete;
+    virtual ~GSession() = default;
+
+    // 0 connecting, -1 no socket (else event, code 4), -2 the connect could not start (shutdown
+    // event). A host name is looked up before the manager's lock is taken.
+    int Connect(const char* host, int port);
+    // Always 0: closes the socket and empties both caches.
+    int Close();
+    // Queues the first n bytes of b (n = -1: all of it; more than it holds: all of it).
+    // 0 queued, -1 not open, -2 no buffer or n of 0 (or below -1).
+    int SendMsg(xbuf* b, int n);
+    // Queues the zero byte that separates packets, whatever the status.
+    void SendOver();
+    int getStatus() const;
+
+    // which 0: the receive cache's unit; anything else: the send cache's.
+    void setUnit(uint32_t kib, uint8_t which);
+    void setOnConn(int handler) { m_handlers[EVENT_CONN] = handler; }
+    void setOnShut(int handler) { m_handlers[EVENT_SHUT] = handler; }
+    void setOnSend(int handler) { m_handlers[EVENT_SEND] = handler; }
+    void setOnRecv(int handler) { m_handlers[EVENT_RECV] = handler; }
+    void setOnElse(int handler) { m_handlers[EVENT_ELSE] = handler; }
+    // -1 clears every handler, 0..4 that one; anything else nothing.
+    void setUnReg(int index);
+    void resetCache();
+
+    // One network-thread step; the bytes received (> 0), 0, or -1 when the connection ended.
+    // The caller holds the manager's lock.
+    int Tick();
+    // Delivers the raised events to their handlers. GL thread, manager's lock held.
+    void run();
+
+    // Read access for tests and tools; take the manager's lock around them.
+    xbuf* getRecvCache() { return &m_recvCache; }
+    xbuf* getSendCache() { return &m_sendCache; }
+    int getBytesSent() const { return m_bytesSent; }
+    int getBytesRecv() const { return m_bytesRecv; }
+    int getElseCode() const { return m_elseCode; }
+    bool isRaised(Event event) const { return m_flags[event]; }
+    int getHandler(Event event) const { return m_handlers[event]; }
+    GSocket& getSocket() { return m_socket; }
+
+private:
+    friend class GSessionManager;
+
+    int _recvData();
+    void _sendData();
+    void _closeWith(Event event);
+    void _callHandler(Event event);
+
+    // Guarded by the manager's lock: status, socket, connect start, scratch, caches, totals,
+    // else code, flags and released. Handlers are touched by the GL thread only.
+    int m_status = STATUS_CLOSED;
+    GSocket m_socket;
+    int64_t m_connectStart = 0;
+    char m_scratch[kPassBytes];
+    xbuf m_recvCache;
+    xbuf m_sendCache;
+    int m_bytesSent = 0;
+    int m_bytesRecv = 0;
+    int m_elseCode = 0;
+    int m_handlers[EVENT_COUNT] = {};
+    bool m_flags[EVENT_COUNT] = {};
+    bool m_released = false; // released during a dispatch; destroyed when the dispatch ends
+};
+
+// Owns every session and the network thread. All members are static.
+class GSessionManager {
+public:
+    // Logs "tcp thread mutex init ..." and starts the network thread; the thread-creation result.
+    static int initNetThread();
+    // Asks the network thread to stop after its current pass and wait; does not wait for it.
+    static void exitNetThread();
+
+    static GSession* create();
+    // Closes and destroys a listed session (later, when released during a dispatch); others are ignored.
+    static void release(GSession* session);
+    // One pass over every session; true when any of them received bytes.
+    static bool Tick();
+    // Delivers every session's raised events, in list order. GL thread, once per frame.
+    static void Run();
+    // Closes and destroys every session (shutdown).
+    static void CleanUp();
+
+    // True for a session that was created and not yet released.
+    static bool isLive(const GSession* session);
+    static size_t sessionCount();
+    // The lock around the session list and the sessions; re-entrant, so that handlers called by
+    // Run may call back into sessions.
+    static std::recursive_mutex& mutex();
+    // Ends the network thread's wait early (bytes queued, a connect started).
+    static void wake();
+
+private:
+    // Ticks every session and, when interest is given, lists the descriptors worth waiting on.
+    static bool _pass(std::vector<pollfd>* interest);
+    // Closes a session taken off the list and destroys it, or keeps it until the dispatch ends.
+    static void _destroy(GSession* session);
+    static void* _threadMain(void* exitFlag);
+};
+
+} // namespace VELD

@@ -1,0 +1,69 @@
+// Script class GAnalyse (class-level operations) and the handler calls of the analyser's walk.
+#include "richtext/GAnalyse.h"
+#include "script/GLuaExt.h"
+#include "script/LuaBinding.h"
+#include "script/ScriptModules.h"
+
+namespace VELD {
+
+namespace {
+
+constexpr const char* kClass = "GAnalyse";
+using namespace binding;
+
+int registerScriptFunc(lua_State* L) {
+    checkClass(L, 1, kClass, "registerScriptFunc");
+    checkHandler(L, 2, "registerScriptFunc");
+    checkEnd(L, 3, "registerScriptFunc");
+    GAnalyse::registerScriptFunc(toHandler(L, 2));
+    return 0;
+}
+
+int Analyse(lua_State* L) {
+    checkClass(L, 1, kClass, "Analyse");
+    checkString(L, 2, "Analyse");
+    checkEnd(L, 3, "Analyse");
+    bool ok = GAnalyse::Analyse(toString(L, 2)) != 0;
+    // A failed analysis leaves the previous tree in place; walking it would report stale items.
+    if (ok)
+        GAnalyse::visit(L, GAnalyse::getRoot());
+    // A failing handler empties this call's stack, so the result is pushed afresh.
+    pushBool(L, ok);
+    return 1;
+}
+
+} // namespace
+
+void GAnalyse::callHandler(lua_State* L, const SItem* text, const SItem* element) {
+    if (!L || m_scriptHandle == 0 || !GLuaExt::getLuaEngine())
+        return;
+    if (text)
+        lua_pushlstring(L, text->name.data(), text->name.size());
+    else
+        lua_pushnil(L);
+    lua_newtable(L);
+    // A run directly under the root has no element: its table names the empty element.
+    if (element)
+        lua_pushlstring(L, element->name.data(), element->name.size());
+    else
+        lua_pushliteral(L, "");
+    lua_setfield(L, -2, "name");
+    if (element) {
+        // After the name, so that a property called "name" overwrites it.
+        for (const auto& prop : element->props) {
+            lua_pushlstring(L, prop.first.data(), prop.first.size());
+            lua_pushlstring(L, prop.second.data(), prop.second.size());
+            lua_rawset(L, -3);
+        }
+    }
+    GLuaExt::callHandler(m_scriptHandle, 2);
+}
+
+void registerGAnalyse(lua_State* L) {
+    beginClass(L, kClass, "");
+    function(L, "registerScriptFunc", registerScriptFunc);
+    function(L, "Analyse", Analyse);
+    endClass(L);
+}
+
+} // namespace VELD

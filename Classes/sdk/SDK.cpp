@@ -1,0 +1,313 @@
+#include "sdk/SDK.h"
+
+#include "bridge/GameData.h"
+#include "bridge/JavaBridge.h"
+#include "script/GLuaExt.h"
+#include "util/GUtils.h"
+
+#include "engine/base/Log.h"
+#include "engine/services/MessageBox.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace VELD {
+
+namespace {
+
+constexpr size_t kMsgBoxTitleSize = 256;
+constexpr size_t kMsgBoxTextSize = 16384;
+constexpr const char* kSeparator = "||**********************************************||";
+
+const SDKChannelTexts kNoneTexts = {"none sdk init ...", "none sdk login ...", "sdk none check version ...",
+                                    "sdk none new msg count ...", "sdk none new async msg count ..."};
+const SDKChannelTexts kCobaltTexts = {"Cobalt sdk init ...", "Cobalt sdk login ...", "sdk Cobalt check version ...",
+                                      "sdk Cobalt new msg count ...", "sdk Cobalt new async msg count ..."};
+const SDKChannelTexts kAmberTexts = {"amber sdk init ...", "amber sdk login ...", "sdk amber check version ...",
+                                     "sdk amber new msg count ...", "sdk amber new async msg count ..."};
+const SDKChannelTexts kTealTexts = {"TEAL sdk init ...", "TEAL sdk login ...", "sdk TEAL check version ...",
+                                    "sdk TEAL new msg count ...", "sdk TEAL new async msg count ..."};
+const SDKChannelTexts kUmberTexts = {"UmberCobalt sdk init ...", nullptr, "sdk UmberCobalt check version ...",
+                                     "sdk UmberCobalt new msg count ...", "sdk UmberCobalt new async msg count ..."};
+// Shared by UmberCobalt, UmberSable, UmberOchre and UmberJade.
+const SDKChannelTexts kUmberFamilyTexts = {"umber sdk init ...", "UMBER sdk login ...", "sdk Cobalt check version ...",
+                                           "sdk UMBER new msg count ...", "sdk umber new async msg count ..."};
+
+void logText(const char* text) {
+    if (text)
+        engine::log("%s", text);
+}
+
+void storeHandler(int& slot, int handler) {
+    if (handler != 0)
+        slot = handler;
+}
+
+// Sends the outgoing message of the given index of the bridge's type table.
+void sendToJava(int outgoingIndex, const char* text) {
+    if (!gameData)
+        return; // outside the launch-shutdown window there are no type numbers
+    mySendMessageJNI(gameData->outgoingTypes[outgoingIndex], text);
+}
+
+} // namespace
+
+// SDK
+
+int SDK::scriptHandler(int index) const {
+    switch (index) {
+    case kInitHandler:
+        return m_initHandler;
+    case kLoginHandler:
+        return m_loginHandler;
+    case kVersionHandler:
+        return m_versionHandler;
+    case kMsgCountHandler:
+        return m_msgCountHandler;
+    case kAsyncMsgCountHandler:
+        return m_asyncMsgCountHandler;
+    default:
+        return 0;
+    }
+}
+
+void SDK::executeScripteHandler(int index, int argCount) {
+    int handler = scriptHandler(index);
+    if (handler != 0 && GLuaExt::getLuaEngine()) {
+        GLuaExt::callHandler(handler, argCount);
+        return;
+    }
+    if (lua_State* L = GLuaExt::getLuaState())
+        lua_pop(L, std::min(argCount, lua_gettop(L)));
+}
+
+void SDK::setLogin(bool) {}
+
+std::string SDK::getId() {
+    return "";
+}
+
+void SDK::setId(std::string) {}
+
+// SDKFactory
+
+SDKFactory* SDKFactory::sharedInst() {
+    static SDKFactory factory;
+    return &factory;
+}
+
+SDK* SDKFactory::create(tSDKtypes t) {
+    m_sdk = nullptr;
+    switch (t) {
+    case SDK_TYPE_NONE:
+        m_sdk = SDK_none::sharedInst();
+        break;
+    case SDK_TYPE_COBALT:
+        m_sdk = SDK_Cobalt::sharedInst();
+        break;
+    case SDK_TYPE_AMBRA:
+        m_sdk = SDK_Amber::sharedInst();
+        break;
+    case SDK_TYPE_TEAL:
+        m_sdk = SDK_teal::sharedInst();
+        break;
+    case SDK_TYPE_UMBER:
+        m_sdk = SDK_Umber::sharedInst();
+        break;
+    case SDK_TYPE_UMBERCOBALT:
+        m_sdk = SDK_UmberCobalt::sharedInst();
+        break;
+    case SDK_TYPE_UMBERSABLE:
+        m_sdk = SDK_UmberSable::sharedInst();
+        break;
+    case SDK_TYPE_UMBEROCHRE:
+        m_sdk = SDK_UmberOchre::sharedInst();
+        break;
+    case SDK_TYPE_UMBERJADE:
+        m_sdk = SDK_UmberJade::sharedInst();
+        break;
+    default:
+        return nullptr;
+    }
+    m_type = t;
+    return m_sdk;
+}
+
+// SDK_none
+
+SDK_none* SDK_none::sharedInst() {
+    static SDK_none channel(kNoneTexts);
+    return &channel;
+}
+
+void SDK_none::reportLoggedIn() {
+    lua_State* L = GLuaExt::getLuaState();
+    if (!L || m_loginHandler == 0)
+        return;
+    lua_pushboolean(L, 1);
+    lua_pushnil(L);
+    lua_pushnil(L);
+    executeScripteHandler(kLoginHandler, 3);
+}
+
+void SDK_none::initSDK(int handler, const char*) {
+    logText(m_texts.init);
+    storeHandler(m_initHandler, handler);
+    lua_State* L = GLuaExt::getLuaState();
+    if (!L || m_initHandler == 0)
+        return;
+    lua_pushboolean(L, 1);
+    executeScripteHandler(kInitHandler, 1);
+}
+
+void SDK_none::sdkLogin(int handler, const char*) {
+    logText(m_texts.login);
+    storeHandler(m_loginHandler, handler);
+    reportLoggedIn();
+}
+
+void SDK_none::sdkSwitchAccount(const char*) {
+    reportLoggedIn();
+}
+
+void SDK_none::sdkVersionUpdate(int handler) {
+    logText(m_texts.version);
+    storeHandler(m_versionHandler, handler);
+}
+
+void SDK_none::sdkNewMsgCount(int handler) {
+    logText(m_texts.msgCount);
+    storeHandler(m_msgCountHandler, handler);
+}
+
+void SDK_none::sdkAsyncNewMsgCount(int handler) {
+    logText(m_texts.asyncMsgCount);
+    storeHandler(m_asyncMsgCountHandler, handler);
+}
+
+int SDK_none::sdkCustomMsgBox(const char* title, const char* text, int) {
+    // The platform's message box takes GB2312.
+    std::vector<char> convertedTitle(kMsgBoxTitleSize, '\0');
+    std::vector<char> convertedText(kMsgBoxTextSize, '\0');
+    if (title)
+        u2g(title, static_cast<unsigned>(strlen(title)), convertedTitle.data(), kMsgBoxTitleSize);
+    if (text)
+        u2g(text, static_cast<unsigned>(std::min(strlen(text), kMsgBoxTextSize)), convertedText.data(),
+            kMsgBoxTextSize);
+    engine::messageBox(convertedText.data(), convertedTitle.data());
+    return 1;
+}
+
+// The other channels
+
+SDK_Cobalt::SDK_Cobalt() : SDK_none(kCobaltTexts) {}
+
+SDK_Cobalt* SDK_Cobalt::sharedInst() {
+    static SDK_Cobalt channel;
+    return &channel;
+}
+
+void SDK_Cobalt::sdkLogin(int, const char*) {
+    logText(texts().login);
+}
+void SDK_Cobalt::sdkVersionUpdate(int) {
+    logText(texts().version);
+}
+void SDK_Cobalt::sdkNewMsgCount(int) {
+    logText(texts().msgCount);
+}
+void SDK_Cobalt::sdkAsyncNewMsgCount(int) {
+    logText(texts().asyncMsgCount);
+}
+
+SDK_Amber::SDK_Amber() : SDK_none(kAmberTexts) {}
+
+SDK_Amber* SDK_Amber::sharedInst() {
+    static SDK_Amber channel;
+    return &channel;
+}
+
+void SDK_withAccount::sdkLogout(int) {
+    m_login = false;
+    m_id.clear();
+}
+
+SDK_teal::SDK_teal() : SDK_withAccount(kTealTexts) {}
+
+SDK_teal* SDK_teal::sharedInst() {
+    static SDK_teal channel;
+    return &channel;
+}
+
+SDK_Umber::SDK_Umber() : SDK_withAccount(kUmberTexts) {}
+
+SDK_Umber* SDK_Umber::sharedInst() {
+    static SDK_Umber channel;
+    return &channel;
+}
+
+SDK_UmberCobalt::SDK_UmberCobalt() : SDK_none(kUmberFamilyTexts) {}
+
+SDK_UmberCobalt* SDK_UmberCobalt::sharedInst() {
+    static SDK_UmberCobalt channel;
+    return &channel;
+}
+
+SDK_UmberSable::SDK_UmberSable() : SDK_none(kUmberFamilyTexts) {}
+
+SDK_UmberSable* SDK_UmberSable::sharedInst() {
+    static SDK_UmberSable channel;
+    return &channel;
+}
+
+SDK_UmberOchre::SDK_UmberOchre() : SDK_none(kUmberFamilyTexts) {}
+
+SDK_UmberOchre* SDK_UmberOchre::sharedInst() {
+    static SDK_UmberOchre channel;
+    return &channel;
+}
+
+// SDK_UmberJade
+
+SDK_UmberJade::SDK_UmberJade() : SDK_none(kUmberFamilyTexts) {}
+
+SDK_UmberJade* SDK_UmberJade::sharedInst() {
+    static SDK_UmberJade channel;
+    return &channel;
+}
+
+void SDK_UmberJade::sdkLogin(int handler, const char*) {
+    logText(texts().login);
+    storeHandler(m_loginHandler, handler);
+    if (gameData)
+        gameData->curHandler = handler;
+    sendToJava(5, "umber_jade login");
+    for (int i = 0; i < 3; ++i)
+        engine::log("%s", kSeparator);
+    for (int i = 0; i < 3; ++i)
+        engine::log("%s", "");
+}
+
+void SDK_UmberJade::sdkSwitchAccount(const char* text) {
+    sendToJava(9, text);
+    for (int i = 0; i < 3; ++i)
+        printf("%s\n", kSeparator);
+    printf("\n\n\n");
+}
+
+void SDK_UmberJade::sdkEnterPlatform() {
+    sendToJava(7, "sdkEnterPlatform");
+}
+
+void SDK_UmberJade::sdkEnterBBS() {
+    engine::log("sdkEnterBBS ...");
+    sendToJava(7, "sdkEnterPlatform");
+}
+
+} // namespace VELD

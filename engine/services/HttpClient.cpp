@@ -1,0 +1,251 @@
+#include "engine/services/HttpClient.h"
+
+#include "engine/base/Director.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <thread>
+#include <unordered_map>
+
+namespace engine {
+
+// A queued request as the worker sees it: copies of everything it needs, so that the worker
+// never touches the request object (whose reference count belongs to the GL thread).
+struct HttpTransfer {
+    HttpRequest* request;
+    std::string url;
+    bool post;
+    std::vector<char> body;
+    std::vector<char> received;
+    char error[CURL_ERROR_SIZE] = {};
+    curl_slist* headers = nullptr;
+    // The read time-out: the worker's own clock of the last byte moved once connected.
+    CURL* easy = nullptr;
+    std::chrono::steady_clock::duration readTimeout{};
+    std::chrono::steady_clock::time_point lastActivity;
+    curl_off_t lastDown = 0, lastUp = 0;
+    bool readTimedOut = false;
+};
+
+struct HttpResult {
+    HttpRequest* request;
+    long code;
+    std::vector<char> data;
+    std::string error;
+};
+
+namespace {
+
+size_t appendBody(char* data, size_t size, size_t count, void* transfer) {
+    std::vector<char>& received = *static_cast<std::vector<char>*>(transfer);
+    received.insert(received.end(), data, data + size * count);
+    return size * count;
+}
+
+// libcurl's progress callback, at least once a second per transfer.
+int watchReadTimeout(void* clientp, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+    HttpTransfer& transfer = *static_cast<HttpTransfer*>(clientp);
+    auto now = std::chrono::steady_clock::now();
+    curl_off_t connected = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_CONNECT_TIME_T, &connected);
+    if (connected == 0 || down != transfer.lastDown || up != transfer.lastUp) {
+        transfer.lastDown = down;
+        transfer.lastUp = up;
+        transfer.lastActivity = now;
+        return 0;
+    }
+    if (transfer.readTimeout.count() > 0 && now - transfer.lastActivity > transfer.readTimeout) {
+        transfer.readTimedOut = true;
+        return 1; // ends the transfer
+    }
+    return 0;
+}
+
+} // namespace
+
+HttpResponse::HttpResponse(HttpRequest* request, long code, std::vector<char> data, std::string error)
+    : m_request(request), m_code(code), m_succeed(code >= 100 && code < 400), m_data(std::move(data)),
+      m_error(std::move(error)) {
+    m_request->retain();
+}
+
+HttpResponse::~HttpResponse() {
+    m_request->release();
+}
+
+HttpClient* HttpClient::getInstance() {
+    // Never destroyed: the worker may still be waiting on the multi handle when the process exits.
+    static HttpClient* client = new HttpClient;
+    return client;
+}
+
+HttpClient::HttpClient() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    m_multi = curl_multi_init();
+}
+
+void HttpClient::setTimeoutForConnect(int seconds) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_connectTimeout = seconds;
+}
+
+int HttpClient::getTimeoutForConnect() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_connectTimeout;
+}
+
+void HttpClient::setTimeoutForRead(int seconds) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_readTimeout = seconds;
+}
+
+int HttpClient::getTimeoutForRead() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_readTimeout;
+}
+
+void HttpClient::send(HttpRequest* request) {
+    if (!request)
+        return;
+    request->retain();
+    if (Object* target = request->getTarget())
+        target->retain();
+    HttpTransfer* transfer = new HttpTransfer;
+    transfer->request = request;
+    transfer->url = request->getUrl();
+    transfer->post = request->getRequestType() == HttpRequest::Type::Post;
+    transfer->body = request->getRequestData();
+    ++m_outstanding;
+
+    Scheduler* scheduler = Director::sharedDirector()->getScheduler();
+    if (!scheduler->isScheduled(schedule_selector(&HttpClient::dispatchResponses), this))
+        scheduler->scheduleSelector(schedule_selector(&HttpClient::dispatchResponses), this, 0, false);
+
+    bool startWorker;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_queued.push_back(transfer);
+        startWorker = !m_workerStarted;
+        m_workerStarted = true;
+    }
+    if (startWorker)
+        std::thread(&HttpClient::workerLoop, this).detach(); // runs for the life of the process
+    else
+        curl_multi_wakeup(m_multi);
+}
+
+void HttpClient::dispatchResponses(float) {
+    std::deque<HttpResult*> finished;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        finished.swap(m_finished);
+    }
+    for (HttpResult* result : finished) {
+        HttpRequest* request = result->request;
+        HttpResponse* response =
+            new HttpResponse(request, result->code, std::move(result->data), std::move(result->error));
+        delete result;
+        request->release(); // the response holds it now
+        Object* target = request->getTarget();
+        SEL_HttpResponse selector = request->getSelector();
+        if (target && selector)
+            (target->*selector)(this, response);
+        response->release();
+        if (target)
+            target->release();
+        --m_outstanding;
+    }
+    if (m_outstanding == 0)
+        Director::sharedDirector()->getScheduler()->unscheduleSelector(
+            schedule_selector(&HttpClient::dispatchResponses), this);
+}
+
+void HttpClient::workerLoop() {
+    CURLM* multi = static_cast<CURLM*>(m_multi);
+    std::unordered_map<CURL*, HttpTransfer*> running;
+    for (;;) {
+        std::deque<HttpTransfer*> starting;
+        int connectTimeout, readTimeout;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            starting.swap(m_queued);
+            connectTimeout = m_connectTimeout;
+            readTimeout = m_readTimeout;
+        }
+        for (HttpTransfer* transfer : starting) {
+            CURL* easy = curl_easy_init();
+            if (!easy) {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_finished.push_back(new HttpResult{transfer->request,
+                                                    -static_cast<long>(CURLE_OUT_OF_MEMORY),
+                                                    {},
+                                                    curl_easy_strerror(CURLE_OUT_OF_MEMORY)});
+                delete transfer;
+                continue;
+            }
+            curl_easy_setopt(easy, CURLOPT_URL, transfer->url.c_str());
+            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout));
+            transfer->easy = easy;
+            transfer->readTimeout = std::chrono::seconds(readTimeout);
+            transfer->lastActivity = std::chrono::steady_clock::now();
+            curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, watchReadTimeout);
+            curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer);
+            curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->received);
+            if (transfer->post) {
+                // Without this header libcurl would hold larger bodies back until a "100 Continue".
+                transfer->headers = curl_slist_append(nullptr, "Expect:");
+                curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+                curl_easy_setopt(easy, CURLOPT_POST, 1L);
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer->body.size()));
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->body.data());
+            } else {
+                curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            }
+            curl_multi_add_handle(multi, easy);
+            running[easy] = transfer;
+        }
+
+        int active = 0;
+        curl_multi_perform(multi, &active);
+        int queuedMessages = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queuedMessages)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            CURL* easy = message->easy_handle;
+            CURLcode outcome = message->data.result;
+            HttpTransfer* transfer = running[easy];
+            running.erase(easy);
+            HttpResult* result = new HttpResult{transfer->request, 0, std::move(transfer->received), std::string()};
+            if (outcome == CURLE_OK) {
+                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result->code);
+                if (result->code >= 400)
+                    result->error = "HTTP error " + std::to_string(result->code);
+            } else if (transfer->readTimedOut) {
+                result->code = -static_cast<long>(CURLE_OPERATION_TIMEDOUT);
+                result->error =
+                    "Operation timed out: nothing received for " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(transfer->readTimeout).count()) +
+                    " s";
+            } else {
+                result->code = -static_cast<long>(outcome);
+                result->error = transfer->error[0] ? transfer->error : curl_easy_strerror(outcome);
+            }
+            curl_multi_remove_handle(multi, easy);
+            curl_easy_cleanup(easy);
+            curl_slist_free_all(transfer->headers);
+            delete transfer;
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_finished.push_back(result);
+        }
+        // Woken early by curl_multi_wakeup when a request is queued.
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,117 @@
+// HTTP requests: a queue served by one worker thread that runs several transfers at once on
+// libcurl. Responses go back to their targets on the GL thread, from a step the client schedules
+// on the director's scheduler while requests are outstanding. TLS peers are always verified;
+// only http and https URLs are fetched, and redirects come back as responses, not followed.
+#pragma once
+
+#include "engine/base/Object.h"
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class HttpClient;
+class HttpResponse;
+
+using SEL_HttpResponse = void (Object::*)(HttpClient*, HttpResponse*);
+
+template <class T> SEL_HttpResponse httpresponse_selector(void (T::*method)(HttpClient*, HttpResponse*)) {
+    return static_cast<SEL_HttpResponse>(method);
+}
+
+// What to fetch and whom to tell. Callers may derive from it to carry values of their own back
+// with the response. Not changed once sent.
+class HttpRequest : public Object {
+public:
+    enum class Type { Get, Post };
+
+    void setUrl(const std::string& url) { m_url = url; }
+    const std::string& getUrl() const { return m_url; }
+    void setRequestType(Type type) { m_type = type; }
+    Type getRequestType() const { return m_type; }
+    void setRequestData(const char* data, size_t size) { m_data.assign(data, data + size); }
+    const std::vector<char>& getRequestData() const { return m_data; }
+    void setTag(const std::string& tag) { m_tag = tag; }
+    const std::string& getTag() const { return m_tag; }
+    // The target is retained from send() until its response has been delivered.
+    void setResponseCallback(Object* target, SEL_HttpResponse selector) {
+        m_target = target;
+        m_selector = selector;
+    }
+    Object* getTarget() const { return m_target; }
+    SEL_HttpResponse getSelector() const { return m_selector; }
+
+private:
+    std::string m_url;
+    Type m_type = Type::Get;
+    std::vector<char> m_data;
+    std::string m_tag;
+    Object* m_target = nullptr;
+    SEL_HttpResponse m_selector = nullptr;
+};
+
+// The outcome of one request. The code is the HTTP status; a transfer that failed before a
+// complete response (no connection, a time-out, a broken reply) has the negated libcurl error
+// number as its code (always below 0) and libcurl's error text. HTTP statuses of 400 and above
+// come with the text "HTTP error <status>". Succeeded means a complete response below 400.
+class HttpResponse : public Object {
+public:
+    HttpResponse(HttpRequest* request, long code, std::vector<char> data, std::string error);
+    ~HttpResponse() override;
+
+    HttpRequest* getHttpRequest() const { return m_request; }
+    bool isSucceed() const { return m_succeed; }
+    long getResponseCode() const { return m_code; }
+    const std::vector<char>& getResponseData() const { return m_data; }
+    const std::string& getErrorBuffer() const { return m_error; }
+
+private:
+    HttpRequest* m_request;
+    long m_code;
+    bool m_succeed;
+    std::vector<char> m_data;
+    std::string m_error;
+};
+
+// A request in the worker's hands and its outcome (HttpClient.cpp).
+struct HttpTransfer;
+struct HttpResult;
+
+class HttpClient : public Object {
+public:
+    static HttpClient* getInstance();
+
+    // Queues the request (retained until its response is delivered) and returns at once. GL thread.
+    void send(HttpRequest* request);
+
+    // Seconds allowed to establish a connection, and the longest a connected transfer may go
+    // without moving a byte; transfers started later use the new values. Defaults 30 and 60;
+    // 0 leaves the connect to libcurl's own limit and turns the read time-out off.
+    void setTimeoutForConnect(int seconds);
+    int getTimeoutForConnect() const;
+    void setTimeoutForRead(int seconds);
+    int getTimeoutForRead() const;
+
+    // The scheduled step: calls the targets of the responses that have arrived, in arrival order.
+    void dispatchResponses(float dt = 0);
+    // Requests sent and not yet delivered. GL thread.
+    size_t outstandingCount() const { return m_outstanding; }
+
+private:
+    HttpClient();
+    void workerLoop();
+
+    void* m_multi;             // the libcurl multi handle; the worker alone drives it, others only wake it
+    mutable std::mutex m_lock; // guards m_queued, m_finished, m_connectTimeout, m_readTimeout, m_workerStarted
+    std::deque<HttpTransfer*> m_queued;
+    std::deque<HttpResult*> m_finished;
+    int m_connectTimeout = 30;
+    int m_readTimeout = 60;
+    bool m_workerStarted = false;
+    size_t m_outstanding = 0; // GL thread only
+};
+
+} // namespace engine

@@ -1,0 +1,514 @@
+// The functions of the script module `xml`. Each one checks its arguments first; the work that
+// keeps C++ objects alive happens in helpers that leave their result or an error message on the
+// stack, so that no such object is alive when a Lua error is raised.
+#include "platform/xml/Xml.h"
+#include "platform/xml/XmlModule.h"
+
+#include "engine/platform/FileUtils.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace VELD {
+
+namespace {
+
+constexpr const char* kElementMeta = "veld.xml.element";
+constexpr const char* kIndent = "  ";
+constexpr int kMaxDepth = 200; // deeper tables (or cycles) are refused, not recursed into
+constexpr const char* kTooDeep = "nesting deeper than 200 levels";
+
+// The module's codes; null while the module is closed. Used on the GL thread only.
+XmlCodes* g_codes = nullptr;
+
+XmlCodes& openCodes(lua_State* L) {
+    if (!g_codes) {
+        lua_pushliteral(L, "xml: the module is closed");
+        lua_error(L);
+    }
+    return *g_codes;
+}
+
+void setElementMeta(lua_State* L, int index) {
+    luaL_getmetatable(L, kElementMeta);
+    lua_setmetatable(L, index < 0 ? index - 1 : index);
+}
+
+// A new element with its metatable on top of the stack; tag may be null.
+void pushElement(lua_State* L, const char* tag) {
+    lua_newtable(L);
+    setElementMeta(L, -1);
+    if (tag) {
+        lua_pushstring(L, tag);
+        lua_rawseti(L, -2, 0);
+    }
+}
+
+// Appends the value on top of the stack to the table at index (absolute) and pops it.
+void appendChild(lua_State* L, int table) {
+    lua_rawseti(L, table, static_cast<int>(lua_objlen(L, table)) + 1);
+}
+
+// Builds the element tables while the reader goes through the document. The open elements are
+// kept in a Lua table (path[depth]), not on the Lua stack, so nesting depth has no stack limit.
+class TableBuilder : public XmlReader::Handler {
+public:
+    explicit TableBuilder(lua_State* L) : m_L(L) {
+        lua_newtable(L);
+        m_path = lua_gettop(L);
+    }
+    int pathIndex() const { return m_path; }
+
+    void startElement(const char* name, const char** attributes) override {
+        pushElement(m_L, name);
+        for (const char** a = attributes; a[0] && a[1]; a += 2) {
+            lua_pushstring(m_L, a[0]);
+            lua_pushstring(m_L, a[1]);
+            lua_rawset(m_L, -3);
+        }
+        if (m_depth == 0) {
+            lua_pushvalue(m_L, -1);
+            lua_rawseti(m_L, m_path, 0); // the root
+        } else {
+            lua_rawgeti(m_L, m_path, m_depth);
+            lua_pushvalue(m_L, -2);
+            appendChild(m_L, lua_gettop(m_L) - 1);
+            lua_pop(m_L, 1);
+        }
+        lua_rawseti(m_L, m_path, ++m_depth);
+    }
+    void endElement() override {
+        lua_pushnil(m_L);
+        lua_rawseti(m_L, m_path, m_depth--);
+    }
+    void text(const std::string& run) override {
+        if (m_depth == 0)
+            return;
+        lua_rawgeti(m_L, m_path, m_depth);
+        lua_pushlstring(m_L, run.data(), run.size());
+        appendChild(m_L, lua_gettop(m_L) - 1);
+        lua_pop(m_L, 1);
+    }
+
+private:
+    lua_State* m_L;
+    int m_path = 0;
+    int m_depth = 0;
+};
+
+// Pushes the root element of the document, or an error message ("<op>: <message> at line <n>",
+// followed by the file name when there is one) and returns false.
+bool pushDocument(lua_State* L, const char* data, size_t size, const char* op, const char* file) {
+    TableBuilder builder(L);
+    XmlReader reader;
+    if (!reader.parse(data, size, *g_codes, builder)) {
+        lua_settop(L, builder.pathIndex() - 1);
+        lua_pushfstring(L, "%s: %s at line %d", op, reader.error().c_str(), static_cast<int>(reader.errorLine()));
+        if (file) {
+            lua_pushfstring(L, " of '%s'", file);
+            lua_concat(L, 2);
+        }
+        return false;
+    }
+    lua_rawgeti(L, builder.pathIndex(), 0);
+    lua_remove(L, builder.pathIndex());
+    return true;
+}
+
+bool isRelative(const std::string& name) {
+    return name.empty() || name[0] != '/';
+}
+
+// Relative names: the copy in the writable directory when there is one, else the packaged one.
+bool pushFileDocument(lua_State* L, const char* name) {
+    engine::FileUtils* files = engine::FileUtils::sharedFileUtils();
+    std::string path = name;
+    if (isRelative(path) && files->isFileExist(files->getWritablePath() + path))
+        path = files->getWritablePath() + path;
+    std::string data;
+    if (!files->getFileData(path, data)) {
+        lua_pushfstring(L, "xml.load: cannot read '%s'", name);
+        return false;
+    }
+    return pushDocument(L, data.data(), data.size(), "xml.load", name);
+}
+
+// The text of a string, number or boolean; false for any other value.
+bool scalarText(lua_State* L, int index, std::string& text) {
+    switch (lua_type(L, index)) {
+    case LUA_TSTRING:
+    case LUA_TNUMBER: {
+        lua_pushvalue(L, index); // converting a copy leaves a number key untouched
+        size_t size = 0;
+        const char* s = lua_tolstring(L, -1, &size);
+        text.assign(s, size);
+        lua_pop(L, 1);
+        return true;
+    }
+    case LUA_TBOOLEAN:
+        text = lua_toboolean(L, index) ? "true" : "false";
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Writes tables as XML text: attributes sorted by name, two spaces of indentation per level,
+// one element per line; an element holding one text child stays on one line.
+class XmlWriter {
+public:
+    XmlWriter(lua_State* L, const XmlCodes& codes) : m_L(L), m_codes(codes) {}
+
+    std::string out;
+    std::string error;
+
+    bool element(int table, int level, const std::string& fallbackTag) {
+        if (level > kMaxDepth || !lua_checkstack(m_L, 8)) {
+            error = kTooDeep;
+            return false;
+        }
+        std::string tag = fallbackTag;
+        lua_rawgeti(m_L, table, 0);
+        scalarText(m_L, -1, tag);
+        lua_pop(m_L, 1);
+        if (tag.empty()) {
+            error = "an element has no tag";
+            return false;
+        }
+        std::vector<std::string> attributes, fieldElements;
+        lua_pushnil(m_L);
+        while (lua_next(m_L, table)) {
+            if (lua_type(m_L, -2) == LUA_TSTRING) {
+                int type = lua_type(m_L, -1);
+                if (type == LUA_TTABLE)
+                    fieldElements.emplace_back(lua_tostring(m_L, -2));
+                else if (type == LUA_TSTRING || type == LUA_TNUMBER || type == LUA_TBOOLEAN)
+                    attributes.emplace_back(lua_tostring(m_L, -2));
+            }
+            lua_pop(m_L, 1);
+        }
+        std::sort(attributes.begin(), attributes.end());
+        std::sort(fieldElements.begin(), fieldElements.end());
+
+        indent(level);
+        out += "<" + tag;
+        std::string text;
+        for (const std::string& key : attributes) {
+            rawField(table, key);
+            scalarText(m_L, -1, text);
+            lua_pop(m_L, 1);
+            out += " " + key + "=\"" + m_codes.encode(text) + "\"";
+        }
+        int children = 0;
+        while (true) {
+            lua_rawgeti(m_L, table, children + 1);
+            bool present = !lua_isnil(m_L, -1);
+            lua_pop(m_L, 1);
+            if (!present)
+                break;
+            ++children;
+        }
+        if (children == 0 && fieldElements.empty()) {
+            out += " />\n";
+            return true;
+        }
+        if (children == 1 && fieldElements.empty()) {
+            lua_rawgeti(m_L, table, 1);
+            bool single = scalarText(m_L, -1, text);
+            lua_pop(m_L, 1);
+            if (single) {
+                out += ">" + m_codes.encode(text) + "</" + tag + ">\n";
+                return true;
+            }
+        }
+        out += ">\n";
+        for (int i = 1; i <= children; ++i) {
+            lua_rawgeti(m_L, table, i);
+            bool ok = true;
+            if (lua_istable(m_L, -1)) {
+                ok = element(lua_gettop(m_L), level + 1, "");
+            } else if (scalarText(m_L, -1, text)) {
+                indent(level + 1);
+                out += m_codes.encode(text) + "\n";
+            }
+            lua_pop(m_L, 1);
+            if (!ok)
+                return false;
+        }
+        for (const std::string& key : fieldElements) {
+            rawField(table, key);
+            bool ok = element(lua_gettop(m_L), level + 1, key);
+            lua_pop(m_L, 1);
+            if (!ok)
+                return false;
+        }
+        indent(level);
+        out += "</" + tag + ">\n";
+        return true;
+    }
+
+private:
+    void indent(int level) {
+        for (int i = 0; i < level; ++i)
+            out += kIndent;
+    }
+    void rawField(int table, const std::string& key) {
+        lua_pushlstring(m_L, key.data(), key.size());
+        lua_rawget(m_L, table);
+    }
+
+    lua_State* m_L;
+    const XmlCodes& m_codes;
+};
+
+// Pushes the XML text of the value at index, or an error message ("<op>: ...") and returns false.
+bool pushXmlText(lua_State* L, int index, int indentLevel, const char* tag, const char* op) {
+    XmlWriter writer(L, *g_codes);
+    std::string text;
+    bool ok = true;
+    if (lua_istable(L, index)) {
+        ok = writer.element(index, indentLevel, tag ? tag : "");
+    } else if (scalarText(L, index, text)) {
+        for (int i = 0; i < indentLevel; ++i)
+            writer.out += kIndent;
+        if (tag)
+            writer.out += "<" + std::string(tag) + ">" + g_codes->encode(text) + "</" + tag + ">\n";
+        else
+            writer.out += g_codes->encode(text);
+    } else {
+        writer.error = std::string("cannot write a ") + luaL_typename(L, index);
+        ok = false;
+    }
+    if (ok)
+        lua_pushlstring(L, writer.out.data(), writer.out.size());
+    else
+        lua_pushfstring(L, "%s: %s", op, writer.error.c_str());
+    return ok;
+}
+
+bool saveFile(lua_State* L, const char* name) {
+    if (lua_isnoneornil(L, 1)) {
+        lua_pushliteral(L, "xml.save: nothing to write");
+        return false;
+    }
+    if (!pushXmlText(L, 1, 0, nullptr, "xml.save"))
+        return false;
+    std::string path = name;
+    if (isRelative(path))
+        path = engine::FileUtils::sharedFileUtils()->getWritablePath() + path;
+    size_t size = 0;
+    const char* text = lua_tolstring(L, -1, &size);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    file.write(text, static_cast<std::streamsize>(size));
+    file.close();
+    lua_pop(L, 1);
+    if (!file) {
+        lua_pushfstring(L, "xml.save: cannot write '%s'", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+int xml_load(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    openCodes(L);
+    if (!pushFileDocument(L, name))
+        return lua_error(L);
+    return 1;
+}
+
+int xml_eval(lua_State* L) {
+    size_t size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    openCodes(L);
+    if (!pushDocument(L, text, size, "xml.eval", nullptr))
+        return lua_error(L);
+    return 1;
+}
+
+int xml_str(lua_State* L) {
+    int indentLevel = static_cast<int>(luaL_optinteger(L, 2, 0));
+    const char* tag = luaL_optstring(L, 3, nullptr);
+    openCodes(L);
+    if (lua_isnoneornil(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    if (!pushXmlText(L, 1, std::max(indentLevel, 0), tag, "xml.str"))
+        return lua_error(L);
+    return 1;
+}
+
+int xml_save(lua_State* L) {
+    const char* name = luaL_checkstring(L, 2);
+    openCodes(L);
+    if (!saveFile(L, name))
+        return lua_error(L);
+    lua_pushboolean(L, 1);
+    return 1;
+}
+
+// Whether the table at index is an element that matches; tag, key and value may be null.
+bool matches(lua_State* L, int table, const char* tag, const char* key, const char* value) {
+    if (tag) {
+        lua_rawgeti(L, table, 0);
+        bool same = lua_type(L, -1) == LUA_TSTRING && std::string(lua_tostring(L, -1)) == tag;
+        lua_pop(L, 1);
+        if (!same)
+            return false;
+    }
+    if (!key)
+        return true;
+    lua_pushstring(L, key);
+    lua_rawget(L, table);
+    bool found = !lua_isnil(L, -1);
+    if (found && value) {
+        std::string text;
+        found = scalarText(L, -1, text) && text == value;
+    }
+    lua_pop(L, 1);
+    return found;
+}
+
+// 1 with the match pushed, 0 when there is none, -1 when the tables nest too deeply.
+int findIn(lua_State* L, int table, const char* tag, const char* key, const char* value, int level) {
+    if (level > kMaxDepth || !lua_checkstack(L, 4))
+        return -1;
+    if (matches(L, table, tag, key, value)) {
+        lua_pushvalue(L, table);
+        return 1;
+    }
+    for (int i = 1;; ++i) {
+        lua_rawgeti(L, table, i);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            return 0;
+        }
+        if (lua_istable(L, -1)) {
+            int found = findIn(L, lua_gettop(L), tag, key, value, level + 1);
+            if (found != 0) {
+                if (found > 0)
+                    lua_remove(L, -2);
+                else
+                    lua_pop(L, 1);
+                return found;
+            }
+        }
+        lua_pop(L, 1);
+    }
+}
+
+int xml_find(lua_State* L) {
+    const char* tag = luaL_optstring(L, 2, nullptr);
+    const char* key = luaL_optstring(L, 3, nullptr);
+    const char* value = luaL_optstring(L, 4, nullptr);
+    if (!lua_istable(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    int found = findIn(L, 1, tag, key, value, 0);
+    if (found < 0) {
+        lua_pushfstring(L, "xml.find: %s", kTooDeep);
+        return lua_error(L);
+    }
+    if (found == 0)
+        lua_pushnil(L);
+    return 1;
+}
+
+int xml_new(lua_State* L) {
+    if (lua_istable(L, 1)) {
+        lua_settop(L, 1);
+        setElementMeta(L, 1);
+        return 1;
+    }
+    pushElement(L, luaL_optstring(L, 1, nullptr));
+    return 1;
+}
+
+int xml_append(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    const char* tag = luaL_optstring(L, 2, nullptr);
+    pushElement(L, tag);
+    lua_pushvalue(L, -1);
+    appendChild(L, 1);
+    return 1;
+}
+
+int xml_tag(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    if (lua_gettop(L) >= 2) {
+        luaL_optstring(L, 2, nullptr);
+        lua_settop(L, 2);
+        lua_rawseti(L, 1, 0);
+        return 0;
+    }
+    lua_rawgeti(L, 1, 0);
+    return 1;
+}
+
+int xml_registerCode(lua_State* L) {
+    size_t decodedSize = 0, encodedSize = 0;
+    const char* decoded = luaL_checklstring(L, 1, &decodedSize);
+    const char* encoded = luaL_checklstring(L, 2, &encodedSize);
+    luaL_argcheck(L, decodedSize > 0, 1, "empty text");
+    luaL_argcheck(L, encodedSize > 0, 2, "empty text");
+    openCodes(L).add(std::string(decoded, decodedSize), std::string(encoded, encodedSize));
+    return 0;
+}
+
+const luaL_Reg kFunctions[] = {
+    {"load", xml_load},     {"eval", xml_eval}, {"str", xml_str},
+    {"save", xml_save},     {"find", xml_find}, {"new", xml_new},
+    {"append", xml_append}, {"tag", xml_tag},   {"registerCode", xml_registerCode},
+    {nullptr, nullptr},
+};
+
+} // namespace
+
+void registerXmlModule(lua_State* L) {
+    if (!L)
+        return;
+    delete g_codes;
+    g_codes = new XmlCodes;
+    luaL_newmetatable(L, kElementMeta);
+    luaL_register(L, "xml", kFunctions); // also the global xml and package.loaded.xml
+    lua_pushnumber(L, 0);
+    lua_setfield(L, -2, "TAG");
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, "__index");
+    lua_pushcfunction(L, xml_str);
+    lua_setfield(L, -3, "__tostring");
+    lua_pop(L, 2);
+}
+
+void closeXmlModule(lua_State* L) {
+    delete g_codes;
+    g_codes = nullptr;
+    if (!L)
+        return;
+    lua_pushnil(L);
+    lua_setglobal(L, "xml");
+    lua_getglobal(L, "package");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "loaded");
+        if (lua_istable(L, -1)) {
+            lua_pushnil(L);
+            lua_setfield(L, -2, "xml");
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, kElementMeta);
+}
+
+} // namespace VELD
