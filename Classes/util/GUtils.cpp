@@ -5,6 +5,7 @@
 #include "files/FileHelpers.h"
 #include "util/Clock.h"
 
+#include "engine/base/Collections.h"
 #include "engine/scene/Menu.h"
 
 #include <cerrno>
@@ -51,6 +52,20 @@ int getRand(int n) {
         return 0;
     srand48(getSysTick());
     return static_cast<int>(lrand48() % n);
+}
+
+void sortDictionary(engine::Dictionary* d, engine::Array* a) {
+    if (!d || !a)
+        return;
+    for (const engine::Dictionary::Entry& entry : d->entries()) {
+        size_t index = 0;
+        while (index < a->count() &&
+               strcmp(entry.first.c_str(), static_cast<engine::String*>(a->objectAtIndex(index))->getString().c_str()) >
+                   0)
+            ++index;
+        a->insertObject(new engine::String(entry.first), index);
+        a->objectAtIndex(index)->release(); // the array holds the only reference
+    }
 }
 
 int caltUtf8Len(const char* s) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 namespace engine {
+class Array;
+class Dictionary;
 class Menu;
 class MenuItem;
 } // namespace engine
@@ -36,6 +38,9 @@ std::string int64Add(long long a, long long b, int op);
 // A decimal operand of int64Add as scripts give it: optional spaces and sign, then digits; 0
 // when there are none (and for null), the 64-bit limits when out of range.
 long long parseInt64(const char* text);
+// Merges the keys of d into a, which holds only strings and stays sorted ascending byte-wise: each
+// key goes before the first string it is less than or equal to. Nothing for a null d or a.
+void sortDictionary(engine::Dictionary* d, engine::Array* a);
 // 32 lower-case hexadecimal characters of the MD5 of text up to its first zero byte (null reads
 // as the empty text). n has no effect.
 std::string getMd5(const char* text, int n);

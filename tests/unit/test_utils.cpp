@@ -7,6 +7,7 @@
 #include "util/GOsExt.h"
 #include "util/GUtils.h"
 
+#include "engine/base/Collections.h"
 #include "engine/base/Object.h"
 #include "engine/base/Time.h"
 #include "engine/platform/FileUtils.h"
@@ -62,6 +63,27 @@ TEST(Utils, Int64AddOnDecimalText) {
     for (const Case& c : cases)
         EXPECT_EQ(VELD::int64Add(VELD::parseInt64(c.a), VELD::parseInt64(c.b), c.op), c.sum)
             << (c.a ? c.a : "null") << " op " << c.op << " " << c.b;
+}
+
+TEST(Utils, SortDictionaryKeepsKeysSortedBytewise) {
+    auto* d = new engine::Dictionary;
+    auto* value = new engine::String("v");
+    for (const char* key : {"b10", "b2", "a1", "b10x", "B"})
+        d->setObject(value, key);
+    auto* a = new engine::Array;
+    a->addObject(new engine::String("b2")); // already there: an equal key goes in front of it
+    a->objectAtIndex(0)->release();
+    VELD::sortDictionary(d, a);
+    std::string order;
+    for (size_t i = 0; i < a->count(); ++i)
+        order += static_cast<engine::String*>(a->objectAtIndex(i))->getString() + " ";
+    EXPECT_EQ(order, "B a1 b10 b10x b2 b2 ");
+    VELD::sortDictionary(nullptr, a);
+    VELD::sortDictionary(d, nullptr);
+    EXPECT_EQ(a->count(), 6u);
+    a->release();
+    d->release();
+    value->release();
 }
 
 TEST(Utils, HexTextAndColours) {
