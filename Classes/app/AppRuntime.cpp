@@ -67,7 +67,9 @@ void onSurfaceCreated(int width, int height) {
     engine::NotificationCenter::sharedNotificationCenter()->postNotification("event_come_to_foreground", nullptr);
 }
 
-void onFrame() { engine::Director::sharedDirector()->mainLoop(); }
+void onFrame() {
+    engine::Director::sharedDirector()->mainLoop();
+}
 
 void onEnterBackground() {
     if (g_application)
@@ -86,10 +88,16 @@ void destroyApplication() {
     g_application = nullptr;
 }
 
-void setStartupPauseSeconds(double seconds) { g_startupPauseSeconds = seconds; }
+void setStartupPauseSeconds(double seconds) {
+    g_startupPauseSeconds = seconds;
+}
 
-double getStartupPauseSeconds() { return g_startupPauseSeconds; }
+double getStartupPauseSeconds() {
+    return g_startupPauseSeconds;
+}
 
-void setScriptHostExtension(ScriptHostExtension extension) { g_scriptHostExtension = extension; }
+void setScriptHostExtension(ScriptHostExtension extension) {
+    g_scriptHostExtension = extension;
+}
 
 } // namespace VELD

@@ -16,7 +16,9 @@ constexpr const char* kEntryScript = "script/app.lua";
 constexpr const char* kCurrentPath = "";
 } // namespace
 
-SimulatorCanvas* SimulatorCanvas::create() { return engine::createAutoreleased<SimulatorCanvas>(); }
+SimulatorCanvas* SimulatorCanvas::create() {
+    return engine::createAutoreleased<SimulatorCanvas>();
+}
 
 void SimulatorCanvas::onEnter() {
     engine::Scene::onEnter();

@@ -15,20 +15,30 @@ bool DirectorExt::m_listReleased = false;
 int DirectorExt::_on_active_handler = 0;
 int DirectorExt::_un_active_handler = 0;
 
-engine::Scene* DirectorExt::getMainScene() { return engine::Director::sharedDirector()->getRunningScene(); }
+engine::Scene* DirectorExt::getMainScene() {
+    return engine::Director::sharedDirector()->getRunningScene();
+}
 
-void DirectorExt::getWinSize(engine::Size& out) { out = engine::Director::sharedDirector()->getWinSize(); }
+void DirectorExt::getWinSize(engine::Size& out) {
+    out = engine::Director::sharedDirector()->getWinSize();
+}
 
 void DirectorExt::getScreenSize(engine::Size& out) {
     engine::GLView* view = engine::Director::sharedDirector()->getOpenGLView();
     out = view ? view->getFrameSize() : engine::Size();
 }
 
-float DirectorExt::getScaleFactor() { return engine::Director::sharedDirector()->getContentScaleFactor(); }
+float DirectorExt::getScaleFactor() {
+    return engine::Director::sharedDirector()->getContentScaleFactor();
+}
 
-void DirectorExt::setScaleFactor(float factor) { engine::Director::sharedDirector()->setContentScaleFactor(factor); }
+void DirectorExt::setScaleFactor(float factor) {
+    engine::Director::sharedDirector()->setContentScaleFactor(factor);
+}
 
-engine::Director* DirectorExt::getDirector() { return engine::Director::sharedDirector(); }
+engine::Director* DirectorExt::getDirector() {
+    return engine::Director::sharedDirector();
+}
 
 void DirectorExt::callHandler(int handler) {
     if (handler != 0 && GLuaExt::getLuaEngine())
@@ -101,8 +111,12 @@ void DirectorExt::releaseRes() {
     m_scriptHandle.clear();
 }
 
-void DirectorExt::onActive() { callHandler(_on_active_handler); }
+void DirectorExt::onActive() {
+    callHandler(_on_active_handler);
+}
 
-void DirectorExt::unActive() { callHandler(_un_active_handler); }
+void DirectorExt::unActive() {
+    callHandler(_un_active_handler);
+}
 
 } // namespace VELD

@@ -16,10 +16,10 @@ namespace VELD {
 
 // One registered tick handler.
 struct strucHandle {
-    int lastTick = 0;       // the millisecond tick of the last call; 0 when new
-    unsigned interval = 0;  // minimum milliseconds between two calls
+    int lastTick = 0;      // the millisecond tick of the last call; 0 when new
+    unsigned interval = 0; // minimum milliseconds between two calls
     int handler = 0;
-    bool removed = false;   // set by unregisterTickHandle; a later tick pass deletes the handle
+    bool removed = false; // set by unregisterTickHandle; a later tick pass deletes the handle
 };
 
 class DirectorExt {

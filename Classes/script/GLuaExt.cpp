@@ -11,14 +11,18 @@ extern "C" {
 
 namespace VELD {
 
-void GLuaExt::initLuaEngine() { engine::ScriptEngineManager::sharedManager()->setScriptEngine(new engine::LuaEngine); }
+void GLuaExt::initLuaEngine() {
+    engine::ScriptEngineManager::sharedManager()->setScriptEngine(new engine::LuaEngine);
+}
 
 void GLuaExt::releaseLuaEngine() {
     engine::ScriptEngineManager::sharedManager()->removeScriptEngine();
     engine::ScriptEngineManager::purgeSharedManager();
 }
 
-engine::LuaEngine* GLuaExt::getLuaEngine() { return engine::LuaEngine::installed(); }
+engine::LuaEngine* GLuaExt::getLuaEngine() {
+    return engine::LuaEngine::installed();
+}
 
 lua_State* GLuaExt::getLuaState() {
     engine::LuaEngine* luaEngine = getLuaEngine();

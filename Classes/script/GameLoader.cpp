@@ -35,7 +35,9 @@ struct GameLoader::LoaderChannel {
 
 namespace {
 
-bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
 std::string readRequest(const asyncFileData& request) {
     // Encoded scripts are read from the file system directly, so they live in the writable directory.

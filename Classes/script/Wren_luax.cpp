@@ -62,6 +62,8 @@ bool Wren_luax::Wren_luax_load_data(xbuf* b) {
     return data && executeCodes(data, b->getLen());
 }
 
-bool Wren_luax::Wren_luax_load_http(const char*, const char*) { return false; }
+bool Wren_luax::Wren_luax_load_http(const char*, const char*) {
+    return false;
+}
 
 } // namespace VELD

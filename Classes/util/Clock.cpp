@@ -10,7 +10,8 @@ namespace VELD {
 int getSysTick() {
     struct timeval tv;
     engine::Time::gettimeofday(&tv);
-    unsigned long long ms = static_cast<unsigned long long>(tv.tv_sec) * 1000ULL + static_cast<unsigned>(tv.tv_usec) / 1000U;
+    unsigned long long ms =
+        static_cast<unsigned long long>(tv.tv_sec) * 1000ULL + static_cast<unsigned>(tv.tv_usec) / 1000U;
     return static_cast<int>(static_cast<unsigned>(ms)); // keeps the low 32 bits: the tick wraps
 }
 
@@ -28,13 +29,21 @@ struct tm getTimer(long t) {
     return result;
 }
 
-bool isBigEndian() { return false; }
+bool isBigEndian() {
+    return false;
+}
 
-bool isLittleEndian() { return true; }
+bool isLittleEndian() {
+    return true;
+}
 
-unsigned exgHtoNL(unsigned v) { return isBigEndian() ? v : __builtin_bswap32(v); }
+unsigned exgHtoNL(unsigned v) {
+    return isBigEndian() ? v : __builtin_bswap32(v);
+}
 
-unsigned exgNtoHL(unsigned v) { return isLittleEndian() ? __builtin_bswap32(v) : v; }
+unsigned exgNtoHL(unsigned v) {
+    return isLittleEndian() ? __builtin_bswap32(v) : v;
+}
 
 int itoc(char* buf, int len, int v) {
     if (!buf || len < 1)

@@ -4,7 +4,9 @@ namespace engine {
 
 Application* Application::s_instance = nullptr;
 
-Application::Application() { s_instance = this; }
+Application::Application() {
+    s_instance = this;
+}
 
 Application::~Application() {
     if (s_instance == this)

@@ -12,7 +12,9 @@ Director* Director::sharedDirector() {
 
 Director::Director() : m_scheduler(new Scheduler) {}
 
-void Director::setOpenGLView(GLView* view) { m_view = view; }
+void Director::setOpenGLView(GLView* view) {
+    m_view = view;
+}
 
 void Director::setContentScaleFactor(float factor) {
     if (factor > 0)
@@ -111,15 +113,21 @@ void Director::purgeDirector() {
     PoolManager::sharedPoolManager()->purge();
 }
 
-Size Director::getWinSize() const { return m_view ? m_view->getDesignResolutionSize() : Size(); }
+Size Director::getWinSize() const {
+    return m_view ? m_view->getDesignResolutionSize() : Size();
+}
 
 Size Director::getWinSizeInPixels() const {
     Size points = getWinSize();
     return {points.width * m_contentScaleFactor, points.height * m_contentScaleFactor};
 }
 
-Point Director::convertToGL(const Point& ui) const { return {ui.x, getWinSize().height - ui.y}; }
+Point Director::convertToGL(const Point& ui) const {
+    return {ui.x, getWinSize().height - ui.y};
+}
 
-Point Director::convertToUI(const Point& gl) const { return {gl.x, getWinSize().height - gl.y}; }
+Point Director::convertToUI(const Point& gl) const {
+    return {gl.x, getWinSize().height - gl.y};
+}
 
 } // namespace engine

@@ -22,14 +22,18 @@ void AutoreleasePool::clear() {
         object->release();
 }
 
-PoolManager::PoolManager() { m_pools.push_back(new AutoreleasePool); }
+PoolManager::PoolManager() {
+    m_pools.push_back(new AutoreleasePool);
+}
 
 PoolManager* PoolManager::sharedPoolManager() {
     static PoolManager* manager = new PoolManager;
     return manager;
 }
 
-void PoolManager::push() { m_pools.push_back(new AutoreleasePool); }
+void PoolManager::push() {
+    m_pools.push_back(new AutoreleasePool);
+}
 
 void PoolManager::pop() {
     if (m_pools.size() == 1) {

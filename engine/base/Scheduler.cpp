@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Scheduler::~Scheduler() { unscheduleAll(); }
+Scheduler::~Scheduler() {
+    unscheduleAll();
+}
 
 bool Scheduler::isDue(float& elapsed, float interval, float dt) {
     if (interval <= 0) {
@@ -96,11 +98,17 @@ bool Scheduler::isScheduled(SEL_SCHEDULE selector, Object* target) const {
     });
 }
 
-void Scheduler::pauseTarget(Object* target) { m_pausedTargets[target] = true; }
+void Scheduler::pauseTarget(Object* target) {
+    m_pausedTargets[target] = true;
+}
 
-void Scheduler::resumeTarget(Object* target) { m_pausedTargets.erase(target); }
+void Scheduler::resumeTarget(Object* target) {
+    m_pausedTargets.erase(target);
+}
 
-bool Scheduler::isTargetPaused(Object* target) const { return m_pausedTargets.count(target) != 0; }
+bool Scheduler::isTargetPaused(Object* target) const {
+    return m_pausedTargets.count(target) != 0;
+}
 
 unsigned Scheduler::scheduleScriptFunc(int handler, float interval, bool paused) {
     unsigned id = m_nextScriptId++;

@@ -4,10 +4,16 @@
 
 namespace engine {
 
-Point Touch::getLocation() const { return Director::sharedDirector()->convertToGL(m_point); }
+Point Touch::getLocation() const {
+    return Director::sharedDirector()->convertToGL(m_point);
+}
 
-Point Touch::getPreviousLocation() const { return Director::sharedDirector()->convertToGL(m_prevPoint); }
+Point Touch::getPreviousLocation() const {
+    return Director::sharedDirector()->convertToGL(m_prevPoint);
+}
 
-Point Touch::getStartLocation() const { return Director::sharedDirector()->convertToGL(m_startPoint); }
+Point Touch::getStartLocation() const {
+    return Director::sharedDirector()->convertToGL(m_startPoint);
+}
 
 } // namespace engine

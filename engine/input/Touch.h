@@ -8,7 +8,8 @@ namespace engine {
 
 class Touch : public Object {
 public:
-    Touch(int id, const Point& screenPoint) : m_id(id), m_point(screenPoint), m_prevPoint(screenPoint), m_startPoint(screenPoint) {}
+    Touch(int id, const Point& screenPoint)
+        : m_id(id), m_point(screenPoint), m_prevPoint(screenPoint), m_startPoint(screenPoint) {}
 
     int getId() const { return m_id; }
     // Locations in GL coordinates (points, origin bottom-left).

@@ -12,9 +12,8 @@ TouchDispatcher::Handler* TouchDispatcher::find(TouchDelegate* delegate) {
 }
 
 void TouchDispatcher::add(const Handler& handler) {
-    auto position = std::upper_bound(m_handlers.begin(), m_handlers.end(), handler, [](const Handler& a, const Handler& b) {
-        return a.priority < b.priority;
-    });
+    auto position = std::upper_bound(m_handlers.begin(), m_handlers.end(), handler,
+                                     [](const Handler& a, const Handler& b) { return a.priority < b.priority; });
     m_handlers.insert(position, handler);
 }
 
@@ -50,9 +49,9 @@ void TouchDispatcher::removeDelegate(TouchDelegate* delegate) {
                 handler.removed = true;
         return;
     }
-    m_handlers.erase(std::remove_if(m_handlers.begin(), m_handlers.end(),
-                                    [&](const Handler& h) { return h.delegate == delegate; }),
-                     m_handlers.end());
+    m_handlers.erase(
+        std::remove_if(m_handlers.begin(), m_handlers.end(), [&](const Handler& h) { return h.delegate == delegate; }),
+        m_handlers.end());
 }
 
 void TouchDispatcher::removeAllDelegates() {

@@ -23,7 +23,9 @@ public:
     StackCheck(lua_State*, int) {}
 #else
     StackCheck(lua_State* state, int results) : m_state(state), m_expected(lua_gettop(state) + results) {}
-    ~StackCheck() { assert(lua_gettop(m_state) == m_expected && "Lua stack unbalanced"); }
+    ~StackCheck() {
+        assert(lua_gettop(m_state) == m_expected && "Lua stack unbalanced");
+    }
 
 private:
     lua_State* m_state;

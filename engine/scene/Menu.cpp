@@ -5,7 +5,9 @@
 
 namespace engine {
 
-MenuItem* MenuItem::create() { return createAutoreleased<MenuItem>(); }
+MenuItem* MenuItem::create() {
+    return createAutoreleased<MenuItem>();
+}
 
 bool MenuItem::init() {
     setAnchorPoint({0.5f, 0.5f});
@@ -29,7 +31,9 @@ bool MenuItem::containsWorldPoint(const Point& world) const {
     return Rect(0, 0, m_contentSize.width, m_contentSize.height).containsPoint(local);
 }
 
-Menu* Menu::create() { return createAutoreleased<Menu>(); }
+Menu* Menu::create() {
+    return createAutoreleased<Menu>();
+}
 
 bool Menu::init() {
     Layer::init();

@@ -14,7 +14,9 @@ unsigned g_nextOrderOfArrival = 1;
 constexpr float kPi = 3.14159265358979323846f;
 } // namespace
 
-Node* Node::create() { return createAutoreleased<Node>(); }
+Node* Node::create() {
+    return createAutoreleased<Node>();
+}
 
 Node::~Node() {
     for (Node* child : m_children) {
@@ -156,7 +158,9 @@ void Node::unschedule(SEL_SCHEDULE selector) {
     Director::sharedDirector()->getScheduler()->unscheduleSelector(selector, this);
 }
 
-void Node::unscheduleAllSelectors() { Director::sharedDirector()->getScheduler()->unscheduleAllForTarget(this); }
+void Node::unscheduleAllSelectors() {
+    Director::sharedDirector()->getScheduler()->unscheduleAllForTarget(this);
+}
 
 AffineTransform Node::nodeToParentTransform() const {
     // Scale, then rotate clockwise, both about the anchor point, then move the anchor to the position.

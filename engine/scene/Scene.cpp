@@ -13,14 +13,18 @@ void makeFullWindow(Node* node) {
 }
 } // namespace
 
-Scene* Scene::create() { return createAutoreleased<Scene>(); }
+Scene* Scene::create() {
+    return createAutoreleased<Scene>();
+}
 
 bool Scene::init() {
     makeFullWindow(this);
     return true;
 }
 
-Layer* Layer::create() { return createAutoreleased<Layer>(); }
+Layer* Layer::create() {
+    return createAutoreleased<Layer>();
+}
 
 bool Layer::init() {
     makeFullWindow(this);
@@ -63,13 +67,21 @@ int Layer::callTouchHandler(const char* phase, Touch* touch) {
     return engine->executeLayerTouchEvent(this, m_scriptTouchHandler, phase, location.x, location.y);
 }
 
-bool Layer::touchBegan(Touch* touch, Event*) { return callTouchHandler("began", touch) != 0; }
+bool Layer::touchBegan(Touch* touch, Event*) {
+    return callTouchHandler("began", touch) != 0;
+}
 
-void Layer::touchMoved(Touch* touch, Event*) { callTouchHandler("moved", touch); }
+void Layer::touchMoved(Touch* touch, Event*) {
+    callTouchHandler("moved", touch);
+}
 
-void Layer::touchEnded(Touch* touch, Event*) { callTouchHandler("ended", touch); }
+void Layer::touchEnded(Touch* touch, Event*) {
+    callTouchHandler("ended", touch);
+}
 
-void Layer::touchCancelled(Touch* touch, Event*) { callTouchHandler("cancelled", touch); }
+void Layer::touchCancelled(Touch* touch, Event*) {
+    callTouchHandler("cancelled", touch);
+}
 
 LayerColor::LayerColor(const Color4B& color, float width, float height)
     : m_color(color.r, color.g, color.b), m_opacity(color.a), m_initialSize(width, height) {}

@@ -17,7 +17,9 @@ void ScriptEngineManager::purgeSharedManager() {
     g_manager = nullptr;
 }
 
-ScriptEngineManager::~ScriptEngineManager() { removeScriptEngine(); }
+ScriptEngineManager::~ScriptEngineManager() {
+    removeScriptEngine();
+}
 
 void ScriptEngineManager::setScriptEngine(ScriptEngine* engine) {
     if (engine == m_engine)

@@ -41,6 +41,8 @@ private:
 };
 
 // The installed engine, or nullptr.
-inline ScriptEngine* scriptEngine() { return ScriptEngineManager::sharedManager()->getScriptEngine(); }
+inline ScriptEngine* scriptEngine() {
+    return ScriptEngineManager::sharedManager()->getScriptEngine();
+}
 
 } // namespace engine

@@ -16,6 +16,8 @@ void messageBox(const char* message, const char* title) {
     log("message box: [%s] %s", title ? title : "", message ? message : "");
 }
 
-void setMessageBoxPresenter(MessageBoxPresenter presenter) { g_presenter = presenter; }
+void setMessageBoxPresenter(MessageBoxPresenter presenter) {
+    g_presenter = presenter;
+}
 
 } // namespace engine

@@ -25,9 +25,9 @@ void NotificationCenter::removeObserver(Object* target, const std::string& name)
 }
 
 void NotificationCenter::removeAllObservers(Object* target) {
-    m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(),
-                                     [&](const Observer& o) { return o.target == target; }),
-                      m_observers.end());
+    m_observers.erase(
+        std::remove_if(m_observers.begin(), m_observers.end(), [&](const Observer& o) { return o.target == target; }),
+        m_observers.end());
 }
 
 void NotificationCenter::postNotification(const std::string& name, Object* object) {

@@ -8,7 +8,9 @@ namespace engine {
 
 namespace {
 SoundEngine* g_soundEngine = nullptr;
-const char* text(const char* s) { return s ? s : ""; }
+const char* text(const char* s) {
+    return s ? s : "";
+}
 } // namespace
 
 SoundEngine* SoundEngine::sharedEngine() {
@@ -49,7 +51,9 @@ void SoundEngine::resumeBackgroundMusic() {
     log("sound: resume music");
 }
 
-void SoundEngine::rewindBackgroundMusic() { log("sound: rewind music"); }
+void SoundEngine::rewindBackgroundMusic() {
+    log("sound: rewind music");
+}
 
 unsigned SoundEngine::playEffect(const char* path, bool loop) {
     unsigned id = m_nextEffectId++;
@@ -96,17 +100,25 @@ void SoundEngine::stopAllEffects() {
     log("sound: stop all effects");
 }
 
-void SoundEngine::preloadEffect(const char* path) { log("sound: preload effect %s", text(path)); }
+void SoundEngine::preloadEffect(const char* path) {
+    log("sound: preload effect %s", text(path));
+}
 
-void SoundEngine::unloadEffect(const char* path) { log("sound: unload effect %s", text(path)); }
+void SoundEngine::unloadEffect(const char* path) {
+    log("sound: unload effect %s", text(path));
+}
 
 SoundEngine::State SoundEngine::getEffectState(unsigned id) const {
     auto it = m_effects.find(id);
     return it == m_effects.end() ? State::Stopped : it->second.state;
 }
 
-void SoundEngine::setBackgroundMusicVolume(float volume) { m_musicVolume = std::clamp(volume, 0.0f, 1.0f); }
+void SoundEngine::setBackgroundMusicVolume(float volume) {
+    m_musicVolume = std::clamp(volume, 0.0f, 1.0f);
+}
 
-void SoundEngine::setEffectsVolume(float volume) { m_effectsVolume = std::clamp(volume, 0.0f, 1.0f); }
+void SoundEngine::setEffectsVolume(float volume) {
+    m_effectsVolume = std::clamp(volume, 0.0f, 1.0f);
+}
 
 } // namespace engine

@@ -1,6 +1,5 @@
 // The `sim` script module: lets a script drive the game the way a person and the phone would.
 #include "SimHost.h"
-
 #include "app/AppRuntime.h"
 #include "bridge/JavaMessages.h"
 

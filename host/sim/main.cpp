@@ -1,6 +1,5 @@
 // veld-sim: runs a Veld game on the desktop, headless, the way the phone runs it.
 #include "SimHost.h"
-
 #include "app/AppRuntime.h"
 
 #include "engine/base/Director.h"

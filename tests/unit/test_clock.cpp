@@ -3,9 +3,10 @@
 
 #include "engine/base/Time.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -55,7 +56,10 @@ TEST(Clock, NumberTextFillsAndTerminates) {
     struct {
         unsigned long long value;
         const char* text;
-    } cases[] = {{0, "0"}, {42, "42"}, {~0ULL, "-1"}, {1ULL << 63, "-9223372036854775808"},
+    } cases[] = {{0, "0"},
+                 {42, "42"},
+                 {~0ULL, "-1"},
+                 {1ULL << 63, "-9223372036854775808"},
                  {(1ULL << 63) - 1, "9223372036854775807"}};
     char wide[24];
     for (const auto& c : cases) {

@@ -137,7 +137,8 @@ TEST_F(TickTest, OneMarkedHandleIsRemovedPerPass) {
 
 TEST_F(TickTest, HandleRegisteredDuringAPassIsCalledInThatPass) {
     run("newHandle = function() calls[#calls + 1] = 'new' end");
-    int registrar = handler("registrar", "if not added then added = true DirectorExt:registerTickHandle(newHandle, 1000) end");
+    int registrar =
+        handler("registrar", "if not added then added = true DirectorExt:registerTickHandle(newHandle, 1000) end");
     DirectorExt::registerTickHandle(registrar, 0);
     DirectorExt::tickHandle();
     EXPECT_EQ(take(), "registrar new");

@@ -8,8 +8,9 @@
 #include "engine/base/Director.h"
 #include "engine/platform/FileUtils.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <thread>
 
 extern "C" {
@@ -78,7 +79,8 @@ TEST_F(LoaderTest, LuaxLoadFileReportsErrors) {
 TEST_F(LoaderTest, AsyncLoadsDeliverOnePerFrameInRequestOrder) {
     for (const char* name : {"a", "b", "c"})
         assets.write(std::string("script/") + name + ".lua", std::string("ran[#ran + 1] = '") + name + "'");
-    VELD::GLuaExt::executeLuaString("ran = {} heard = {} function onLoaded(name) heard[#heard + 1] = name .. '@' .. frame .. '/' .. #ran end");
+    VELD::GLuaExt::executeLuaString(
+        "ran = {} heard = {} function onLoaded(name) heard[#heard + 1] = name .. '@' .. frame .. '/' .. #ran end");
     lua_getglobal(L, "onLoaded");
     int handler = luaL_ref(L, LUA_REGISTRYINDEX);
     GameLoader* loader = GameLoader::sharedGameLoader();

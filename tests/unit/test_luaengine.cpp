@@ -50,8 +50,9 @@ TEST_F(LuaEngineTest, HandlerResultsBecomeIntegers) {
         const char* body;
         int expected;
     } cases[] = {
-        {"return true", 1}, {"return false", 0},  {"return 7.9", 7},  {"return -7.9", -7}, {"return '7'", 0},
-        {"return nil", 0},  {"return {}", 0},     {"return 42, 1", 42}, {"", 0},
+        {"return true", 1},  {"return false", 0},  {"return 7.9", 7},
+        {"return -7.9", -7}, {"return '7'", 0},    {"return nil", 0},
+        {"return {}", 0},    {"return 42, 1", 42}, {"", 0},
     };
     for (const Case& c : cases) {
         std::string code = std::string("function h() ") + c.body + " end";

@@ -2,13 +2,14 @@
 #include "engine/base/Scheduler.h"
 
 #include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 namespace {
 
-using engine::Scheduler;
 using engine::schedule_selector;
+using engine::Scheduler;
 
 struct Target : engine::Object {
     void tick(float dt) {

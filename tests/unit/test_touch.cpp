@@ -3,6 +3,7 @@
 #include "engine/scene/Menu.h"
 
 #include <gtest/gtest.h>
+
 #include <string>
 
 namespace {
