@@ -60,9 +60,10 @@ tsan: deps
 	@cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-fsanitize=thread \
 		-DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
 		-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread > /dev/null
-	@cmake --build build/tsan -j $(JOBS) --target test_net veld-sim veld-net-peer
-	TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/unit/test_net --gtest_brief=1
-	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.net$$'
+	@cmake --build build/tsan -j $(JOBS) --target test_net test_script test_files test_crypto veld-sim veld-net-peer
+	@for t in test_net test_script test_files test_crypto; do \
+		TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/unit/$$t --gtest_brief=1 || exit 1; done
+	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.(net|files|script_api)$$'
 
 # make soak   the network load test: 500 sessions for 60 s, then the same with faults (ASan build)
 .PHONY: soak
