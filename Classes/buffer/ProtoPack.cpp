@@ -1,5 +1,6 @@
 #include "buffer/ProtoPack.h"
 
+#include "buffer/SlotPool.h"
 #include "buffer/xbuf.h"
 #include "util/Clock.h"
 
@@ -360,37 +361,17 @@ ProtoPack* ProtoPack::getstatic() {
     return ProtoManager::getstatic();
 }
 
-std::vector<strucProto*>& ProtoManager::slots() {
-    // Creation order; GL thread only. Never destroyed, so that slots a process still holds at exit
-    // stay reachable.
-    static std::vector<strucProto*>* list = new std::vector<strucProto*>;
-    return *list;
+namespace {
+using PackPool = SlotPool<strucProto, ProtoPack, &strucProto::pack, &ProtoPack::resetProto>;
 }
 
 ProtoPack* ProtoManager::create() {
-    for (strucProto* slot : slots()) {
-        if (!slot->used) {
-            slot->used = true;
-            slot->pack.resetProto();
-            return &slot->pack;
-        }
-    }
-    strucProto* slot = new (std::nothrow) strucProto;
-    if (!slot)
-        return nullptr;
-    slot->used = true;
-    slot->pack.resetProto();
-    slots().push_back(slot);
-    return &slot->pack;
+    strucProto* slot = PackPool::take();
+    return slot ? &slot->pack : nullptr;
 }
 
 void ProtoManager::release(ProtoPack* p) {
-    for (strucProto* slot : slots()) {
-        if (&slot->pack == p) {
-            slot->used = false;
-            slot->pack.resetProto();
-        }
-    }
+    PackPool::give(p);
 }
 
 ProtoPack* ProtoManager::getstatic() {
@@ -400,9 +381,7 @@ ProtoPack* ProtoManager::getstatic() {
 }
 
 void ProtoManager::CleanUp() {
-    for (strucProto* slot : slots())
-        delete slot;
-    slots().clear();
+    PackPool::clear();
 }
 
 } // namespace VELD

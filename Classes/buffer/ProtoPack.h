@@ -129,9 +129,6 @@ public:
     static ProtoPack* getstatic();
     // Deletes every slot. Packs handed out earlier must not be used afterwards.
     static void CleanUp();
-
-private:
-    static std::vector<strucProto*>& slots();
 };
 
 } // namespace VELD

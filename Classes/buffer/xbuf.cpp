@@ -1,5 +1,7 @@
 #include "buffer/xbuf.h"
 
+#include "buffer/SlotPool.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -199,44 +201,20 @@ void xbuf::release(xbuf* b) {
         XBufManager::release(b);
 }
 
-std::vector<strucXBuf*>& XBufManager::slots() {
-    // Creation order; GL thread only. Never destroyed, so that slots a process still holds at exit
-    // stay reachable.
-    static std::vector<strucXBuf*>* list = new std::vector<strucXBuf*>;
-    return *list;
+namespace {
+using BufferPool = SlotPool<strucXBuf, xbuf, &strucXBuf::buf, &xbuf::resetBuf>;
 }
 
 strucXBuf* XBufManager::create() {
-    for (strucXBuf* slot : slots()) {
-        if (!slot->used) {
-            slot->used = true;
-            slot->buf.resetBuf();
-            return slot;
-        }
-    }
-    strucXBuf* slot = new (std::nothrow) strucXBuf;
-    if (!slot)
-        return nullptr;
-    slot->used = true;
-    slot->buf.resetBuf();
-    slots().push_back(slot);
-    return slot;
+    return BufferPool::take();
 }
 
 void XBufManager::release(xbuf* b) {
-    for (strucXBuf* slot : slots()) {
-        if (&slot->buf == b) {
-            slot->used = false;
-            slot->buf.resetBuf();
-            return;
-        }
-    }
+    BufferPool::give(b);
 }
 
 void XBufManager::CleanUp() {
-    for (strucXBuf* slot : slots())
-        delete slot;
-    slots().clear();
+    BufferPool::clear();
 }
 
 } // namespace VELD

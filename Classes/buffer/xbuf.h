@@ -97,9 +97,6 @@ public:
     static void release(xbuf* b);
     // Frees every slot. Buffers handed out earlier must not be used afterwards.
     static void CleanUp();
-
-private:
-    static std::vector<strucXBuf*>& slots();
 };
 
 } // namespace VELD

@@ -1,0 +1,57 @@
+// The pool behind the buffer and pack managers: slots of one item each, reused first-free in
+// creation order and freed only by clear() at shutdown. GL thread only.
+#pragma once
+
+#include <new>
+#include <vector>
+
+namespace VELD {
+
+// Slot is a record with the item as member `Item Slot::*item` and a bool `used`; `reset` empties
+// an item for its next user.
+template <class Slot, class Item, Item Slot::*item, void (Item::*reset)()> class SlotPool {
+public:
+    // The first free slot, or a new one, marked used and emptied; null when none can be allocated.
+    static Slot* take() {
+        for (Slot* slot : slots())
+            if (!slot->used)
+                return hand(slot);
+        Slot* slot = new (std::nothrow) Slot;
+        if (!slot)
+            return nullptr;
+        slots().push_back(slot);
+        return hand(slot);
+    }
+
+    // The slot holding the item becomes free and is emptied; an item not from the pool is ignored.
+    static void give(const Item* handed) {
+        for (Slot* slot : slots()) {
+            if (&(slot->*item) == handed) {
+                slot->used = false;
+                (slot->*item.*reset)();
+                return;
+            }
+        }
+    }
+
+    // Deletes every slot; items handed out earlier must not be used afterwards.
+    static void clear() {
+        for (Slot* slot : slots())
+            delete slot;
+        slots().clear();
+    }
+
+private:
+    static Slot* hand(Slot* slot) {
+        slot->used = true;
+        (slot->*item.*reset)();
+        return slot;
+    }
+    // Creation order. Never destroyed, so that slots a process still holds at exit stay reachable.
+    static std::vector<Slot*>& slots() {
+        static std::vector<Slot*>* list = new std::vector<Slot*>;
+        return *list;
+    }
+};
+
+} // namespace VELD
