@@ -28,7 +28,11 @@ void encodeLittleEndian(uint8_t* bytes, int width, uint64_t value) {
 
 } // namespace
 
+xbuf::DestructionObserver xbuf::s_destructionObserver = nullptr;
+
 xbuf::~xbuf() {
+    if (s_destructionObserver)
+        s_destructionObserver(this);
     free(m_block);
 }
 

@@ -20,6 +20,11 @@ class xbuf {
 public:
     xbuf() = default;
     ~xbuf();
+
+    // Told of every buffer's destruction, so that the script binding can forget its handle on it
+    // (a session's caches die with the session while a script may still hold them).
+    using DestructionObserver = void (*)(xbuf*);
+    static void setDestructionObserver(DestructionObserver observer) { s_destructionObserver = observer; }
     xbuf(const xbuf&) = delete;
     xbuf& operator=(const xbuf&) = delete;
 
@@ -80,6 +85,7 @@ private:
     uint8_t* m_block = nullptr;
     uint32_t m_unit = 1;
     uint32_t m_front = 0; // offset of the first held byte in the block
+    static DestructionObserver s_destructionObserver;
 };
 
 // One slot of the buffer pool: a buffer and whether it is handed out.

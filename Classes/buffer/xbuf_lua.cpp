@@ -1,7 +1,10 @@
 // Script class xbuf: create and release on the class, everything else on a buffer.
 #include "buffer/xbuf.h"
+#include "script/GLuaExt.h"
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
+
+#include "engine/lua/LuaEngine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +16,14 @@ namespace {
 constexpr const char* kClass = "xbuf";
 constexpr int kMaxStringRead = 4096;
 using namespace binding;
+
+// A script that kept a buffer that has died (a session's cache after the session went) then holds
+// nil-like user data instead of freed memory.
+void forgetDeadBuffer(xbuf* buffer) {
+    engine::LuaEngine* luaEngine = GLuaExt::getLuaEngine();
+    if (luaEngine && luaEngine->onOwnerThread())
+        engine::lua::forgetObject(luaEngine->getLuaState(), buffer, kClass);
+}
 
 // The buffer of a call that takes no arguments after self.
 xbuf* selfOnly(lua_State* L, const char* op) {
@@ -142,6 +153,7 @@ int writeString(lua_State* L) {
 } // namespace
 
 void registerXBuf(lua_State* L) {
+    xbuf::setDestructionObserver(forgetDeadBuffer);
     beginClass(L, kClass, "");
     function(L, "create", create);
     function(L, "release", release);

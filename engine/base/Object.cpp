@@ -4,6 +4,13 @@
 
 namespace engine {
 
+Object::DestructionObserver Object::s_destructionObserver = nullptr;
+
+Object::~Object() {
+    if (s_destructionObserver)
+        s_destructionObserver(this);
+}
+
 void Object::release() {
     assert(m_refCount > 0);
     if (--m_refCount == 0)

@@ -11,7 +11,11 @@ public:
     Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
-    virtual ~Object() = default;
+    virtual ~Object();
+
+    // Told of every object's destruction, so that a script host can forget its handle on it.
+    using DestructionObserver = void (*)(Object*);
+    static void setDestructionObserver(DestructionObserver observer) { s_destructionObserver = observer; }
 
     void retain() { ++m_refCount; }
     // Deletes the object when the last reference goes.
@@ -21,6 +25,7 @@ public:
     unsigned retainCount() const { return m_refCount; }
 
 private:
+    static DestructionObserver s_destructionObserver;
     unsigned m_refCount = 1;
 };
 

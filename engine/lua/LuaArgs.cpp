@@ -28,37 +28,6 @@ bool isObjectTypeName(const char* name) {
     return false;
 }
 
-// tolua++ keeps one user datum per address in a weak table. A datum left there by a dead object
-// of a more derived class would be handed out again (tolua++ keeps the more derived type) for a
-// new object at the same address; true when the datum on top of the stack is such a leftover.
-bool isLeftoverOfDeadObject(lua_State* L, const char* type) {
-    if (!lua_getmetatable(L, -1))
-        return false;
-    luaL_getmetatable(L, type);
-    bool same = lua_rawequal(L, -1, -2) != 0;
-    lua_pop(L, 1);
-    if (same) {
-        lua_pop(L, 1);
-        return false;
-    }
-    lua_rawget(L, LUA_REGISTRYINDEX); // registry[metatable] is the type name
-    bool leftover = lua_isstring(L, -1) && isObjectTypeName(lua_tostring(L, -1));
-    lua_pop(L, 1);
-    return leftover;
-}
-
-void forgetUserdata(lua_State* L, void* address, const char* type) {
-    luaL_getmetatable(L, type);
-    lua_pushstring(L, "tolua_ubox");
-    lua_rawget(L, -2);
-    if (lua_istable(L, -1)) {
-        lua_pushlightuserdata(L, address);
-        lua_pushnil(L);
-        lua_rawset(L, -3);
-    }
-    lua_pop(L, 2);
-}
-
 } // namespace
 
 // The texts are formatted into C buffers, not pushed: a pushed text would take the stack slot of
@@ -132,13 +101,29 @@ void pushObject(lua_State* L, Object* object) {
         lua_pushnil(L);
         return;
     }
-    const char* type = objectTypeName(object);
-    tolua_pushusertype(L, object, type);
-    if (isLeftoverOfDeadObject(L, type)) {
+    // Dead objects' user data are forgotten when they die (see forgetObject), so a datum found for
+    // this address belongs to this object.
+    tolua_pushusertype(L, object, objectTypeName(object));
+}
+
+void forgetObject(lua_State* L, void* address, const char* type) {
+    luaL_getmetatable(L, type);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, address);
+            lua_rawget(L, -2);
+            if (lua_isuserdata(L, -1))
+                *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+            lua_pop(L, 1);
+            lua_pushlightuserdata(L, address);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
         lua_pop(L, 1);
-        forgetUserdata(L, object, type);
-        tolua_pushusertype(L, object, type);
     }
+    lua_pop(L, 1);
 }
 
 void pushObject(lua_State* L, void* object, const char* type) {

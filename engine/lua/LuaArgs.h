@@ -114,6 +114,10 @@ inline void pushString(lua_State* L, const std::string& value) {
 void pushObject(lua_State* L, Object* object);
 // A native object that is not an engine Object (a singleton service), as user data of the type.
 void pushObject(lua_State* L, void* object, const char* type);
+// Forgets the script handle on a native object that is being destroyed: the user datum Lua may
+// still hold then converts to nullptr (as nil does), so a script that kept it gets the invalid-self
+// error instead of reaching freed memory. type names the class (any class of its hierarchy).
+void forgetObject(lua_State* L, void* address, const char* type);
 // A copy of the value, owned and collected by Lua.
 template <class V> void pushValue(lua_State* L, const V& value) {
     tolua_pushusertype_and_takeownership(L, new V(value), ValueType<V>::name);

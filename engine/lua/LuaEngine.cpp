@@ -44,21 +44,36 @@ int moduleSearcher(lua_State* state) {
     return 1;
 }
 
+// The engine whose state holds script handles on engine objects; GL thread only.
+LuaEngine* g_handleOwner = nullptr;
+
+// A script that kept a handle on an object that has died gets nil-like user data, not freed memory.
+void forgetDeadObject(Object* object) {
+    if (g_handleOwner && g_handleOwner->onOwnerThread())
+        lua::forgetObject(g_handleOwner->getLuaState(), object, "Object");
+}
+
 } // namespace
 
 LuaEngine* LuaEngine::installed() {
     return dynamic_cast<LuaEngine*>(scriptEngine());
 }
 
-LuaEngine::LuaEngine() : m_state(luaL_newstate()) {
+LuaEngine::LuaEngine() : m_state(luaL_newstate()), m_ownerThread(std::this_thread::get_id()) {
     luaL_openlibs(m_state);
     tolua_open(m_state);
     registerEngineBindings(m_state);
     installModuleSearcher();
     lua_settop(m_state, 0);
+    g_handleOwner = this;
+    Object::setDestructionObserver(forgetDeadObject);
 }
 
 LuaEngine::~LuaEngine() {
+    if (g_handleOwner == this) {
+        Object::setDestructionObserver(nullptr);
+        g_handleOwner = nullptr;
+    }
     lua_close(m_state);
 }
 

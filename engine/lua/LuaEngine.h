@@ -5,6 +5,8 @@
 
 #include "engine/script/ScriptEngine.h"
 
+#include <thread>
+
 struct lua_State;
 
 namespace engine {
@@ -20,6 +22,8 @@ public:
     LuaEngine& operator=(const LuaEngine&) = delete;
 
     lua_State* getLuaState() const { return m_state; }
+    // Whether the caller runs on the thread that made the engine, the only one that may touch Lua.
+    bool onOwnerThread() const { return std::this_thread::get_id() == m_ownerThread; }
 
     // Compiles text up to its first zero byte and runs it; then a full garbage collection.
     // Errors are dropped without a log line. Returns 0 on success.
@@ -41,6 +45,7 @@ public:
 private:
     void installModuleSearcher();
     lua_State* m_state;
+    std::thread::id m_ownerThread;
 };
 
 // Registers the engine's own classes and value types (lua_engine_bindings.cpp).

@@ -69,4 +69,19 @@ TEST_F(LoadData, RunsTheHeldBytesAndLeavesTheBuffer) {
     EXPECT_EQ(VELD::Wren_luax::sharedInst()->Wren_luax_load_data(nullptr), false);
 }
 
+// A buffer that dies while a script holds it (a session's cache goes with its session) reads as
+// nil-like user data afterwards, never as freed memory.
+TEST_F(LoadData, ABufferThatDiedIsForgottenByScripts) {
+    {
+        xbuf embedded;
+        fill(&embedded, "abc");
+        tolua_pushusertype(L, &embedded, "xbuf");
+        lua_setglobal(L, "kept");
+        EXPECT_EQ(eval("result = kept:getLen()"), "3");
+    }
+    EXPECT_EQ(eval("local ok, err = pcall(kept.getLen, kept) result = tostring(ok) .. ' ' .. err"),
+              "false invalid 'self' in function 'getLen'");
+    EXPECT_EQ(eval("result = tostring(luax:load_data(kept))"), "false"); // arrives as nil
+}
+
 } // namespace

@@ -254,8 +254,8 @@ T.ok(everyId ~= quarterId and quarterId ~= pausedId, "distinct ids")
 local startFrame = sim.frame()
 local stoppedAt
 
--- Objects that died keep their user data in tolua++'s weak table until collected; a new object
--- at the same address must still get its own type.
+-- Objects that die are forgotten by Lua: a script that kept one gets the invalid-self error, and a
+-- new object at the same address gets its own type.
 local deadScenes = {}
 for i = 1, 50 do deadScenes[i] = Scene:create() end
 
@@ -290,6 +290,9 @@ T.steps{
             nodes[i] = Node:create()
             T.eq(tolua.type(nodes[i]), "Node", "a new node is a Node")
         end
+        -- The scenes died at the end of their frame: what the script kept is now nil-like.
+        T.raises("invalid 'self' in function 'getTag'", deadScenes[1].getTag, deadScenes[1])
+        T.raises("invalid 'self' in function 'addChild'", deadScenes[2].addChild, deadScenes[2], Node:create())
     end,
     function()
         if sim.frame() - startFrame < 30 then return false end
