@@ -47,7 +47,9 @@ void Node::insertChild(Node* child, int z) {
 
 void Node::addChild(Node* child, int z, int tag) {
     if (!child || child == this || child->m_parent) {
-        log("Node::addChild: refused a %s child", !child ? "null" : child == this ? "self as" : "parented");
+        log("Node::addChild: refused %s", !child          ? "a null child"
+                                          : child == this ? "the node itself as its child"
+                                                          : "a child that already has a parent");
         return;
     }
     child->retain();
