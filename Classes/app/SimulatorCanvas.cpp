@@ -1,5 +1,6 @@
 #include "app/SimulatorCanvas.h"
 
+#include "files/FileHelpers.h"
 #include "net/GSession.h"
 #include "script/DirectorExt.h"
 #include "script/Wren_luax.h"
@@ -12,8 +13,6 @@ namespace VELD {
 
 namespace {
 constexpr const char* kEntryScript = "script/app.lua";
-// Part of the path every script name is resolved against; empty on this platform.
-constexpr const char* kCurrentPath = "";
 } // namespace
 
 SimulatorCanvas* SimulatorCanvas::create() {
@@ -39,7 +38,7 @@ void SimulatorCanvas::run(float) {
 }
 
 void SimulatorCanvas::onEntry() {
-    std::string path = std::string(kCurrentPath) + kEntryScript;
+    std::string path = getCurrentPath() + kEntryScript;
     Wren_luax::sharedInst()->Wren_luax_load_file(path.c_str());
 }
 

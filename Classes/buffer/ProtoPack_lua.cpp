@@ -16,21 +16,6 @@ constexpr const char* kBufferClass = "xbuf";
 constexpr uint32_t kMaxStringRead = 4096;
 using namespace binding;
 
-// The pack of a call that takes no arguments after self.
-ProtoPack* selfOnly(lua_State* L, const char* op) {
-    checkObject(L, 1, kClass, op);
-    checkEnd(L, 2, op);
-    return checkSelf<ProtoPack>(L, op);
-}
-
-// The pack of a call that takes one number after self.
-ProtoPack* selfAndNumber(lua_State* L, const char* op) {
-    checkObject(L, 1, kClass, op);
-    checkNumber(L, 2, op);
-    checkEnd(L, 3, op);
-    return checkSelf<ProtoPack>(L, op);
-}
-
 // Numbers for writers, setters and positions saturate into 32 bits (then are cut to the width).
 uint32_t toUnsigned32(lua_State* L, int index) {
     return toUnsigned<uint32_t>(L, index);
@@ -79,22 +64,22 @@ int toProtoPack(lua_State* L) {
 }
 
 int writeInt8(lua_State* L) {
-    selfAndNumber(L, "writeInt8")->writeInt8(static_cast<uint8_t>(toUnsigned32(L, 2)));
+    checkSelfAndNumber<ProtoPack>(L, kClass, "writeInt8")->writeInt8(static_cast<uint8_t>(toUnsigned32(L, 2)));
     return 0;
 }
 
 int writeInt32(lua_State* L) {
-    selfAndNumber(L, "writeInt32")->writeInt32(toUnsigned32(L, 2));
+    checkSelfAndNumber<ProtoPack>(L, kClass, "writeInt32")->writeInt32(toUnsigned32(L, 2));
     return 0;
 }
 
 int writeInt64(lua_State* L) {
-    selfAndNumber(L, "writeInt64")->writeInt64(toUnsigned<uint64_t>(L, 2));
+    checkSelfAndNumber<ProtoPack>(L, kClass, "writeInt64")->writeInt64(toUnsigned<uint64_t>(L, 2));
     return 0;
 }
 
 int writeDouble(lua_State* L) {
-    selfAndNumber(L, "writeDouble")->writeDouble(toDouble(L, 2));
+    checkSelfAndNumber<ProtoPack>(L, kClass, "writeDouble")->writeDouble(toDouble(L, 2));
     return 0;
 }
 
@@ -124,27 +109,28 @@ int writexbuf(lua_State* L) {
 }
 
 int readInt8(lua_State* L) {
-    pushNumber(L, selfOnly(L, "readInt8")->readInt8());
+    pushNumber(L, checkSelfOnly<ProtoPack>(L, kClass, "readInt8")->readInt8());
     return 1;
 }
 
 int readInt32(lua_State* L) {
-    pushNumber(L, selfOnly(L, "readInt32")->readInt32());
+    pushNumber(L, checkSelfOnly<ProtoPack>(L, kClass, "readInt32")->readInt32());
     return 1;
 }
 
 int readInt64(lua_State* L) {
-    pushNumber(L, static_cast<lua_Number>(selfOnly(L, "readInt64")->readInt64())); // exact up to 2^53
+    pushNumber(
+        L, static_cast<lua_Number>(checkSelfOnly<ProtoPack>(L, kClass, "readInt64")->readInt64())); // exact up to 2^53
     return 1;
 }
 
 int readDouble(lua_State* L) {
-    pushNumber(L, selfOnly(L, "readDouble")->readDouble());
+    pushNumber(L, checkSelfOnly<ProtoPack>(L, kClass, "readDouble")->readDouble());
     return 1;
 }
 
 int readString(lua_State* L) {
-    ProtoPack* self = selfOnly(L, "readString");
+    ProtoPack* self = checkSelfOnly<ProtoPack>(L, kClass, "readString");
     StackCheck guard(L, 1);
     uint8_t scratch[kMaxStringRead + 1]; // one more zero ends a full 4096-byte field
     scratch[kMaxStringRead] = 0;
@@ -154,7 +140,7 @@ int readString(lua_State* L) {
 }
 
 int readxbuf(lua_State* L) {
-    ProtoPack* self = selfOnly(L, "readxbuf");
+    ProtoPack* self = checkSelfOnly<ProtoPack>(L, kClass, "readxbuf");
     StackCheck guard(L, 1);
     xbuf* b = xbuf::create();
     if (b)
@@ -164,73 +150,73 @@ int readxbuf(lua_State* L) {
 }
 
 int getFieldSize(lua_State* L) {
-    pushNumber(L, selfOnly(L, "getFieldSize")->getFieldSize());
+    pushNumber(L, checkSelfOnly<ProtoPack>(L, kClass, "getFieldSize")->getFieldSize());
     return 1;
 }
 
 int getApId(lua_State* L) {
-    pushNumber(L, selfOnly(L, "getApId")->getApId());
+    pushNumber(L, checkSelfOnly<ProtoPack>(L, kClass, "getApId")->getApId());
     return 1;
 }
 
 int getFuncId(lua_State* L) {
-    pushNumber(L, selfOnly(L, "getFuncId")->getFuncId());
+    pushNumber(L, checkSelfOnly<ProtoPack>(L, kClass, "getFuncId")->getFuncId());
     return 1;
 }
 
 int getDsize(lua_State* L) {
-    pushNumber(L, selfOnly(L, "getDsize")->getDsize());
+    pushNumber(L, checkSelfOnly<ProtoPack>(L, kClass, "getDsize")->getDsize());
     return 1;
 }
 
 int getUsId(lua_State* L) {
-    pushNumber(L, selfOnly(L, "getUsId")->getUsId());
+    pushNumber(L, checkSelfOnly<ProtoPack>(L, kClass, "getUsId")->getUsId());
     return 1;
 }
 
 int getLen(lua_State* L) {
-    pushNumber(L, selfOnly(L, "getLen")->getLen());
+    pushNumber(L, checkSelfOnly<ProtoPack>(L, kClass, "getLen")->getLen());
     return 1;
 }
 
 int setApId(lua_State* L) {
-    selfAndNumber(L, "setApId")->setApId(static_cast<uint8_t>(toUnsigned32(L, 2)));
+    checkSelfAndNumber<ProtoPack>(L, kClass, "setApId")->setApId(static_cast<uint8_t>(toUnsigned32(L, 2)));
     return 0;
 }
 
 int setFuncId(lua_State* L) {
-    selfAndNumber(L, "setFuncId")->setFuncId(toUnsigned32(L, 2));
+    checkSelfAndNumber<ProtoPack>(L, kClass, "setFuncId")->setFuncId(toUnsigned32(L, 2));
     return 0;
 }
 
 int setDsize(lua_State* L) {
-    selfAndNumber(L, "setDsize")->setDsize(toUnsigned32(L, 2));
+    checkSelfAndNumber<ProtoPack>(L, kClass, "setDsize")->setDsize(toUnsigned32(L, 2));
     return 0;
 }
 
 int setUsId(lua_State* L) {
-    selfAndNumber(L, "setUsId")->setUsId(toUnsigned32(L, 2));
+    checkSelfAndNumber<ProtoPack>(L, kClass, "setUsId")->setUsId(toUnsigned32(L, 2));
     return 0;
 }
 
 int setRead(lua_State* L) {
-    ProtoPack* self = selfAndNumber(L, "setRead");
+    ProtoPack* self = checkSelfAndNumber<ProtoPack>(L, kClass, "setRead");
     pushNumber(L, self->setRead(toUnsigned32(L, 2)));
     return 1;
 }
 
 int resetProto(lua_State* L) {
-    selfOnly(L, "resetProto")->resetProto();
+    checkSelfOnly<ProtoPack>(L, kClass, "resetProto")->resetProto();
     return 0;
 }
 
 int debugProtoPack(lua_State* L) {
-    selfOnly(L, "debugProtoPack")->debugProtoPack(false);
+    checkSelfOnly<ProtoPack>(L, kClass, "debugProtoPack")->debugProtoPack(false);
     return 0;
 }
 
 int traceProtoPack(lua_State* L) {
-    selfOnly(L, "traceProtoPack")->traceProtoPack();
+    checkSelfOnly<ProtoPack>(L, kClass, "traceProtoPack")->traceProtoPack();
     return 0;
 }
 

@@ -193,11 +193,8 @@ void xbuf::resetBuf() {
 }
 
 xbuf* xbuf::create() {
-    strucXBuf* slot = XBufManager::create();
-    if (!slot)
-        return nullptr;
-    slot->buf.resetBuf();
-    return &slot->buf;
+    strucXBuf* slot = XBufManager::create(); // handed out emptied
+    return slot ? &slot->buf : nullptr;
 }
 
 void xbuf::release(xbuf* b) {

@@ -25,21 +25,6 @@ void forgetDeadBuffer(xbuf* buffer) {
         engine::lua::forgetObject(luaEngine->getLuaState(), buffer, kClass);
 }
 
-// The buffer of a call that takes no arguments after self.
-xbuf* selfOnly(lua_State* L, const char* op) {
-    checkObject(L, 1, kClass, op);
-    checkEnd(L, 2, op);
-    return checkSelf<xbuf>(L, op);
-}
-
-// The buffer of a call that takes one number after self.
-xbuf* selfAndNumber(lua_State* L, const char* op) {
-    checkObject(L, 1, kClass, op);
-    checkNumber(L, 2, op);
-    checkEnd(L, 3, op);
-    return checkSelf<xbuf>(L, op);
-}
-
 int create(lua_State* L) {
     checkClass(L, 1, kClass, "create");
     checkEnd(L, 2, "create");
@@ -57,49 +42,50 @@ int release(lua_State* L) {
 }
 
 int getSize(lua_State* L) {
-    xbuf* self = selfOnly(L, "getSize");
+    xbuf* self = checkSelfOnly<xbuf>(L, kClass, "getSize");
     pushNumber(L, self->getSize());
     return 1;
 }
 
 int getLen(lua_State* L) {
-    xbuf* self = selfOnly(L, "getLen");
+    xbuf* self = checkSelfOnly<xbuf>(L, kClass, "getLen");
     pushNumber(L, self->getLen());
     return 1;
 }
 
 int resetBuf(lua_State* L) {
-    selfOnly(L, "resetBuf")->resetBuf();
+    checkSelfOnly<xbuf>(L, kClass, "resetBuf")->resetBuf();
     return 0;
 }
 
 int readInt8(lua_State* L) {
-    pushNumber(L, selfOnly(L, "readInt8")->readInt8());
+    pushNumber(L, checkSelfOnly<xbuf>(L, kClass, "readInt8")->readInt8());
     return 1;
 }
 
 int readInt16(lua_State* L) {
-    pushNumber(L, selfOnly(L, "readInt16")->readInt16());
+    pushNumber(L, checkSelfOnly<xbuf>(L, kClass, "readInt16")->readInt16());
     return 1;
 }
 
 int readInt32(lua_State* L) {
-    pushNumber(L, selfOnly(L, "readInt32")->readInt32());
+    pushNumber(L, checkSelfOnly<xbuf>(L, kClass, "readInt32")->readInt32());
     return 1;
 }
 
 int readInt64(lua_State* L) {
-    pushNumber(L, static_cast<lua_Number>(selfOnly(L, "readInt64")->readInt64())); // exact up to 2^53
+    pushNumber(L,
+               static_cast<lua_Number>(checkSelfOnly<xbuf>(L, kClass, "readInt64")->readInt64())); // exact up to 2^53
     return 1;
 }
 
 int readDouble(lua_State* L) {
-    pushNumber(L, selfOnly(L, "readDouble")->readDouble());
+    pushNumber(L, checkSelfOnly<xbuf>(L, kClass, "readDouble")->readDouble());
     return 1;
 }
 
 int readString(lua_State* L) {
-    xbuf* self = selfAndNumber(L, "readString");
+    xbuf* self = checkSelfAndNumber<xbuf>(L, kClass, "readString");
     StackCheck guard(L, 1);
     const int n = std::max(0, std::min(toInt(L, 2), kMaxStringRead));
     uint8_t scratch[kMaxStringRead + 1]; // one more zero ends a full 4096-byte read
@@ -111,27 +97,27 @@ int readString(lua_State* L) {
 
 // Numbers for the integer writers saturate into 32 bits and are then cut to the width.
 int writeInt8(lua_State* L) {
-    selfAndNumber(L, "writeInt8")->writeInt8(static_cast<uint8_t>(toUnsigned<uint32_t>(L, 2)));
+    checkSelfAndNumber<xbuf>(L, kClass, "writeInt8")->writeInt8(static_cast<uint8_t>(toUnsigned<uint32_t>(L, 2)));
     return 0;
 }
 
 int writeInt16(lua_State* L) {
-    selfAndNumber(L, "writeInt16")->writeInt16(static_cast<uint16_t>(toUnsigned<uint32_t>(L, 2)));
+    checkSelfAndNumber<xbuf>(L, kClass, "writeInt16")->writeInt16(static_cast<uint16_t>(toUnsigned<uint32_t>(L, 2)));
     return 0;
 }
 
 int writeInt32(lua_State* L) {
-    selfAndNumber(L, "writeInt32")->writeInt32(toUnsigned<uint32_t>(L, 2));
+    checkSelfAndNumber<xbuf>(L, kClass, "writeInt32")->writeInt32(toUnsigned<uint32_t>(L, 2));
     return 0;
 }
 
 int writeInt64(lua_State* L) {
-    selfAndNumber(L, "writeInt64")->writeInt64(toUnsigned<uint64_t>(L, 2));
+    checkSelfAndNumber<xbuf>(L, kClass, "writeInt64")->writeInt64(toUnsigned<uint64_t>(L, 2));
     return 0;
 }
 
 int writeDouble(lua_State* L) {
-    selfAndNumber(L, "writeDouble")->writeDouble(toDouble(L, 2));
+    checkSelfAndNumber<xbuf>(L, kClass, "writeDouble")->writeDouble(toDouble(L, 2));
     return 0;
 }
 

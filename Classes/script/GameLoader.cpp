@@ -16,7 +16,6 @@
 #include <mutex>
 #include <semaphore.h>
 #include <thread>
-#include <unistd.h>
 
 extern "C" {
 #include <lua.h>
@@ -34,10 +33,6 @@ struct GameLoader::LoaderChannel {
 };
 
 namespace {
-
-bool exists(const std::string& path) {
-    return access(path.c_str(), F_OK) == 0;
-}
 
 std::string readRequest(const asyncFileData& request) {
     // Encoded scripts are read from the file system directly, so they live in the writable directory.
@@ -122,7 +117,7 @@ int GameLoader::executeFile(const char* path, bool) {
     std::string full = getWritePath() + path;
     engine::log("GameLoader::executeFile. 2%s", full.c_str());
     std::string text;
-    engine::FileUtils::sharedFileUtils()->getFileData(exists(full) ? full : std::string(path), text);
+    engine::FileUtils::sharedFileUtils()->getFileData(_abfileExist(full.c_str()) ? full : std::string(path), text);
     GLuaExt::executeLuaString(text.c_str());
     return 1;
 }
@@ -151,7 +146,7 @@ bool GameLoader::executeFile_Async(const char* path, int handler, bool isCrypt) 
     if (!path)
         return false;
     std::string full = getWritePath() + path;
-    if (!exists(full))
+    if (!_abfileExist(full.c_str()))
         full = getCurrentPath() + path; // relative names then come from the packaged assets
     if (!m_channel && !startLoaderThread())
         return false;

@@ -40,6 +40,19 @@ template <class T> T* checkSelf(lua_State* L, const char* op) {
         raiseInvalidSelf(L, op);
     return self;
 }
+// The object of an instance call that takes nothing after self.
+template <class T> T* checkSelfOnly(lua_State* L, const char* type, const char* op) {
+    checkObject(L, 1, type, op);
+    checkEnd(L, 2, op);
+    return checkSelf<T>(L, op);
+}
+// The object of an instance call that takes one number after self.
+template <class T> T* checkSelfAndNumber(lua_State* L, const char* type, const char* op) {
+    checkObject(L, 1, type, op);
+    checkNumber(L, 2, op);
+    checkEnd(L, 3, op);
+    return checkSelf<T>(L, op);
+}
 
 using engine::lua::toBool;
 using engine::lua::toFloat;

@@ -29,6 +29,9 @@ extern "C" {
 
 namespace {
 
+using test::exists;
+using test::readAll;
+
 using VELD::RC4Crypt;
 
 struct ToolRun {
@@ -45,18 +48,6 @@ ToolRun veldCrypt(const std::string& arguments) {
         out += chunk.data();
     int status = pclose(pipe.release());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool exists(const std::string& path) {
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0;
 }
 
 std::string encoded(const std::string& plain, const std::string& key = RC4Crypt::rcKey) {

@@ -31,40 +31,12 @@ extern "C" {
 
 namespace {
 
+using test::exists;
+using test::FileSizeLimit;
+using test::readAll;
+
 using VELD::Wren_file_utils;
 using VELD::xbuf;
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool exists(const std::string& path) {
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0;
-}
-
-// While alive, writes past the limit fail (EFBIG) the way they do on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        m_oldSignal = signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        struct rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        signal(SIGXFSZ, m_oldSignal);
-    }
-
-private:
-    struct rlimit m_old;
-    void (*m_oldSignal)(int);
-};
 
 class FilesTest : public ::testing::Test {
 protected:
