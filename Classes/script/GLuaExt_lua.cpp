@@ -35,6 +35,7 @@ void registerGLuaExtGroup(lua_State* L) {
 void registerScriptModules(lua_State* L) {
     if (!L)
         return;
+    int top = lua_gettop(L);
     registerGLuaExtGroup(L);       // 1
     registerSDKLua(L);             // 3
     registerXmlModule(L);          // 4
@@ -48,7 +49,7 @@ void registerScriptModules(lua_State* L) {
     registerSDKAdmob(L);           // 12
     registerSDKCpiLua(L);          // 13
     registerFacebookLua(L);        // 14
-    lua_settop(L, 0);
+    lua_settop(L, top);
 }
 
 } // namespace VELD

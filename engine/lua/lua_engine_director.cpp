@@ -2,7 +2,7 @@
 #include "engine/base/Director.h"
 #include "engine/input/Touch.h"
 #include "engine/lua/LuaArgs.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/files/FileUtils.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
