@@ -122,6 +122,13 @@ void Director::purgeDirector() {
     PoolManager::sharedPoolManager()->purge();
 }
 
+void Director::restart() {
+    purgeDirector();
+    m_ended = false;
+    m_view = nullptr;
+    m_nextDeltaTimeZero = true;
+}
+
 Size Director::getWinSize() const {
     return m_view ? m_view->getDesignResolutionSize() : Size();
 }
