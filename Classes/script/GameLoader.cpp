@@ -151,9 +151,12 @@ bool GameLoader::executeFile_Async(const char* path, int handler, bool isCrypt) 
         full = getCurrentPath() + path; // relative names then come from the packaged assets
     if (!m_channel && !startLoaderThread())
         return false;
-    if (m_pendingCount == 0)
-        engine::Director::sharedDirector()->getScheduler()->scheduleSelector(
-            engine::schedule_selector(&GameLoader::executeFile_Async_callback), this, 0, false);
+    // Checked on the scheduler, not by the pending count: a director that was ended and started
+    // again (veld-sim's reload) has dropped the step while results were still pending.
+    engine::Scheduler* scheduler = engine::Director::sharedDirector()->getScheduler();
+    if (!scheduler->isScheduled(engine::schedule_selector(&GameLoader::executeFile_Async_callback), this))
+        scheduler->scheduleSelector(engine::schedule_selector(&GameLoader::executeFile_Async_callback), this, 0,
+                                    false);
     ++m_pendingCount;
     asyncFileData* request = new asyncFileData{full, path, handler, isCrypt};
     {

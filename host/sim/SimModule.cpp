@@ -77,6 +77,11 @@ void deliverPendingInput() {
     deliverMessagesBefore(events.size());
 }
 
+void dropPendingInput() {
+    host().pendingInput.clear();
+    g_javaMessages.clear();
+}
+
 namespace {
 
 int frame(lua_State* L) {

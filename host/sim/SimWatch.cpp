@@ -1,6 +1,10 @@
 #include "SimWatch.h"
 
+#include "SimHost.h"
+#include "app/AppRuntime.h"
+
 #include "engine/base/Log.h"
+#include "engine/lua/LuaEngine.h"
 
 #include <chrono>
 #include <dirent.h>
@@ -151,6 +155,37 @@ bool scriptsChanged() {
 
 std::string changedFiles() {
     return g_changed;
+}
+
+namespace {
+int g_oldHighestHandler = 0; // GL thread only
+
+// Handlers are integer keys of the registry.
+int highestHandler(lua_State* L) {
+    int highest = 0;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX)) {
+        if (lua_type(L, -2) == LUA_TNUMBER && lua_tonumber(L, -2) > highest && lua_tonumber(L, -2) < 1e9)
+            highest = static_cast<int>(lua_tonumber(L, -2));
+        lua_pop(L, 1);
+    }
+    return highest;
+}
+} // namespace
+
+void restartGame(int width, int height) {
+    if (engine::LuaEngine* luaEngine = engine::LuaEngine::installed())
+        g_oldHighestHandler = highestHandler(luaEngine->getLuaState());
+    dropPendingInput();
+    VELD::restartApplication(width, height);
+}
+
+void reserveOldHandlers(lua_State* L) {
+    int taken = 0;
+    while (taken < g_oldHighestHandler) {
+        lua_pushboolean(L, 0);
+        taken = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
 }
 
 } // namespace sim

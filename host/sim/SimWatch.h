@@ -5,6 +5,8 @@
 
 #include <string>
 
+struct lua_State;
+
 namespace sim {
 
 // Starts watching; false when the folder does not exist.
@@ -14,5 +16,13 @@ bool startWatching(const std::string& scriptDir);
 bool scriptsChanged();
 // The changed files of the last change, for the restart line.
 std::string changedFiles();
+
+// Restarts the game in place: the whole shutdown and start-up, a fresh Lua state. Native parts
+// that outlive the game (a file load or an HTTP request in flight) may still call the old game's
+// handlers; the new state keeps those handler numbers taken by non-functions, so such a call
+// finds no function and does nothing, as a missing handler does.
+void restartGame(int width, int height);
+// Part of the start-up: takes the handler numbers the previous game used (none before a restart).
+void reserveOldHandlers(lua_State* L);
 
 } // namespace sim

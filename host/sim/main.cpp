@@ -171,7 +171,10 @@ int main(int argc, char** argv) {
             engine::Time::setVirtualNow(sim::replayClockStart());
     }
     VELD::setStartupPauseSeconds(options.startupPause && !options.virtualTime ? 3 : 0);
-    VELD::setScriptHostExtension(sim::registerSimModule);
+    VELD::setScriptHostExtension([](lua_State* L) {
+        sim::reserveOldHandlers(L);
+        sim::registerSimModule(L);
+    });
 
     VELD::onSurfaceCreated(options.width, options.height);
 
@@ -191,7 +194,7 @@ int main(int argc, char** argv) {
     sim::HostState& state = sim::host();
     while (!g_signal && (frameLimit < 0 || state.frame < static_cast<unsigned long long>(frameLimit))) {
         if (options.watch && sim::scriptsChanged()) {
-            VELD::restartApplication(options.width, options.height);
+            sim::restartGame(options.width, options.height);
             engine::log("veld-sim: %s changed; the game restarted", sim::changedFiles().c_str());
         }
         runFrame(options, interval);
