@@ -104,6 +104,85 @@ std::string numberText(lua_State* L, int index) {
     return text;
 }
 
+// The arguments a function checks, found by calling it with an argument no check accepts (a light
+// user datum) at each place in turn: the error names what that place expects, and a value of that
+// kind goes there for the next call. A binding that checks everything raises at the latest on the
+// datum after its last argument ("[no object]"), so it never runs. Only a function that does not
+// check what follows its arguments runs, with plain values, in this throw-away start-up; its list
+// then ends in "...". The function is at the top of the stack; table is its class or module.
+std::string probeArguments(lua_State* L, int table) {
+    static char probe;
+    const int function = lua_gettop(L);
+    std::vector<std::string> expected;
+    std::string ending = "...";
+    for (int place = 1; place <= 10; ++place) {
+        lua_settop(L, function);
+        lua_pushvalue(L, function);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const std::string& kind = expected[i];
+            if (kind == "number")
+                lua_pushnumber(L, 0);
+            else if (kind == "string")
+                lua_pushstring(L, "");
+            else if (kind == "boolean")
+                lua_pushboolean(L, 0);
+            else if (kind == "function")
+                luaL_loadstring(L, "");
+            else if (i == 0 && kind.compare(0, 6, "class ") == 0)
+                lua_pushvalue(L, table);
+            else
+                lua_pushnil(L); // an object argument: nil passes its check
+        }
+        lua_pushlightuserdata(L, &probe);
+        if (lua_pcall(L, static_cast<int>(expected.size()) + 1, 0, 0) == 0 || !lua_isstring(L, -1))
+            break;
+        std::string message = lua_tostring(L, -1);
+        std::string wanted;
+        size_t at = message.find("argument #" + std::to_string(place) + " is '");
+        if (at != std::string::npos) { // tolua++: argument #N is 'userdata'; 'T' expected.
+            size_t open = message.find("; '", at);
+            size_t close = open == std::string::npos ? open : message.find("' expected", open);
+            if (close != std::string::npos)
+                wanted = message.substr(open + 3, close - open - 3);
+        } else if ((at = message.find("bad argument #" + std::to_string(place) + " ")) != std::string::npos) {
+            size_t open = message.find('(', at); // luaL: bad argument #N to 'f' (T expected, got userdata)
+            size_t close = open == std::string::npos ? open : message.find(" expected", open);
+            if (close != std::string::npos)
+                wanted = message.substr(open + 1, close - open - 1);
+        }
+        if (wanted.empty()) {
+            ending = message.find("invalid 'self'") != std::string::npos ? "..." : "";
+            break;
+        }
+        if (wanted == "[no object]") {
+            ending = "";
+            break;
+        }
+        if (wanted == "[not function]")
+            wanted = "function";
+        // A class table where a class-level call wants one; nil failed there already.
+        if (place == 1 && !expected.empty())
+            break;
+        if (place == 1 && wanted != "number" && wanted != "string" && wanted != "boolean" && wanted != "function") {
+            lua_pushnil(L);
+            lua_pushvalue(L, function);
+            lua_pushnil(L);
+            lua_pushlightuserdata(L, &probe);
+            bool nilRejected = lua_pcall(L, 2, 0, 0) != 0 && lua_isstring(L, -1) &&
+                               std::string(lua_tostring(L, -1)).find("argument #1 is 'nil'") != std::string::npos;
+            wanted = nilRejected ? "class " + wanted : wanted;
+        }
+        expected.push_back(wanted);
+    }
+    lua_settop(L, function);
+    std::string text = "(";
+    for (size_t i = 0; i < expected.size(); ++i)
+        text += (i ? ", " : "") + expected[i];
+    if (!ending.empty())
+        text += std::string(expected.empty() ? "" : ", ") + ending;
+    return text + ")";
+}
+
 // A class: its base, its operations ("Class:op"), its fields ("Class.x") and constants.
 void listClass(lua_State* L, const std::string& name, std::vector<Entry>& entries) {
     int table = lua_gettop(L);
@@ -124,7 +203,7 @@ void listClass(lua_State* L, const std::string& name, std::vector<Entry>& entrie
             continue;
         lua_getfield(L, table, key.c_str());
         if (lua_isfunction(L, -1))
-            entries.push_back({name + ":" + key, "method", ""});
+            entries.push_back({name + ":" + key, "method", probeArguments(L, table)});
         else if (lua_type(L, -1) == LUA_TNUMBER)
             entries.push_back({name + "." + key, "constant", numberText(L, -1)});
         lua_pop(L, 1);
@@ -141,8 +220,10 @@ void listModule(lua_State* L, const std::string& name, std::vector<Entry>& entri
     entries.push_back({name, "module", ""});
     for (const std::string& key : keysOf(L, table)) {
         lua_getfield(L, table, key.c_str());
-        entries.push_back({name + "." + key, valueKind(L, -1),
-                           lua_type(L, -1) == LUA_TNUMBER ? numberText(L, -1) : std::string()});
+        std::string detail = lua_type(L, -1) == LUA_TNUMBER     ? numberText(L, -1)
+                             : lua_type(L, -1) == LUA_TFUNCTION ? probeArguments(L, table)
+                                                                : std::string();
+        entries.push_back({name + "." + key, valueKind(L, -1), detail});
         lua_pop(L, 1);
     }
 }
@@ -164,8 +245,10 @@ std::vector<Entry> registeredNames(lua_State* L) {
             else
                 listModule(L, name, entries);
         } else {
-            entries.push_back(
-                {name, valueKind(L, -1), lua_type(L, -1) == LUA_TNUMBER ? numberText(L, -1) : std::string()});
+            std::string detail = lua_type(L, -1) == LUA_TNUMBER     ? numberText(L, -1)
+                                 : lua_type(L, -1) == LUA_TFUNCTION ? probeArguments(L, LUA_GLOBALSINDEX)
+                                                                    : std::string();
+            entries.push_back({name, valueKind(L, -1), detail});
         }
         lua_settop(L, 0);
     }
