@@ -4,6 +4,8 @@
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
 
+#include "engine/lua/LuaArgs.h"
+
 namespace VELD {
 
 namespace {
@@ -15,8 +17,8 @@ void registerGLuaExtGroup(lua_State* L) {
     registerGSession(L);
     registerDirectorExt(L);
     // Scripts know the engine's sprite type as a kind of node.
-    binding::beginClass(L, "Sprite", "Node");
-    binding::endClass(L);
+    engine::lua::beginClass(L, "Sprite", "Node");
+    engine::lua::endClass(L);
     registerClockFunctions(L);
     registerUtilFunctions(L);
     registerRc4Function(L);

@@ -1,10 +1,10 @@
 #include "engine/lua/LuaEngine.h"
 
 #include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
 #include "engine/lua/LuaArgs.h"
 #include "engine/lua/LuaHooks.h"
 #include "engine/lua/LuaStack.h"
-#include "engine/files/FileUtils.h"
 #include "engine/scene/Menu.h"
 
 #include <string>
@@ -243,7 +243,7 @@ int LuaEngine::executeFunctionByHandler(int handler, int argumentCount) {
     }
     int result = 0;
     if (lua_type(L, -1) == LUA_TNUMBER) // a numeric string still gives 0
-        result = lua::toSigned<int>(lua_tonumber(L, -1));
+        result = lua::clampSigned<int>(lua_tonumber(L, -1));
     else if (lua_type(L, -1) == LUA_TBOOLEAN)
         result = lua_toboolean(L, -1) ? 1 : 0;
     lua_settop(L, base);
