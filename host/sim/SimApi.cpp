@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <ftw.h>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 extern "C" {
@@ -275,7 +277,20 @@ int printApi(const Options& options) {
 
     int status = 1;
     if (engine::LuaEngine* luaEngine = engine::LuaEngine::installed()) {
-        for (const Entry& entry : registeredNames(luaEngine->getLuaState()))
+        // What probed functions print must not mix with the listing.
+        fflush(stdout);
+        int listing = dup(STDOUT_FILENO);
+        int nowhere = open("/dev/null", O_WRONLY);
+        if (nowhere >= 0)
+            dup2(nowhere, STDOUT_FILENO);
+        std::vector<Entry> entries = registeredNames(luaEngine->getLuaState());
+        fflush(stdout);
+        if (listing >= 0)
+            dup2(listing, STDOUT_FILENO);
+        for (int fd : {listing, nowhere})
+            if (fd >= 0)
+                close(fd);
+        for (const Entry& entry : entries)
             printf("%-9s %s%s%s\n", entry.kind.c_str(), entry.name.c_str(), entry.detail.empty() ? "" : "  ",
                    entry.detail.c_str());
         status = 0;

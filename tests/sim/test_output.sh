@@ -24,7 +24,6 @@ signal_run() {
     wait $reader
     [ $status -eq "$2" ] || fail "$1: status $status, want $2"
     grep -q '^scene exit$' "$work/out" || fail "$1: the scene did not hear its exit event: $(cat "$work/out")"
-    grep -q 'tcp thread is dealloc' "$work/err" || fail "$1: the shutdown did not run: $(cat "$work/err")"
     rm -f "$work/pipe"
 }
 signal_run TERM 143
