@@ -1,8 +1,8 @@
 #include "script/GLuaExt.h"
 
-#include "engine/lua/LuaEngine.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/lua/LuaEngine.h"
 
 #include <string>
 

@@ -155,8 +155,7 @@ bool GameLoader::executeFile_Async(const char* path, int handler, bool isCrypt) 
     // again (veld-sim's reload) has dropped the step while results were still pending.
     engine::Scheduler* scheduler = engine::Director::sharedDirector()->getScheduler();
     if (!scheduler->isScheduled(engine::schedule_selector(&GameLoader::executeFile_Async_callback), this))
-        scheduler->scheduleSelector(engine::schedule_selector(&GameLoader::executeFile_Async_callback), this, 0,
-                                    false);
+        scheduler->scheduleSelector(engine::schedule_selector(&GameLoader::executeFile_Async_callback), this, 0, false);
     ++m_pendingCount;
     asyncFileData* request = new asyncFileData{full, path, handler, isCrypt};
     {

@@ -92,11 +92,16 @@ bool isInternal(const std::string& key) {
 
 const char* valueKind(lua_State* L, int index) {
     switch (lua_type(L, index)) {
-    case LUA_TFUNCTION: return "function";
-    case LUA_TNUMBER: return "constant";
-    case LUA_TTABLE: return "module";
-    case LUA_TUSERDATA: return "object";
-    default: return "variable";
+    case LUA_TFUNCTION:
+        return "function";
+    case LUA_TNUMBER:
+        return "constant";
+    case LUA_TTABLE:
+        return "module";
+    case LUA_TUSERDATA:
+        return "object";
+    default:
+        return "variable";
     }
 }
 

@@ -29,8 +29,9 @@ const std::vector<Group>& groups() {
           "[simple_"}},
         {"db", {"init db", "create table", "delete table", "execute sql"}},
         {"sound", {"sound:"}},
-        {"sdk", {"sdk", "init SDK", "none sdk", "Cobalt sdk", "amber sdk", "TEAL sdk", "UmberCobalt sdk", "umber sdk",
-                 "||**"}},
+        {"sdk",
+         {"sdk", "init SDK", "none sdk", "Cobalt sdk", "amber sdk", "TEAL sdk", "UmberCobalt sdk", "umber sdk",
+          "||**"}},
         {"java", {}}, // the Android-log stand-in's lines
         {"sim", {"veld-sim:"}},
         {"other", {}},

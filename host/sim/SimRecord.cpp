@@ -215,8 +215,8 @@ void loadReplay(const std::string& file, const std::string& game) {
         const json::Value* frame = value.find("frame");
         const json::Value* call = value.find("call");
         const json::Value* args = value.find("args");
-        if (!isWholeNumber(frame) || frame->number < lastFrame || !call ||
-            call->type != json::Value::Type::String || !args || args->type != json::Value::Type::Array)
+        if (!isWholeNumber(frame) || frame->number < lastFrame || !call || call->type != json::Value::Type::String ||
+            !args || args->type != json::Value::Type::Array)
             badRecord(file, lineNumber, "not a recorded call");
         lastFrame = static_cast<unsigned>(frame->number);
         g_replay.push_back({lastFrame, call->string, args->array, lineNumber});

@@ -50,8 +50,8 @@ void onLuaError(const std::string& line, bool shown) {
         size_t start = g_lastTraceback.find('\n') == 0 ? 1 : 0;
         while (start < g_lastTraceback.size()) {
             size_t newline = g_lastTraceback.find('\n', start);
-            std::string text = g_lastTraceback.substr(start, newline == std::string::npos ? std::string::npos
-                                                                                              : newline - start);
+            std::string text =
+                g_lastTraceback.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
             if (!text.empty() && text[0] == '\t')
                 text = "    " + text.substr(1);
             block += "    " + text + "\n";
