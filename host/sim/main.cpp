@@ -1,4 +1,5 @@
 // veld-sim: runs a Veld game on the desktop, headless, the way the phone runs it.
+#include "ConsoleOutput.h"
 #include "SimApi.h"
 #include "SimHost.h"
 #include "SimLog.h"
@@ -8,7 +9,6 @@
 #include "SimTrace.h"
 #include "SimWatch.h"
 #include "app/AppRuntime.h"
-#include "tools/ConsoleOutput.h"
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"

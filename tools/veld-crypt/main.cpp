@@ -1,8 +1,8 @@
 // veld-crypt: enciphers or deciphers a file or a whole tree of files in the encrypted file
 // format of encoded scripts and resources (RC4 of the whole file under the pass phrase, no
 // header), with this build's pass phrase or one read from a file.
+#include "ConsoleOutput.h"
 #include "crypto/RC4Crypt.h"
-#include "tools/ConsoleOutput.h"
 
 #include <cerrno>
 #include <chrono>
