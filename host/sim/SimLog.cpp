@@ -6,57 +6,53 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace sim {
 
 namespace {
 
 // Groups by the start of the line; the first group whose prefix fits wins, and lines that fit
-// none are "other". The runtime's texts are fixed, so the table names them as they are.
+// none are "other". The runtime's texts are fixed, so the table names them as they are. Plain
+// arrays: threads that are never joined may still log while the process exits.
 struct Group {
     const char* name;
-    std::vector<const char*> prefixes;
+    const char* prefixes[10]; // up to the first nullptr
 };
-const std::vector<Group>& groups() {
-    static const std::vector<Group> table = {
-        {"lua", {"[LUA ERROR]"}},
-        {"loader", {"can not get file data of", "GameLoader", "async read file:", "[luax "}},
-        {"net", {"socket send:", "tcp thread", "[TRACE PACKAGE]"}},
-        {"http", {"response tag:"}},
-        {"files",
-         {"[read_file]", "[write_file]", "[sys_file ", "async read ", "async write ", "[get_md5]", "[utils ",
-          "[simple_"}},
-        {"db", {"init db", "create table", "delete table", "execute sql"}},
-        {"sound", {"sound:"}},
-        {"sdk",
-         {"sdk", "init SDK", "none sdk", "Cobalt sdk", "amber sdk", "TEAL sdk", "UmberCobalt sdk", "umber sdk",
-          "||**"}},
-        {"java", {}}, // the Android-log stand-in's lines
-        {"sim", {"veld-sim:"}},
-        {"other", {}},
-    };
-    return table;
+constexpr Group kGroups[] = {
+    {"lua", {"[LUA ERROR]"}},
+    {"loader", {"can not get file data of", "GameLoader", "async read file:", "[luax "}},
+    {"net", {"socket send:", "tcp thread", "[TRACE PACKAGE]"}},
+    {"http", {"response tag:"}},
+    {"files",
+     {"[read_file]", "[write_file]", "[sys_file ", "async read ", "async write ", "[get_md5]", "[utils ", "[simple_"}},
+    {"db", {"init db", "create table", "delete table", "execute sql"}},
+    {"sound", {"sound:"}},
+    {"sdk",
+     {"sdk", "init SDK", "none sdk", "Cobalt sdk", "amber sdk", "TEAL sdk", "UmberCobalt sdk", "umber sdk", "||**"}},
+    {"java", {}}, // the Android-log stand-in's lines
+    {"sim", {"veld-sim:"}},
+    {"other", {}},
+};
+constexpr size_t kGroupCount = sizeof kGroups / sizeof kGroups[0];
+
+size_t groupOf(const std::string& line) {
+    for (size_t group = 0; group < kGroupCount; ++group)
+        for (const char* prefix : kGroups[group].prefixes)
+            if (prefix && line.compare(0, strlen(prefix), prefix) == 0)
+                return group;
+    return kGroupCount - 1;
 }
 
-const char* groupOf(const std::string& line) {
-    for (const Group& group : groups())
-        for (const char* prefix : group.prefixes)
-            if (line.compare(0, strlen(prefix), prefix) == 0)
-                return group.name;
-    return "other";
+size_t groupNamed(const std::string& name) {
+    for (size_t group = 0; group < kGroupCount; ++group)
+        if (name == kGroups[group].name)
+            return group;
+    return kGroupCount;
 }
 
-// Written once before the sinks are installed, read under the log locks afterwards.
-std::vector<std::string> g_hiddenGroups;
+// Written before the sinks are installed, read under the log locks afterwards.
+bool g_hidden[kGroupCount] = {};
 LuaErrorObserver g_luaErrorObserver = nullptr;
-
-bool hidden(const char* group) {
-    for (const std::string& name : g_hiddenGroups)
-        if (name == group)
-            return true;
-    return false;
-}
 
 void writeLine(const std::string& line) {
     std::string text = line + "\n";
@@ -64,7 +60,7 @@ void writeLine(const std::string& line) {
 }
 
 void engineLogSink(const std::string& line) {
-    bool shown = !hidden(groupOf(line));
+    bool shown = !g_hidden[groupOf(line)];
     if (shown)
         writeLine(line);
     if (g_luaErrorObserver && line.compare(0, 11, "[LUA ERROR]") == 0)
@@ -73,48 +69,39 @@ void engineLogSink(const std::string& line) {
 
 void androidLogSink(int priority, const std::string& tag, const std::string& text) {
     static const char letters[] = "??VDIWEF";
-    if (!hidden("java"))
+    if (!g_hidden[groupNamed("java")])
         writeLine(std::string(1, priority >= 0 && priority < 8 ? letters[priority] : '?') + "/" + tag + ": " + text);
 }
 
 } // namespace
 
 bool setLogFilter(const std::string& filter, std::string& error) {
-    std::vector<std::string> hide, keep;
+    bool hide[kGroupCount] = {}, keep[kGroupCount] = {};
+    bool anyHidden = false, anyKept = false;
     size_t start = 0;
     while (start <= filter.size()) {
         size_t comma = filter.find(',', start);
         std::string item = filter.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         start = comma == std::string::npos ? filter.size() + 1 : comma + 1;
         bool hideIt = !item.empty() && item[0] == '-';
-        std::string name = hideIt ? item.substr(1) : item;
-        bool known = false;
-        for (const Group& group : groups())
-            known = known || name == group.name;
-        if (!known) {
+        size_t group = groupNamed(hideIt ? item.substr(1) : item);
+        if (group == kGroupCount) {
             std::string names;
-            for (const Group& group : groups())
-                names += std::string(names.empty() ? "" : " ") + group.name;
-            error = "unknown log group '" + name + "' in --log " + filter + " (groups: " + names + ")";
+            for (const Group& known : kGroups)
+                names += std::string(names.empty() ? "" : " ") + known.name;
+            error = "unknown log group '" + (hideIt ? item.substr(1) : item) + "' in --log " + filter +
+                    " (groups: " + names + ")";
             return false;
         }
-        (hideIt ? hide : keep).push_back(name);
+        (hideIt ? hide : keep)[group] = true;
+        (hideIt ? anyHidden : anyKept) = true;
     }
-    if (!keep.empty() && !hide.empty()) {
+    if (anyHidden && anyKept) {
         error = "--log " + filter + " mixes kept and hidden groups; give one kind";
         return false;
     }
-    g_hiddenGroups = hide;
-    if (!keep.empty()) {
-        g_hiddenGroups.clear();
-        for (const Group& group : groups()) {
-            bool kept = false;
-            for (const std::string& name : keep)
-                kept = kept || name == group.name;
-            if (!kept)
-                g_hiddenGroups.push_back(group.name);
-        }
-    }
+    for (size_t group = 0; group < kGroupCount; ++group)
+        g_hidden[group] = anyKept ? !keep[group] : hide[group];
     return true;
 }
 
@@ -125,6 +112,12 @@ void setLuaErrorObserver(LuaErrorObserver observer) {
 void installLogSinks() {
     engine::setLogSink(engineLogSink);
     VELD::setAndroidLogSink(androidLogSink);
+}
+
+void removeLogSinks() {
+    engine::setLogSink(nullptr);
+    VELD::setAndroidLogSink(nullptr);
+    g_luaErrorObserver = nullptr;
 }
 
 } // namespace sim
