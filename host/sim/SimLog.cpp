@@ -114,10 +114,4 @@ void installLogSinks() {
     VELD::setAndroidLogSink(androidLogSink);
 }
 
-void removeLogSinks() {
-    engine::setLogSink(nullptr);
-    VELD::setAndroidLogSink(nullptr);
-    g_luaErrorObserver = nullptr;
-}
-
 } // namespace sim

@@ -17,8 +17,5 @@ void setLuaErrorObserver(LuaErrorObserver observer);
 
 // Routes the engine log and the Android-log stand-in through the filter.
 void installLogSinks();
-// Back to plain standard error, before the process exits (threads that are never joined may
-// still log then).
-void removeLogSinks();
 
 } // namespace sim

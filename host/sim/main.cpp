@@ -211,7 +211,6 @@ int main(int argc, char** argv) {
     VELD::destroyApplication();
     sim::finishRecording(state.frame);
     sim::stopTrace();
-    sim::removeLogSinks();
     fflush(stdout);
     if (g_signal)
         return 128 + g_signal;
