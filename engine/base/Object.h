@@ -29,6 +29,25 @@ private:
     unsigned m_refCount = 1;
 };
 
+// Holds one reference on an object for a scope, so that a call which may release the last other
+// reference (a script handler, a delegate) cannot delete it under the caller.
+class RetainScope {
+public:
+    explicit RetainScope(Object* object) : m_object(object) {
+        if (m_object)
+            m_object->retain();
+    }
+    ~RetainScope() {
+        if (m_object)
+            m_object->release();
+    }
+    RetainScope(const RetainScope&) = delete;
+    RetainScope& operator=(const RetainScope&) = delete;
+
+private:
+    Object* m_object;
+};
+
 class AutoreleasePool {
 public:
     AutoreleasePool() = default;
