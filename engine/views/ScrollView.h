@@ -52,6 +52,8 @@ public:
     void setContentSize(const Size& size) override;
     const Size& getContentSize() const;
 
+    // Whether a number names a direction.
+    static bool isDirection(int value) { return value >= -1 && value <= 2; }
     void setDirection(ScrollDirection direction) { m_direction = direction; }
     ScrollDirection getDirection() const { return m_direction; }
 
