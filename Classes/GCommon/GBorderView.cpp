@@ -9,7 +9,7 @@
 namespace VELD {
 
 using engine::Point;
-using engine::RetainScope;
+using engine::Retained;
 using engine::TableViewCell;
 
 namespace {
@@ -75,7 +75,7 @@ bool GBorderView::touchBegan(engine::Touch* touch, engine::Event* event) {
 void GBorderView::touchMoved(engine::Touch* touch, engine::Event* event) {
     if (!isVisible() || getDirection() == engine::ScrollDirection::None)
         return;
-    RetainScope keep(this);
+    Retained keep(this);
     if (!m_large) {
         Point location = touch->getLocationInView();
         int dx = std::abs(static_cast<int>(location.x - m_lastPoint.x));
@@ -159,7 +159,7 @@ void GBorderViewDelegate::notifyTouched(engine::Touch* touch, TableViewCell* cel
     WidgetScript* script = WidgetScript::installed();
     if (!m_touchedHandler || !script)
         return;
-    RetainScope keep(this);
+    Retained keep(this);
     script->callCellTouched(m_touchedHandler, cell, state, touch->getLocation());
 }
 
@@ -187,7 +187,7 @@ TableViewCell* GBorderViewDelegate::tableCellAtIndex(GUnsortTableView* view, uns
     WidgetScript* script = WidgetScript::installed();
     if (!m_cellAtIndexHandler || !script)
         return nullptr;
-    RetainScope keep(this);
+    Retained keep(this);
     TableViewCell* cell = view->cellAtIndex(index);
     bool isNew = !cell;
     if (isNew)
@@ -199,7 +199,7 @@ unsigned int GBorderViewDelegate::numberOfCellsInTableView(GUnsortTableView*) {
     WidgetScript* script = WidgetScript::installed();
     if (!m_numberOfCellsHandler || !script)
         return 0;
-    RetainScope keep(this);
+    Retained keep(this);
     return static_cast<unsigned>(std::max(0, script->callForInteger(m_numberOfCellsHandler)));
 }
 

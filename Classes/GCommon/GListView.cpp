@@ -46,7 +46,7 @@ void GListView::request(eListViewScriptFunc kind, engine::ListView* list, engine
     WidgetScript* script = WidgetScript::installed();
     if (!m_handlers[kind] || !script)
         return;
-    engine::RetainScope keep(this);
+    engine::Retained keep(this);
     script->callListRequest(m_handlers[kind], list, record);
 }
 

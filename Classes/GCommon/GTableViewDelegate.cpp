@@ -6,7 +6,7 @@
 
 namespace VELD {
 
-using engine::RetainScope;
+using engine::Retained;
 using engine::TableViewCell;
 
 GTableViewDelegate* GTableViewDelegate::create(int direction, const engine::Size& viewSize, engine::Node* container) {
@@ -50,7 +50,7 @@ void GTableViewDelegate::tableCellTouched(engine::TableView*, TableViewCell* cel
     WidgetScript* script = WidgetScript::installed();
     if (!m_touchedHandler || !script)
         return;
-    RetainScope keep(this);
+    Retained keep(this);
     script->callCellTapped(m_touchedHandler, cell);
 }
 
@@ -58,7 +58,7 @@ engine::Size GTableViewDelegate::cellSizeForTable(engine::TableView*) {
     WidgetScript* script = WidgetScript::installed();
     if (!m_cellSizeHandler || !script)
         return {};
-    RetainScope keep(this);
+    Retained keep(this);
     return script->callForSize(m_cellSizeHandler);
 }
 
@@ -66,7 +66,7 @@ TableViewCell* GTableViewDelegate::tableCellAtIndex(engine::TableView* table, un
     WidgetScript* script = WidgetScript::installed();
     if (!m_cellAtIndexHandler || !script)
         return nullptr;
-    RetainScope keep(this);
+    Retained keep(this);
     TableViewCell* cell = table->dequeueCell();
     bool isNew = !cell;
     if (isNew)
@@ -78,7 +78,7 @@ unsigned GTableViewDelegate::numberOfCellsInTableView(engine::TableView*) {
     WidgetScript* script = WidgetScript::installed();
     if (!m_numberOfCellsHandler || !script)
         return 0;
-    RetainScope keep(this);
+    Retained keep(this);
     return static_cast<unsigned>(std::max(0, script->callForInteger(m_numberOfCellsHandler)));
 }
 

@@ -4,7 +4,7 @@
 
 namespace VELD {
 
-using engine::RetainScope;
+using engine::Retained;
 using engine::TableViewCell;
 
 GUnsortTableView* GUnsortTableView::create(GUnsortTableViewDataSource* source, const engine::Size& viewSize,
@@ -37,7 +37,7 @@ TableViewCell* GUnsortTableView::_cellWithIndex(unsigned int index) const {
 }
 
 void GUnsortTableView::reloadData() {
-    RetainScope keep(this);
+    Retained keep(this);
     unsigned serial = ++m_reloadSerial;
     m_touchedCell = nullptr;
     std::map<unsigned, TableViewCell*> old;
@@ -61,7 +61,7 @@ void GUnsortTableView::reloadData() {
 void GUnsortTableView::updateCellAtIndex(unsigned int index) {
     if (index == TableViewCell::kInvalidIndex || !m_dataSource)
         return;
-    RetainScope keep(this);
+    Retained keep(this);
     unsigned count = m_dataSource->numberOfCellsInTableView(this);
     if (count == 0 || index > count - 1)
         return;
@@ -70,7 +70,7 @@ void GUnsortTableView::updateCellAtIndex(unsigned int index) {
     TableViewCell* cell = m_dataSource ? m_dataSource->tableCellAtIndex(this, index) : nullptr;
     if (!cell)
         return;
-    RetainScope keepCell(cell);
+    Retained keepCell(cell);
     // A cell the view holds under another index leaves it; one that came meanwhile for this index goes.
     auto previous = m_cells.find(cell->getIdx());
     if (previous != m_cells.end() && previous->second == cell) {
@@ -86,7 +86,7 @@ void GUnsortTableView::updateCellAtIndex(unsigned int index) {
 void GUnsortTableView::removeCellAtIndex(unsigned int index) {
     if (index == TableViewCell::kInvalidIndex || !m_dataSource)
         return;
-    RetainScope keep(this);
+    Retained keep(this);
     unsigned count = m_dataSource->numberOfCellsInTableView(this);
     if (count == 0 || index > count - 1)
         return;
@@ -135,7 +135,7 @@ bool GUnsortTableView::touchBegan(engine::Touch* touch, engine::Event* event) {
     m_touchedCell = nullptr;
     if (!ScrollView::touchBegan(touch, event))
         return false;
-    RetainScope keep(this);
+    Retained keep(this);
     m_touchedCell = _cellFromTouch(touch);
     if (m_touchedCell && m_delegate)
         m_delegate->tableCellSelected(touch, m_touchedCell);
@@ -147,14 +147,14 @@ bool GUnsortTableView::touchBegan(engine::Touch* touch, engine::Event* event) {
 void GUnsortTableView::touchMoved(engine::Touch* touch, engine::Event* event) {
     if (!isVisible())
         return;
-    RetainScope keep(this);
+    Retained keep(this);
     ScrollView::touchMoved(touch, event);
     if (m_touchedCell && m_delegate && isTracking(touch))
         m_delegate->tableCellMoved(touch, m_touchedCell);
 }
 
 void GUnsortTableView::touchEnded(engine::Touch* touch, engine::Event* event) {
-    RetainScope keep(this);
+    Retained keep(this);
     // A hidden view reports nothing, but the scroll view still forgets the touch, or it would
     // keep it for ever and refuse to drag again.
     if (isVisible() && m_touchedCell && m_delegate && isTracking(touch)) {

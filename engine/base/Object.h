@@ -29,20 +29,20 @@ private:
     unsigned m_refCount = 1;
 };
 
-// Holds one reference on an object for a scope, so that a call which may release the last other
-// reference (a script handler, a delegate) cannot delete it under the caller.
-class RetainScope {
+// Holds a reference for its scope: a walk or a script handler called on an object's behalf may drop
+// every other reference to it, and the object must outlive the walk.
+class Retained {
 public:
-    explicit RetainScope(Object* object) : m_object(object) {
+    explicit Retained(Object* object) : m_object(object) {
         if (m_object)
             m_object->retain();
     }
-    ~RetainScope() {
+    ~Retained() {
         if (m_object)
             m_object->release();
     }
-    RetainScope(const RetainScope&) = delete;
-    RetainScope& operator=(const RetainScope&) = delete;
+    Retained(const Retained&) = delete;
+    Retained& operator=(const Retained&) = delete;
 
 private:
     Object* m_object;

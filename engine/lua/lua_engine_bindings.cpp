@@ -19,6 +19,7 @@ void registerEngineBindings(lua_State* state) {
     lua::registerNodeClasses(state); // Object first: every engine class derives from it
     lua::registerDirectorClasses(state);
     tolua_endmodule(state);
+    lua::installCheckedCast(state);
 }
 
 } // namespace engine

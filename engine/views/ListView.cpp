@@ -85,8 +85,8 @@ unsigned ListView::rowAtDistance(double distance) const {
 void ListView::report(void (ListViewDelegate::*request)(ListView*, ListViewProtocol*), unsigned row) {
     if (!m_listDelegate)
         return;
-    RetainScope keepSelf(this);
-    RetainScope keepRecord(m_protocol);
+    Retained keepSelf(this);
+    Retained keepRecord(m_protocol);
     m_protocol->clear(row);
     m_protocol->setCell(cellAtRow(row));
     (m_listDelegate->*request)(this, m_protocol);
@@ -95,7 +95,7 @@ void ListView::report(void (ListViewDelegate::*request)(ListView*, ListViewProto
 ListViewCell* ListView::requestCell(unsigned row) {
     if (!m_listDelegate)
         return nullptr;
-    RetainScope keepRecord(m_protocol);
+    Retained keepRecord(m_protocol);
     m_protocol->clear(row);
     m_listDelegate->cellForRowAtIndex(this, m_protocol);
     return m_protocol->getCell(); // the record keeps it alive until the next request
@@ -104,7 +104,7 @@ ListViewCell* ListView::requestCell(unsigned row) {
 void ListView::setRowCell(unsigned row, ListViewCell* cell) {
     if (!cell || row >= m_rows.size())
         return;
-    RetainScope keep(cell);
+    Retained keep(cell);
     // A cell given for a second row leaves its first one.
     if (cell->m_row < m_rows.size() && m_rows[cell->m_row] == cell) {
         m_rows[cell->m_row] = nullptr;
@@ -162,12 +162,12 @@ void ListView::layoutRows(float distance) {
         m_rows[row]->setPosition(isVertical() ? Point(0, static_cast<float>(total) - start - rowExtent(row))
                                               : Point(start, 0));
     }
-    RetainScope keep(this);
+    Retained keep(this);
     moveContainerTo(offsetForScrolledDistance(isVertical(), false, distance));
 }
 
 void ListView::reload() {
-    RetainScope keep(this);
+    Retained keep(this);
     unsigned serial = ++m_serial;
     float distance = scrolledDistance(isVertical(), false);
     std::vector<ListViewCell*> old;
@@ -178,7 +178,7 @@ void ListView::reload() {
         return; // an exit handler of a cell changed the rows itself
     unsigned count = 0;
     if (m_listDelegate) {
-        RetainScope keepRecord(m_protocol);
+        Retained keepRecord(m_protocol);
         m_protocol->clear(0);
         m_listDelegate->numberOfCellsInListView(this, m_protocol);
         if (serial != m_serial)
@@ -210,7 +210,7 @@ void ListView::insertCellsAtRow(unsigned row, unsigned count) {
         if (count == 0)
             return;
     }
-    RetainScope keep(this);
+    Retained keep(this);
     unsigned serial = ++m_serial;
     float distance = scrolledDistance(isVertical(), false);
     m_rows.insert(m_rows.begin() + row, count, nullptr);
@@ -232,7 +232,7 @@ void ListView::deleteCellsAtRow(unsigned row, unsigned count) {
     if (row >= rows || count == 0)
         return;
     count = std::min(count, rows - row);
-    RetainScope keep(this);
+    Retained keep(this);
     unsigned serial = ++m_serial;
     float distance = scrolledDistance(isVertical(), false);
     std::vector<ListViewCell*> deleted(m_rows.begin() + row, m_rows.begin() + row + count);
@@ -248,7 +248,7 @@ void ListView::deleteCellsAtRow(unsigned row, unsigned count) {
 void ListView::scrollCellToFront(unsigned row, bool animated) {
     if (row >= m_rowStarts.size())
         return;
-    RetainScope keep(this);
+    Retained keep(this);
     float distance = static_cast<float>(m_rowStarts[row] * getZoomScale());
     setContentOffset(offsetForScrolledDistance(isVertical(), false, distance), animated);
     if (!animated)
@@ -258,7 +258,7 @@ void ListView::scrollCellToFront(unsigned row, bool animated) {
 void ListView::scrollCellToBack(unsigned row, bool animated) {
     if (row >= m_rowStarts.size())
         return;
-    RetainScope keep(this);
+    Retained keep(this);
     float viewLength = isVertical() ? getViewSize().height : getViewSize().width;
     float distance = static_cast<float>((m_rowStarts[row] + rowExtent(row)) * getZoomScale()) - viewLength;
     setContentOffset(offsetForScrolledDistance(isVertical(), false, distance), animated);
@@ -281,7 +281,7 @@ void ListView::didStopScrolling() {
 }
 
 void ListView::touchEnded(Touch* touch, Event* event) {
-    RetainScope keep(this);
+    Retained keep(this);
     if (isShown() && isTracking(touch) && getTouches().size() == 1 && !isTouchMoved() &&
         getViewRect().containsPoint(touch->getLocation())) {
         Point p = getContainer()->convertToNodeSpace(touch->getLocation());

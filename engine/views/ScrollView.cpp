@@ -190,7 +190,7 @@ Point ScrollView::offsetForScrolledDistance(bool vertical, bool fromBottom, floa
 void ScrollView::setZoomScale(float scale) {
     if (!m_container || !std::isfinite(scale) || scale <= 0 || scale == getZoomScale())
         return;
-    RetainScope keep(this);
+    Retained keep(this);
     // The content point under the view's centre stays there.
     Point centre(m_viewSize.width / 2, m_viewSize.height / 2);
     Point offset = getContentOffset();
@@ -247,7 +247,7 @@ bool ScrollView::addToContainer(Node* node) {
         return true;
     if (isSelfOrAncestor(node, m_container))
         return false;
-    RetainScope keep(node);
+    Retained keep(node);
     node->removeFromParentAndCleanup(false);
     if (!node->getParent())
         m_container->addChild(node);
@@ -298,14 +298,14 @@ void ScrollView::touchMoved(Touch* touch, Event*) {
         moved.x = offset.x;
     if (delta.y == 0)
         moved.y = offset.y;
-    RetainScope keep(this);
+    Retained keep(this);
     moveContainerTo(moved);
 }
 
 void ScrollView::touchEnded(Touch* touch, Event*) {
     if (!isTracking(touch))
         return;
-    RetainScope keep(this);
+    Retained keep(this);
     bool scrolled = isShown() && m_touches.size() == 1 && m_touchMoved && m_dragScrolls;
     forgetTouch(touch);
     if (m_touches.empty())
@@ -348,7 +348,7 @@ void ScrollView::cleanup() {
 }
 
 void ScrollView::decelerationStep(float) {
-    RetainScope keep(this);
+    Retained keep(this);
     Point distance = maskDirection(m_scrollDistance);
     if (!isFinite(distance)) {
         stopDeceleration();
@@ -374,7 +374,7 @@ void ScrollView::decelerationStep(float) {
 }
 
 void ScrollView::animationStep(float dt) {
-    RetainScope keep(this);
+    Retained keep(this);
     m_animationElapsed += dt;
     // A millisecond of slack: frame times are whole microseconds.
     if (m_animationElapsed >= kAnimationSeconds - 0.001) {

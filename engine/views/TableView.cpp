@@ -155,7 +155,7 @@ void TableView::forgetCell(TableViewCell* cell) {
 }
 
 void TableView::placeCell(TableViewCell* cell, unsigned idx) {
-    RetainScope keep(cell);
+    Retained keep(cell);
     // A cell the table already holds elsewhere leaves that place; one already at idx goes.
     forgetCell(cell);
     size_t position = positionOf(idx);
@@ -170,7 +170,7 @@ void TableView::placeCell(TableViewCell* cell, unsigned idx) {
 }
 
 void TableView::layoutVisibleCells() {
-    RetainScope keep(this);
+    Retained keep(this);
     unsigned serial = ++m_layoutSerial;
     unsigned first = 0, end = 0;
     visibleRange(first, end);
@@ -216,7 +216,7 @@ void TableView::applyContent(float distance) {
         container->setContentSize({static_cast<float>(length), m_cellSize.height});
     for (TableViewCell* cell : m_cellsUsed)
         cell->setPosition(offsetFromIndex(cell->getIdx()));
-    RetainScope keep(this);
+    Retained keep(this);
     Point offset = offsetForScrolledDistance(isVertical(), fromBottom(), distance);
     if (offset != getContentOffset())
         moveContainerTo(offset); // lays out through didScroll
@@ -225,7 +225,7 @@ void TableView::applyContent(float distance) {
 }
 
 void TableView::reloadData() {
-    RetainScope keep(this);
+    Retained keep(this);
     float distance = scrolledDistance(isVertical(), fromBottom());
     while (!m_cellsUsed.empty())
         moveCellOutOfSight(m_cellsUsed.size() - 1);
@@ -240,7 +240,7 @@ void TableView::updateCellAtIndex(unsigned idx) {
     visibleRange(first, end);
     if (idx < first || idx >= end || !m_dataSource)
         return;
-    RetainScope keep(this);
+    Retained keep(this);
     size_t position = positionOf(idx);
     if (position < m_cellsUsed.size())
         moveCellOutOfSight(position);
@@ -251,7 +251,7 @@ void TableView::updateCellAtIndex(unsigned idx) {
 }
 
 void TableView::insertCellAtIndex(unsigned idx) {
-    RetainScope keep(this);
+    Retained keep(this);
     float distance = scrolledDistance(isVertical(), fromBottom());
     unsigned serial = m_contentSerial + 1;
     askCountAndSize();
@@ -268,7 +268,7 @@ void TableView::insertCellAtIndex(unsigned idx) {
 void TableView::removeCellAtIndex(unsigned idx) {
     if (idx >= m_count)
         return;
-    RetainScope keep(this);
+    Retained keep(this);
     float distance = scrolledDistance(isVertical(), fromBottom());
     size_t position = positionOf(idx);
     if (position < m_cellsUsed.size())
@@ -282,7 +282,7 @@ void TableView::removeCellAtIndex(unsigned idx) {
 }
 
 void TableView::touchEnded(Touch* touch, Event* event) {
-    RetainScope keep(this);
+    Retained keep(this);
     if (isShown() && isTracking(touch) && getTouches().size() == 1 && !isTouchMoved() &&
         getViewRect().containsPoint(touch->getLocation())) {
         Point p = getContainer()->convertToNodeSpace(touch->getLocation());
