@@ -77,8 +77,8 @@ void TableReload100k(benchmark::State& state) {
     VELD::GTableViewDelegate* table = longTable(stage, handlers);
     for (auto _ : state)
         table->reloadData();
-    state.counters["cells_alive"] = static_cast<double>(table->getTableView()->getCellsInUseCount() +
-                                                        table->getTableView()->getQueuedCellCount());
+    state.counters["cells_alive"] =
+        static_cast<double>(table->getTableView()->getCellsInUseCount() + table->getTableView()->getQueuedCellCount());
 }
 BENCHMARK(TableReload100k)->Unit(benchmark::kMicrosecond);
 

@@ -29,13 +29,9 @@ float shortenedDistance(float distance, float room) {
 
 GBorderView* GBorderView::create(GUnsortTableViewDataSource* source, const engine::Size& viewSize,
                                  engine::Node* container) {
-    GBorderView* view = new GBorderView;
-    if (!view->init(viewSize, container)) {
-        delete view;
-        return nullptr;
-    }
-    view->setDataSource(source);
-    view->autorelease();
+    GBorderView* view = engine::createInitialized<GBorderView>(viewSize, container);
+    if (view)
+        view->setDataSource(source);
     return view;
 }
 
@@ -123,13 +119,7 @@ void GBorderView::touchEnded(engine::Touch* touch, engine::Event* event) {
 // ---- GBorderViewDelegate
 
 GBorderViewDelegate* GBorderViewDelegate::create(int direction, const engine::Size& viewSize, engine::Node* container) {
-    GBorderViewDelegate* delegate = new GBorderViewDelegate;
-    if (!delegate->init(direction, viewSize, container)) {
-        delete delegate;
-        return nullptr;
-    }
-    delegate->autorelease();
-    return delegate;
+    return engine::createInitialized<GBorderViewDelegate>(direction, viewSize, container);
 }
 
 bool GBorderViewDelegate::init(int direction, const engine::Size& viewSize, engine::Node* container) {

@@ -34,6 +34,7 @@ public:
 
 private:
     GBorderView() = default;
+    template <class T, class... Args> friend T* engine::createInitialized(Args&&... args);
     bool m_large = false;
     engine::Point m_lastPoint; // screen coordinates
 };
@@ -82,6 +83,7 @@ public:
 
 private:
     GBorderViewDelegate() = default;
+    template <class T, class... Args> friend T* engine::createInitialized(Args&&... args);
     bool init(int direction, const engine::Size& viewSize, engine::Node* container);
     void notifyTouched(engine::Touch* touch, engine::TableViewCell* cell, eTableCellTouch state);
 

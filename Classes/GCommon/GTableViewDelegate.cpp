@@ -10,13 +10,7 @@ using engine::Retained;
 using engine::TableViewCell;
 
 GTableViewDelegate* GTableViewDelegate::create(int direction, const engine::Size& viewSize, engine::Node* container) {
-    GTableViewDelegate* delegate = new GTableViewDelegate;
-    if (!delegate->init(direction, viewSize, container)) {
-        delete delegate;
-        return nullptr;
-    }
-    delegate->autorelease();
-    return delegate;
+    return engine::createInitialized<GTableViewDelegate>(direction, viewSize, container);
 }
 
 bool GTableViewDelegate::init(int direction, const engine::Size& viewSize, engine::Node* container) {

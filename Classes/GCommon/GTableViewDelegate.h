@@ -38,6 +38,7 @@ public:
 
 private:
     GTableViewDelegate() = default;
+    template <class T, class... Args> friend T* engine::createInitialized(Args&&... args);
     bool init(int direction, const engine::Size& viewSize, engine::Node* container);
 
     int m_touchedHandler = 0;

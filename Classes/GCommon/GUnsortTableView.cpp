@@ -58,12 +58,16 @@ void GUnsortTableView::reloadData() {
         updateCellAtIndex(index);
 }
 
-void GUnsortTableView::updateCellAtIndex(unsigned int index) {
+bool GUnsortTableView::_hasIndex(unsigned int index) {
     if (index == TableViewCell::kInvalidIndex || !m_dataSource)
-        return;
-    Retained keep(this);
+        return false;
     unsigned count = m_dataSource->numberOfCellsInTableView(this);
-    if (count == 0 || index > count - 1)
+    return count != 0 && index <= count - 1;
+}
+
+void GUnsortTableView::updateCellAtIndex(unsigned int index) {
+    Retained keep(this);
+    if (!_hasIndex(index))
         return;
     if (TableViewCell* old = _cellWithIndex(index))
         _moveCellOutOfSight(old);
@@ -84,11 +88,8 @@ void GUnsortTableView::updateCellAtIndex(unsigned int index) {
 }
 
 void GUnsortTableView::removeCellAtIndex(unsigned int index) {
-    if (index == TableViewCell::kInvalidIndex || !m_dataSource)
-        return;
     Retained keep(this);
-    unsigned count = m_dataSource->numberOfCellsInTableView(this);
-    if (count == 0 || index > count - 1)
+    if (!_hasIndex(index))
         return;
     if (TableViewCell* cell = _cellWithIndex(index))
         _moveCellOutOfSight(cell);

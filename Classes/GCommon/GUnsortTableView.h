@@ -82,6 +82,9 @@ protected:
     engine::TableViewCell* touchedCell() const { return m_touchedCell; }
 
 private:
+    // Whether index names a cell by the data source's count (asked here): not the invalid index,
+    // not at or past the count.
+    bool _hasIndex(unsigned int index);
     void _addCellIfNecessary(engine::TableViewCell* cell);
     void _moveCellOutOfSight(engine::TableViewCell* cell);
     engine::TableViewCell* _cellWithIndex(unsigned int index) const;
