@@ -256,6 +256,7 @@ root:addChild(doomed)
 doomed:reloadData()
 
 local tvOffset, bvLocked
+local released = { table = 0, list = 0 }
 T.steps({
     -- Table view: drag up by 160 points, then let it decelerate.
     function()
@@ -337,6 +338,46 @@ T.steps({
     waitFrames(3),
     function()
         T.eq(doomedStates, 1, "nothing after the release")
+        collectgarbage("collect")
+        -- A table view whose tap handler and a list view whose click handler release them.
+        local t = GTableViewDelegate:create(1, Size(100, 100), nil)
+        t:scriptFuncNumberOfCells(function() return 3 end)
+        t:scriptFuncCellSizeForTable(function() return 100, 40 end)
+        t:scriptFuncTableCellAtIndex(function(cell) return cell end)
+        t:scriptFuncTableCellTouched(function()
+            released.table = released.table + 1
+            t:removeFromParentAndCleanup(true)
+        end)
+        t:setPosition(350, 200)
+        root:addChild(t)
+        t:reloadData()
+        local l = GListView:create(100, 100, 1)
+        l:scriptFuncHandler(function(_, record) record.numberOfRows = 2 end, FUNC_NUMBEROFCELLS)
+        l:scriptFuncHandler(function(_, record)
+            record.cell = ListViewCell:create()
+            record.cell:setContentSize(Size(100, 50))
+        end, FUNC_CELLFORROW)
+        l:scriptFuncHandler(function(list)
+            released.list = released.list + 1
+            l:removeFromParentAndCleanup(true)
+            list:reload() -- the list view itself still answers while the call runs
+        end, FUNC_DIDCLICKCELLATROW)
+        l:setPosition(200, 170)
+        root:addChild(l)
+        l:reload()
+    end,
+    function()
+        touches({ { "began", 360, 290 }, { "ended", 360, 290 }, { "began", 210, 260 }, { "ended", 210, 260 } })
+    end,
+    waitFrames(3),
+    function()
+        T.eq(released.table, 1, "the tap that released its table view")
+        T.eq(released.list, 1, "the click that released its list view")
+        touches({ { "began", 360, 290 }, { "ended", 360, 290 }, { "began", 210, 260 }, { "ended", 210, 260 } })
+    end,
+    waitFrames(2),
+    function()
+        T.eq(released.table + released.list, 2, "released widgets take no touches")
         collectgarbage("collect")
     end,
 })
