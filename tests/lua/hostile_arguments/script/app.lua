@@ -6,12 +6,14 @@
 -- Each function's signature is found from its own argument errors ("argument #2 is 'nil';
 -- 'number' expected"), then every argument position gets every hostile value in turn.
 -- VELD_SWEEP_RANDOM=N adds N calls with random argument lists (make fuzz); VELD_SWEEP_SEED seeds them.
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 local registry = debug.getregistry()
 
--- Calls that would leave the machine, block, or end the run are not swept.
+-- Calls that would leave the machine, block, or end the run are not swept, nor retain (a retain the
+-- script never releases is the script's own leak).
 local skipped = {
+    ["Object.retain"] = true,
     ["GSession.Connect"] = true, ["GHttpSender.httpGet"] = true, ["GHttpSender.httpPost"] = true,
     ["GHttpSender.httpPostBinary"] = true, ["openHttpUrl"] = true, ["GOsExt.openURL"] = true,
     ["GOsExt.Sleep"] = true,

@@ -1,7 +1,7 @@
 -- The scrolling widgets from scripts: the table-view delegate, the border view and the list view
 -- scrolled with touches, their handlers called from coroutines, handlers that raise, return the
 -- wrong types or release their widget, bad indexes and containers, and the engine view classes.
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 local root = DirectorExt:getMainScene()
 
