@@ -18,13 +18,16 @@ struct HttpTransfer {
     bool post;
     std::vector<char> body;
     std::vector<char> received;
+    size_t sizeLimit = 0; // bytes of body allowed; 0: no limit
+    bool tooLarge = false;
     char error[CURL_ERROR_SIZE] = {};
     curl_slist* headers = nullptr;
-    // The read time-out: the worker's own clock of the last byte moved once connected.
-    CURL* easy = nullptr;
+    // The read time-out: the worker's own clock of the last byte moved since the connection was
+    // ready, fresh or reused. Before that the connect time-out governs.
     std::chrono::steady_clock::duration readTimeout{};
     std::chrono::steady_clock::time_point lastActivity;
     curl_off_t lastDown = 0, lastUp = 0;
+    bool connectionReady = false;
     bool readTimedOut = false;
 };
 
@@ -37,19 +40,32 @@ struct HttpResult {
 
 namespace {
 
-size_t appendBody(char* data, size_t size, size_t count, void* transfer) {
-    std::vector<char>& received = *static_cast<std::vector<char>*>(transfer);
-    received.insert(received.end(), data, data + size * count);
-    return size * count;
+size_t appendBody(char* data, size_t size, size_t count, void* clientp) {
+    HttpTransfer& transfer = *static_cast<HttpTransfer*>(clientp);
+    const size_t n = size * count;
+    if (transfer.sizeLimit > 0 && n > transfer.sizeLimit - transfer.received.size()) {
+        transfer.tooLarge = true;
+        std::vector<char>().swap(transfer.received); // the memory goes back at once
+        return 0;                                    // ends the transfer
+    }
+    transfer.received.insert(transfer.received.end(), data, data + n);
+    return n;
+}
+
+// Called once the connection for the request is there, whether just made or reused from an
+// earlier request: from here on the read time-out counts.
+int startReadClock(void* clientp, char*, char*, int, int) {
+    HttpTransfer& transfer = *static_cast<HttpTransfer*>(clientp);
+    transfer.connectionReady = true;
+    transfer.lastActivity = std::chrono::steady_clock::now();
+    return CURL_PREREQFUNC_OK;
 }
 
 // libcurl's progress callback, at least once a second per transfer.
 int watchReadTimeout(void* clientp, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
     HttpTransfer& transfer = *static_cast<HttpTransfer*>(clientp);
     auto now = std::chrono::steady_clock::now();
-    curl_off_t connected = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_CONNECT_TIME_T, &connected);
-    if (connected == 0 || down != transfer.lastDown || up != transfer.lastUp) {
+    if (!transfer.connectionReady || down != transfer.lastDown || up != transfer.lastUp) {
         transfer.lastDown = down;
         transfer.lastUp = up;
         transfer.lastActivity = now;
@@ -103,6 +119,16 @@ void HttpClient::setTimeoutForRead(int seconds) {
 int HttpClient::getTimeoutForRead() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_readTimeout;
+}
+
+void HttpClient::setResponseSizeLimit(size_t bytes) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_responseSizeLimit = bytes;
+}
+
+size_t HttpClient::getResponseSizeLimit() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_responseSizeLimit;
 }
 
 void HttpClient::send(HttpRequest* request) {
@@ -167,11 +193,13 @@ void HttpClient::workerLoop() {
     for (;;) {
         std::deque<HttpTransfer*> starting;
         int connectTimeout, readTimeout;
+        size_t sizeLimit;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             starting.swap(m_queued);
             connectTimeout = m_connectTimeout;
             readTimeout = m_readTimeout;
+            sizeLimit = m_responseSizeLimit;
         }
         for (HttpTransfer* transfer : starting) {
             CURL* easy = curl_easy_init();
@@ -188,15 +216,20 @@ void HttpClient::workerLoop() {
             curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
             curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
             curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout));
-            transfer->easy = easy;
             transfer->readTimeout = std::chrono::seconds(readTimeout);
             transfer->lastActivity = std::chrono::steady_clock::now();
+            transfer->sizeLimit = sizeLimit;
+            curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, startReadClock);
+            curl_easy_setopt(easy, CURLOPT_PREREQDATA, transfer);
             curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
             curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, watchReadTimeout);
             curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer);
             curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
             curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->received);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
+            // A declared length above the limit fails before any byte of the body arrives.
+            if (sizeLimit > 0)
+                curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sizeLimit));
             if (transfer->post) {
                 // Without this header libcurl would hold larger bodies back until a "100 Continue".
                 transfer->headers = curl_slist_append(nullptr, "Expect:");
@@ -226,6 +259,10 @@ void HttpClient::workerLoop() {
                 curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result->code);
                 if (result->code >= 400)
                     result->error = "HTTP error " + std::to_string(result->code);
+            } else if (transfer->tooLarge || outcome == CURLE_FILESIZE_EXCEEDED) {
+                result->code = -static_cast<long>(CURLE_FILESIZE_EXCEEDED);
+                result->error = "Response too large: more than " + std::to_string(transfer->sizeLimit) + " bytes";
+                std::vector<char>().swap(result->data);
             } else if (transfer->readTimedOut) {
                 result->code = -static_cast<long>(CURLE_OPERATION_TIMEDOUT);
                 result->error =

@@ -87,13 +87,19 @@ public:
     // Queues the request (retained until its response is delivered) and returns at once. GL thread.
     void send(HttpRequest* request);
 
-    // Seconds allowed to establish a connection, and the longest a connected transfer may go
-    // without moving a byte; transfers started later use the new values. Defaults 30 and 60;
+    // Seconds allowed to establish a connection, and the longest a transfer may go without moving
+    // a byte once its connection is ready (a new one or one kept alive from an earlier request);
+    // transfers started later use the new values. Defaults 30 and 60;
     // 0 leaves the connect to libcurl's own limit and turns the read time-out off.
     void setTimeoutForConnect(int seconds);
     int getTimeoutForConnect() const;
     void setTimeoutForRead(int seconds);
     int getTimeoutForRead() const;
+    // The most bytes of body a response may bring (default 64 MiB; 0: no limit); transfers started
+    // later use the new value. A larger response ends with the code -63 (CURLE_FILESIZE_EXCEEDED),
+    // the text "Response too large: more than <limit> bytes" and no body.
+    void setResponseSizeLimit(size_t bytes);
+    size_t getResponseSizeLimit() const;
 
     // The scheduled step: calls the targets of the responses that have arrived, in arrival order.
     void dispatchResponses(float dt = 0);
@@ -104,12 +110,14 @@ private:
     HttpClient();
     void workerLoop();
 
-    void* m_multi;             // the libcurl multi handle; the worker alone drives it, others only wake it
-    mutable std::mutex m_lock; // guards m_queued, m_finished, m_connectTimeout, m_readTimeout, m_workerStarted
+    void* m_multi; // the libcurl multi handle; the worker alone drives it, others only wake it
+    // guards m_queued, m_finished, m_connectTimeout, m_readTimeout, m_responseSizeLimit, m_workerStarted
+    mutable std::mutex m_lock;
     std::deque<HttpTransfer*> m_queued;
     std::deque<HttpResult*> m_finished;
     int m_connectTimeout = 30;
     int m_readTimeout = 60;
+    size_t m_responseSizeLimit = size_t{64} << 20;
     bool m_workerStarted = false;
     size_t m_outstanding = 0; // GL thread only
 };
