@@ -2,6 +2,8 @@
 
 #include "VeldPassPhrase.h" // generated from the build's pass phrase setting
 
+#include "engine/files/FileUtils.h"
+
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -13,12 +15,10 @@ namespace {
 
 const char kPassPhrase[] = {VELD_SCRIPT_PASS_PHRASE_BYTES};
 
-// An opened regular file, or null (and nothing open).
-FILE* openRegularFile(const char* path, struct stat& info) {
-    FILE* file = fopen(path, "rb");
-    if (!file)
-        return nullptr;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+// An opened regular file, or null (and nothing open): a FIFO or device is refused unopened.
+FILE* openRegularFile(const char* path, const char* mode, struct stat& info) {
+    FILE* file = engine::openRegularFile(path, mode);
+    if (file && fstat(fileno(file), &info) != 0) {
         fclose(file);
         return nullptr;
     }
@@ -38,7 +38,7 @@ bool RC4Crypt::RC4EnFile(const char* srcPath, const char* dstPath, const char* k
     if (!srcPath || !dstPath || !key || !*key)
         return false;
     struct stat srcInfo;
-    FILE* src = openRegularFile(srcPath, srcInfo);
+    FILE* src = openRegularFile(srcPath, "rb", srcInfo);
     if (!src) {
         say("can't open file: %s\n", srcPath);
         return false;
@@ -50,13 +50,12 @@ bool RC4Crypt::RC4EnFile(const char* srcPath, const char* dstPath, const char* k
         fclose(src);
         return false;
     }
-    FILE* dst = fopen(dstPath, "wb");
+    FILE* dst = openRegularFile(dstPath, "wb", dstInfo);
     if (!dst) {
         say("can't open file: %s\n", srcPath);
         fclose(src);
         return false;
     }
-    const bool regular = fstat(fileno(dst), &dstInfo) == 0 && S_ISREG(dstInfo.st_mode);
 
     RC4State state;
     re_RC4(state, reinterpret_cast<const unsigned char*>(key), strlen(key));
@@ -76,8 +75,7 @@ bool RC4Crypt::RC4EnFile(const char* srcPath, const char* dstPath, const char* k
     ok = fclose(dst) == 0 && ok; // a full disk often shows only when the last bytes are flushed
     if (!ok) {
         say("can't write file: %s\n", dstPath);
-        if (regular) // never a device or pipe written through
-            remove(dstPath);
+        remove(dstPath);
     }
     return ok;
 }
@@ -87,7 +85,7 @@ std::string RC4Crypt::RC4DeFile(const char* path, const char* key) {
     if (!path || !key || !*key)
         return data;
     struct stat info;
-    FILE* file = openRegularFile(path, info);
+    FILE* file = openRegularFile(path, "rb", info);
     if (!file) {
         say("can't open file %s\n", path);
         return data;

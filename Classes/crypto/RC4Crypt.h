@@ -22,12 +22,13 @@ public:
     static constexpr size_t kChunkSize = 655360;
 
     // Enciphers srcPath into dstPath (created or truncated). A key is its bytes up to the first
-    // zero byte. False when either file cannot be opened ("can't open file: <src>" on standard
-    // output, nothing written), when both name the same file, or when the write fails (the
-    // half-written destination file is removed).
+    // zero byte. False when either file cannot be opened or is not a regular file ("can't open
+    // file: <src>" on standard output, nothing written; a FIFO or device is never waited on),
+    // when both name the same file, or when the write fails (the half-written destination file is
+    // removed).
     static bool RC4EnFile(const char* srcPath, const char* dstPath, const char* key);
-    // The deciphered bytes of the file, exactly its size; empty when it cannot be opened or read
-    // ("can't open file <path>" on standard output).
+    // The deciphered bytes of the file, exactly its size; empty when it cannot be opened or read or
+    // is not a regular file ("can't open file <path>" on standard output).
     static std::string RC4DeFile(const char* path, const char* key);
     // RC4 of len bytes; empty for null data or key, an empty key, or len <= 0.
     static std::string RC4Buffer(const char* data, int len, const char* key);

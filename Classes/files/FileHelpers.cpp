@@ -4,10 +4,12 @@
 #include "crypto/MD5.h"
 #include "files/FileWriting.h"
 
+#include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,16 +30,26 @@ std::string writableCopy(const char* name) {
     return getWritePath() + name;
 }
 
-// The engine's file utilities can open name as a regular file.
+// The engine's file utilities can read name: a regular file that may be read. Asked of its
+// status, never by opening it (a FIFO would block the open).
 bool assetReadable(const char* name) {
     std::string full = engine::FileUtils::sharedFileUtils()->fullPathForFilename(name);
-    FILE* file = fopen(full.c_str(), "rb");
-    if (!file)
-        return false;
-    struct stat info;
-    bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
-    fclose(file);
-    return regular;
+    return engine::isRegularFile(full) && access(full.c_str(), R_OK) == 0;
+}
+
+// A name joined to the writable path must stay inside it: empty names (the writable directory
+// itself) and names with a ".." component are refused with one log line.
+bool acceptedName(const char* op, const char* name) {
+    bool accepted = *name != '\0';
+    for (const char* part = name; accepted && *part;) {
+        const char* end = strchr(part, '/');
+        size_t length = end ? static_cast<size_t>(end - part) : strlen(part);
+        accepted = !(length == 2 && part[0] == '.' && part[1] == '.');
+        part += length + (end ? 1 : 0);
+    }
+    if (!accepted)
+        engine::log("[%s] refused the name '%s': empty or with a '..' component", op, name);
+    return accepted;
 }
 
 // The recursive delete, relative to an open directory; never follows a symbolic link, even one
@@ -96,13 +108,17 @@ bool _abfileExist(const char* path) {
 }
 
 int removeFile(const char* path) {
+    if (path && !*path) {
+        engine::log("[removeFile] refused the empty path");
+        return -1;
+    }
     if (isFileExist(path) != 0)
         return -2;
     return remove(path) == 0 ? 0 : -1;
 }
 
 int createPack(const char* name) {
-    if (!name)
+    if (!name || !acceptedName("createPack", name))
         return -1;
     return mkdir(writableCopy(name).c_str(), 0777) == 0 ? 0 : -1;
 }
@@ -113,6 +129,8 @@ int isPackExist(const char* name) {
 }
 
 int removePack(const char* name) {
+    if (name && !acceptedName("removePack", name))
+        return -1;
     if (isPackExist(name) != 0)
         return -1;
     _andriod_DelPack(writableCopy(name).c_str());
@@ -125,42 +143,43 @@ int _andriod_DelPack(const char* path) {
     return deleteAt(AT_FDCWD, path);
 }
 
-int save_file(const char* name, xbuf* buf, int mode) {
-    if (!name || !buf)
-        return -1;
-    std::string full = writableCopy(name);
-    const char* fileMode = nullptr;
+namespace {
+
+int saveTo(const std::string& full, xbuf* buf, int mode) {
     switch (mode) {
     case 0:
         if (exists(full))
             return -2;
-        fileMode = "wbx"; // exclusive: a file made meanwhile is not replaced
-        break;
+        // Exclusive: a file made meanwhile is not replaced.
+        if (engine::replaceFile(full, buf->getData(), buf->getLen(), true))
+            return 0;
+        return errno == EEXIST ? -2 : -3;
     case 1:
-        fileMode = "wb";
-        break;
+        return engine::replaceFile(full, buf->getData(), buf->getLen(), false) ? 0 : -3;
     case 2:
-        fileMode = "ab+";
-        break;
+        return writeFileBytes(full.c_str(), "ab+", buf->getData(), buf->getLen()) == WriteOutcome::Written ? 0 : -3;
     default:
         return -1;
     }
-    WriteOutcome outcome = writeFileBytes(full.c_str(), fileMode, buf->getData(), buf->getLen());
-    if (outcome == WriteOutcome::OpenFailed && mode == 0 && errno == EEXIST)
-        return -2;
-    return outcome == WriteOutcome::Written ? 0 : -3;
+}
+
+} // namespace
+
+int save_file(const char* name, xbuf* buf, int mode) {
+    if (!name || !buf || !acceptedName("save_file", name))
+        return -1;
+    return saveTo(writableCopy(name), buf, mode);
 }
 
 int save_file(const char* dir, const char* name, xbuf* buf) {
-    if (!dir || !name || !buf)
+    if (!dir || !name || !buf || !acceptedName("save_file_to_pack", dir) || !acceptedName("save_file_to_pack", name))
         return -1;
     if (isPackExist(dir) != 0) {
         int status = createPack(dir);
         if (status != 0)
             return status;
     }
-    std::string inPack = std::string(dir) + "/" + name;
-    return save_file(inPack.c_str(), buf, 1);
+    return saveTo(writableCopy(dir) + "/" + name, buf, 1);
 }
 
 int read_file(const char* name, xbuf* buf) {
@@ -172,14 +191,14 @@ int read_file(const char* name, xbuf* buf) {
         if (!exists(full))
             return -2;
     }
-    FILE* file = fopen(full.c_str(), "rb");
+    FILE* file = engine::openRegularFile(full, "rb"); // a directory, FIFO or device is refused
     if (!file)
         return -3;
     std::vector<unsigned char> chunk(kReadChunk); // this call's own: ciphers may run meanwhile
     size_t got;
     while ((got = fread(chunk.data(), 1, chunk.size(), file)) > 0)
         buf->writeString(chunk.data(), static_cast<int>(got));
-    bool failed = ferror(file) != 0; // a directory opens, then fails to read
+    bool failed = ferror(file) != 0;
     fclose(file);
     return failed ? -3 : 0;
 }

@@ -1,7 +1,10 @@
 // Writable-first paths, packs and whole-file helpers. A file in the engine's writable directory
 // takes precedence over the packaged file of the same relative name; packs are directories in
-// the writable directory. Relative names are appended to the writable path directly. Results are
-// status numbers: 0 for success, negative for failures. Nothing here ciphers or logs.
+// the writable directory. Relative names are appended to the writable path directly; the functions
+// that write or delete there refuse an empty name and one with a ".." component (with one log
+// line), so that nothing outside the writable directory is reached. Results are status numbers: 0
+// for success, negative for failures. Nothing here ciphers. Only regular files are read or
+// written: a directory, FIFO or device is refused without waiting on it.
 #pragma once
 
 #include <string>
@@ -20,27 +23,32 @@ std::string getRealPath(const char* name);
 int isFileExist(const char* name);
 // Whether path, as given, exists.
 bool _abfileExist(const char* path);
-// -2 when isFileExist(path) is not 0; else remove(path) with path as given: 0 or -1.
+// -2 when isFileExist(path) is not 0; else remove(path) with path as given: 0 or -1. The empty
+// path is refused (-1).
 int removeFile(const char* path);
-// mkdir of the writable path + name: 0, or -1 (also when it exists). Parents are not made.
+// mkdir of the writable path + name: 0, or -1 (also when it exists or the name is refused).
+// Parents are not made.
 int createPack(const char* name);
 // 0 when the writable path + name exists (of any kind), else -1.
 int isPackExist(const char* name);
-// -1 when the writable path + name does not exist; otherwise deletes it recursively and returns 0,
-// whatever the deletion achieved.
+// -1 when the writable path + name does not exist or the name is refused; otherwise deletes it
+// recursively and returns 0, whatever the deletion achieved.
 int removePack(const char* name);
 // Deletes path as given: a regular file is removed (0 or -1); a directory is emptied the same way
-// and removed (0); anything else, a symbolic link above all, is never followed or touched (0). A
-// directory that still holds something it could not delete stays.
+// and removed (0); anything else, a symbolic link above all, is never followed or removed (0). A
+// directory that still holds something it left, a link among them, stays.
 int _andriod_DelPack(const char* path);
 
 // Writes the buffer's held bytes (the buffer is not changed) to the writable path + name.
-// mode 1: create or truncate; 2: create or append; 0: only when the file does not exist yet
-// (-2 otherwise); any other mode -1. -1 for null arguments, -3 when the file cannot be opened or
-// the write fails (the file is then removed, or cut back to its old length when appending).
+// mode 1: create or replace; 2: create or append; 0: only when the file does not exist yet
+// (-2 otherwise); any other mode -1. Modes 0 and 1 write a new file beside it and rename it into
+// place, so readers never see part of a file. -1 for null arguments or a refused name, -3 when the
+// file cannot be made or the write fails (the old file then stays as it was; an append is cut back
+// to its old length).
 int save_file(const char* name, xbuf* buf, int mode);
 // Writes into the pack dir (made when missing, one level only) with mode 1; -1 for null
-// arguments, createPack's status when the pack cannot be made, else save_file's.
+// arguments or a refused dir or name, createPack's status when the pack cannot be made, else
+// save_file's.
 int save_file(const char* dir, const char* name, xbuf* buf);
 // Appends the whole file to buf, the writable copy first, else name as given on the file system
 // (packaged assets are not searched): 0; -1 for null arguments, -2 when neither exists, -3 when

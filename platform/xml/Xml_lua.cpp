@@ -13,7 +13,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -308,12 +307,11 @@ bool saveFile(lua_State* L, const char* name) {
         path = engine::FileUtils::sharedFileUtils()->getWritablePath() + path;
     size_t size = 0;
     const char* text = lua_tolstring(L, -1, &size);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    file.write(text, static_cast<std::streamsize>(size));
-    file.close();
+    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    document.append(text, size);
     lua_pop(L, 1);
-    if (!file) {
+    // A new file renamed into place: a reader never finds half a document.
+    if (!engine::replaceFile(path, document.data(), document.size(), false)) {
         lua_pushfstring(L, "xml.save: cannot write '%s'", path.c_str());
         return false;
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace test {
@@ -70,6 +71,28 @@ public:
 
 private:
     std::string m_path;
+};
+
+// Files that are not regular files, made in an existing directory: "fifo", a FIFO without a
+// writer or reader (a plain open waits for one for ever), "directory" and "dangling", a link to
+// nothing; paths() adds /dev/zero, whose reading never ends. While one lives, a process that
+// blocks on them is ended by an alarm after 20 s, so that a regression fails instead of hanging.
+class SpecialFiles {
+public:
+    explicit SpecialFiles(const std::string& directory)
+        : fifo(directory + "fifo"), dir(directory + "directory"), dangling(directory + "dangling") {
+        mkfifo(fifo.c_str(), 0600);
+        mkdir(dir.c_str(), 0700);
+        if (symlink((directory + "nowhere").c_str(), dangling.c_str()) != 0)
+            dangling.clear();
+        alarm(20);
+    }
+    ~SpecialFiles() { alarm(0); }
+    SpecialFiles(const SpecialFiles&) = delete;
+    SpecialFiles& operator=(const SpecialFiles&) = delete;
+    std::vector<std::string> paths() const { return {"/dev/zero", fifo, dir, dangling}; }
+
+    std::string fifo, dir, dangling;
 };
 
 // The whole file, or "" when it cannot be read.

@@ -174,11 +174,28 @@ TEST(RC4, FullDiskReportsFailureAndLeavesNoFile) {
         EXPECT_NE(testing::internal::GetCapturedStdout().find("can't write file: " + encoded), std::string::npos);
     }
     EXPECT_FALSE(exists(encoded));
-    // A device written through is never removed.
+    // A device is refused, so never written through nor removed.
     testing::internal::CaptureStdout();
     EXPECT_FALSE(RC4Crypt::RC4EnFile(source.c_str(), "/dev/full", "k"));
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(exists("/dev/full"));
+}
+
+TEST(RC4, SpecialFilesAreRefusedWithoutWaitingOnThem) {
+    test::TempDir dir;
+    test::SpecialFiles specials(dir.path());
+    const std::string source = dir.write("a.lua", "print('a')"), out = dir.path() + "out.lua";
+    testing::internal::CaptureStdout();
+    for (const std::string& path : specials.paths()) {
+        EXPECT_EQ(RC4Crypt::RC4DeFile(path.c_str(), "k"), "") << path;
+        EXPECT_FALSE(RC4Crypt::RC4EnFile(path.c_str(), out.c_str(), "k")) << path;
+        if (path != specials.dangling) { // a link to nothing names a file that may be made
+            EXPECT_FALSE(RC4Crypt::RC4EnFile(source.c_str(), path.c_str(), "k")) << path;
+        }
+    }
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("can't open file " + specials.fifo + "\n"), std::string::npos) << said;
+    EXPECT_FALSE(exists(out));
 }
 
 // The openssl command-line tool's RC4 (128-bit keys) agrees with ours in both directions.
@@ -356,6 +373,11 @@ TEST_F(UtilsTest, Md5OfAFileShortensFromTheMiddle) {
     assets.write("empty.bin", "");
     EXPECT_EQ(utils->Wren_utils_get_md5("empty.bin", &err, 32), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(err, 0);
+    test::SpecialFiles specials(assets.path());
+    for (const std::string& path : specials.paths()) {
+        EXPECT_EQ(utils->Wren_utils_get_md5(path.c_str(), &err, 32), "") << path;
+        EXPECT_EQ(err, -2) << path;
+    }
 }
 
 class UtilsScriptTest : public UtilsTest {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -161,12 +162,15 @@ TEST_F(FilesTest, FailedWritesReportAndLeaveNoHalfWrittenFile) {
         FileSizeLimit limit(4096);
         EXPECT_EQ(VELD::save_file("half.txt", bufferOf(big), 1), -3);
         EXPECT_EQ(VELD::save_file("kept.txt", bufferOf(big), 2), -3);
+        EXPECT_EQ(VELD::save_file("kept.txt", bufferOf(big), 1), -3);
         EXPECT_FALSE(Wren_file_utils::sharedInst()->Wren_file_utils_write(
             inWritable("service.txt").c_str(), reinterpret_cast<const unsigned char*>(big.data()),
             static_cast<unsigned>(big.size())));
     }
     EXPECT_FALSE(exists(inWritable("half.txt")));
-    EXPECT_EQ(readAll(inWritable("kept.txt")), "old"); // cut back to what it held
+    // Cut back to what it held after the append; untouched by the replacement, which left nothing.
+    EXPECT_EQ(readAll(inWritable("kept.txt")), "old");
+    EXPECT_EQ(std::system(("test \"$(ls -A '" + writable.path() + "')\" = kept.txt").c_str()), 0);
     EXPECT_FALSE(exists(inWritable("service.txt")));
     // A full device: the failure shows when the bytes are flushed; the device is left alone.
     ASSERT_EQ(symlink("/dev/full", inWritable("full").c_str()), 0);
@@ -245,6 +249,121 @@ TEST_F(FilesTest, RemoveFileTakesThePathAsGiven) {
     EXPECT_FALSE(VELD::_abfileExist("relative.txt"));
     EXPECT_FALSE(VELD::_abfileExist(nullptr));
     EXPECT_EQ(VELD::removeFile(nullptr), -2);
+}
+
+TEST_F(FilesTest, SpecialFilesAreRefusedWithoutWaitingOnThem) {
+    test::SpecialFiles specials(writable.path());
+    engine::FileUtils* utils = engine::FileUtils::sharedFileUtils();
+    for (const std::string& path : specials.paths()) {
+        SCOPED_TRACE(path);
+        xbuf* b = xbuf::create();
+        EXPECT_EQ(VELD::read_file(path.c_str(), b), path == specials.dangling ? -2 : -3);
+        EXPECT_EQ(b->getLen(), 0u);
+        xbuf::release(b);
+        EXPECT_EQ(VELD::isFileExist(path.c_str()), -1);
+        EXPECT_EQ(VELD::removeFile(path.c_str()), -2);
+        int err = 0;
+        EXPECT_EQ(VELD::getFileMd5(path.c_str(), err), "");
+        EXPECT_EQ(err, -1);
+        std::string data;
+        EXPECT_FALSE(utils->getFileData(path, data));
+        EXPECT_FALSE(utils->isFileExist(path));
+    }
+    // Whole-file writes never write into, nor put a file in the place of, a FIFO or a directory.
+    xbuf* data = bufferOf("x");
+    for (const char* name : {"fifo", "directory"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(VELD::save_file(name, data, 0), -2);
+        EXPECT_EQ(VELD::save_file(name, data, 1), -3);
+        EXPECT_EQ(VELD::save_file(name, data, 2), -3);
+    }
+    struct stat info;
+    ASSERT_EQ(stat(specials.fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    // A dangling link: mode 0 finds something there, mode 1 has no file to replace.
+    EXPECT_EQ(VELD::save_file("dangling", data, 0), -2);
+    EXPECT_EQ(VELD::save_file("dangling", data, 1), -3);
+}
+
+// Whole-file writes put a finished file in place: readers see the old bytes or the new ones.
+TEST_F(FilesTest, ReadersNeverSeePartOfAFileBeingSaved) {
+    const std::string small(70000, 'a'), large(900000, 'b');
+    writable.write("race.bin", small);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        xbuf pieces[2]; // not from the pool, which is the GL thread's
+        pieces[0].writeData(reinterpret_cast<const uint8_t*>(small.data()), static_cast<uint32_t>(small.size()));
+        pieces[1].writeData(reinterpret_cast<const uint8_t*>(large.data()), static_cast<uint32_t>(large.size()));
+        for (int i = 0; i < 200; ++i)
+            VELD::save_file("race.bin", &pieces[i % 2], 1);
+        done = true;
+    });
+    int torn = 0, reads = 0;
+    std::string data;
+    while (!done) {
+        if (!engine::FileUtils::sharedFileUtils()->getFileData(inWritable("race.bin"), data) ||
+            (data != small && data != large))
+            ++torn;
+        ++reads;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    // Nothing is left beside the file, and a replaced file keeps its permissions.
+    ASSERT_EQ(chmod(inWritable("race.bin").c_str(), 0640), 0);
+    EXPECT_EQ(VELD::save_file("race.bin", bufferOf("c"), 1), 0);
+    struct stat info;
+    ASSERT_EQ(stat(inWritable("race.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::system(("test \"$(ls -A '" + writable.path() + "')\" = race.bin").c_str()), 0);
+    // A link is followed: the file it names is replaced, and the link stays.
+    writable.write("target.txt", "old");
+    ASSERT_EQ(symlink("target.txt", inWritable("link.txt").c_str()), 0);
+    EXPECT_EQ(VELD::save_file("link.txt", bufferOf("new"), 1), 0);
+    EXPECT_EQ(readAll(inWritable("target.txt")), "new");
+    EXPECT_EQ(lstat(inWritable("link.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+TEST_F(FilesTest, NamesThatWouldLeaveTheWritableDirectoryAreRefused) {
+    writable.write("client.db", "db");
+    assets.write("victim/keep.txt", "keep");
+    // The assets directory is a sibling of the writable one.
+    const std::string sibling = "../" + assets.path().substr(assets.path().rfind('/', assets.path().size() - 2) + 1);
+    xbuf* data = bufferOf("x");
+    for (const std::string& name : {std::string(), std::string(".."), sibling, sibling + "victim",
+                                    std::string("a/../../x"), std::string("pack/..")}) {
+        SCOPED_TRACE("'" + name + "'");
+        test::LogCapture log;
+        EXPECT_EQ(VELD::save_file(name.c_str(), data, 1), -1);
+        EXPECT_EQ(VELD::save_file(name.c_str(), "x.txt", data), -1);
+        EXPECT_EQ(VELD::save_file("pack", name.c_str(), data), -1);
+        EXPECT_EQ(VELD::createPack(name.c_str()), -1);
+        EXPECT_EQ(VELD::removePack(name.c_str()), -1);
+        ASSERT_EQ(log.all().size(), 5u);
+        EXPECT_EQ(log.all()[0], "[save_file] refused the name '" + name + "': empty or with a '..' component");
+        EXPECT_EQ(log.count("[save_file_to_pack] refused the name '" + name + "'"), 2u);
+        EXPECT_EQ(log.count("[createPack] refused the name"), 1u);
+        EXPECT_EQ(log.count("[removePack] refused the name"), 1u);
+    }
+    EXPECT_EQ(readAll(inWritable("client.db")), "db");
+    EXPECT_EQ(readAll(assets.path() + "victim/keep.txt"), "keep");
+    EXPECT_FALSE(exists(inWritable("pack")));
+    // Names that only look alike, and absolute names, which are joined like any other.
+    for (const char* name : {"a..b", "..hidden", "...", "/abs"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(VELD::createPack(name), 0);
+        EXPECT_EQ(VELD::save_file(name, "f.txt", data), 0);
+        EXPECT_EQ(VELD::removePack(name), 0);
+    }
+    EXPECT_FALSE(exists(inWritable("abs")));
+    // removeFile keeps the path as given (an absolute one, or one going up) and refuses only "".
+    test::LogCapture log;
+    EXPECT_EQ(VELD::removeFile(""), -1);
+    EXPECT_EQ(log.all(), std::vector<std::string>{"[removeFile] refused the empty path"});
+    std::string up = writable.write("up.txt", "u");
+    std::string viaParent = up.substr(0, up.rfind('/')) + "/../" + up.substr(up.rfind('/', up.rfind('/') - 1) + 1);
+    EXPECT_EQ(VELD::removeFile(viaParent.c_str()), 0);
+    EXPECT_FALSE(exists(up));
 }
 
 TEST(PathText, SuffixesAndNames) {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -249,6 +252,30 @@ TEST_F(XmlModuleTest, LoadAndSave) {
     EXPECT_EQ(eval("return xml.save(xml.new('x'), unwritable)"),
               "error: xml.save: cannot write '" + dir.path() + "no/such/dir/x.xml'");
     EXPECT_EQ(eval("return xml.save(nil, 'x.xml')"), "error: xml.save: nothing to write");
+
+    // Special files are refused, never waited on; a save replaces a file whole, so a reader on
+    // another thread finds one document or the other.
+    test::SpecialFiles specials(dir.path());
+    for (const std::string& path : specials.paths()) {
+        set("special", path);
+        EXPECT_EQ(eval("return xml.load(special)"), "error: xml.load: cannot read '" + path + "'");
+    }
+    set("fifo", specials.fifo);
+    EXPECT_EQ(eval("return xml.save(xml.new('x'), fifo)"), "error: xml.save: cannot write '" + specials.fifo + "'");
+    eval("small, large = xml.new('small'), xml.new('large') for i = 1, 20000 do large[i] = xml.new('i') end");
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        std::string data;
+        while (!done)
+            if (files->getFileData(dir.path() + "writable/race.xml", data) &&
+                data.find("</large>") == std::string::npos && data.find("<small />") == std::string::npos)
+                ++torn;
+    });
+    EXPECT_EQ(eval("for i = 1, 60 do xml.save(i % 2 == 0 and small or large, 'race.xml') end return 'saved'"), "saved");
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn, 0);
 
     files->setResourceRoot(root);
     files->setWritablePath(writable);
