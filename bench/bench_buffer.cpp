@@ -1,6 +1,7 @@
 // The cost of the packet path: building and serialising a typical 8-field packet, parsing and
-// reading it back (natively and through the script API), and draining a receive cache that holds
-// many packets, which must take time linear in the bytes held.
+// reading it back (natively and through the script API), draining a receive cache that holds
+// many packets, which must take time linear in the bytes held, and a frame's packet work right
+// after one large packet went through the pools.
 #include "buffer/ProtoPack.h"
 #include "buffer/xbuf.h"
 #include "script/GLuaExt.h"
@@ -200,5 +201,52 @@ void DrainCacheMovingEveryRead(benchmark::State& state) {
     drainCache(state, true);
 }
 BENCHMARK(DrainCacheMovingEveryRead)->Arg(10)->Arg(1000)->Arg(10000);
+
+// One frame of a busy game's packet work: 100 packets built and serialised into a receive cache,
+// then cut off it and read, each with one field copied into a buffer of its own; everything goes
+// back to the pools. With an argument n > 0, one packet of n bytes takes the same path first: the
+// frames after it must cost what they cost before it (pools that kept the large blocks and cleared
+// them whole on every take and return made each frame pay for it again).
+void FrameAfterALargePacket(benchmark::State& state) {
+    const uint32_t large = static_cast<uint32_t>(state.range(0));
+    if (large > 0) {
+        std::vector<uint8_t> bytes(large, 'x');
+        ProtoPack* p = ProtoPack::create();
+        p->writeString(bytes.data(), large);
+        xbuf* wire = ProtoPack::toXBuf(p);
+        ProtoPack::release(p);
+        ProtoPack* parsed = ProtoPack::toProtoPack(wire);
+        xbuf* field = xbuf::create();
+        parsed->readxbuf(field);
+        xbuf::release(field);
+        ProtoPack::release(parsed);
+        xbuf::release(wire);
+    }
+    xbuf cache;
+    cache.setUnit(32);
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            ProtoPack* p = ProtoPack::create();
+            writeTypicalPacket(p);
+            xbuf* b = ProtoPack::toXBuf(p);
+            cache.writeData(b->getData(), b->getLen());
+            xbuf::release(b);
+            ProtoPack::release(p);
+        }
+        while (ProtoPack* p = ProtoPack::toProtoPack(&cache)) {
+            readTypicalPacket(p);
+            p->setRead(0);
+            xbuf* field = xbuf::create();
+            p->readxbuf(field);
+            benchmark::DoNotOptimize(field->getLen());
+            xbuf::release(field);
+            ProtoPack::release(p);
+        }
+    }
+    state.counters["large_packet_bytes"] = large;
+    VELD::ProtoManager::CleanUp();
+    VELD::XBufManager::CleanUp();
+}
+BENCHMARK(FrameAfterALargePacket)->Arg(0)->Arg(20 << 20)->Unit(benchmark::kMicrosecond);
 
 } // namespace

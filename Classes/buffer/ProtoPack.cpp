@@ -105,6 +105,7 @@ bool ProtoPack::_allcMem(uint32_t n) {
         return false;
     m_block = static_cast<uint8_t*>(grown);
     m_capacity = static_cast<uint32_t>(wanted);
+    m_dirty = m_capacity; // the new bytes hold whatever the allocator left there
     return true;
 }
 
@@ -121,6 +122,7 @@ void ProtoPack::writeString(const uint8_t* p, uint32_t n) {
     if (n > 0)
         memcpy(m_block + m_length, p, n);
     m_length += n;
+    m_dirty = std::max(m_dirty, m_length);
     ++m_head.Dsize;
 }
 
@@ -236,8 +238,14 @@ void ProtoPack::resetProto() {
     m_cursor = 0;
     m_length = 0;
     if (m_block)
-        memset(m_block, 0, m_capacity);
+        memset(m_block, 0, m_dirty);
+    m_dirty = 0;
     m_head = strucProtoHead();
+}
+
+void ProtoPack::recycle() {
+    cutBlock(m_block, m_capacity, m_dirty, kPoolKeep);
+    resetProto();
 }
 
 void ProtoPack::traceProtoPack() {
@@ -304,9 +312,37 @@ xbuf* ProtoPack::toXBuf(ProtoPack* p) {
     return b;
 }
 
+namespace {
+
+// The bytes one toProtoPack call drops from the first size code that announces 1 to 7 bytes (no
+// packet is that short) until it stops dropping; zero separators and bytes F0-FF alone are quiet.
+class SkippedRun {
+public:
+    ~SkippedRun() {
+        if (m_length > 0)
+            engine::log("ProtoPack: skipped %u bytes at offset %u: a size code below the %u-byte head", m_length,
+                        m_start, kHeadSize);
+    }
+    void drop(uint32_t announced) {
+        if (m_length == 0 && announced > 0)
+            m_start = m_dropped;
+        if (m_length > 0 || announced > 0)
+            ++m_length;
+        ++m_dropped;
+    }
+
+private:
+    uint32_t m_dropped = 0; // by this call, from the buffer's front
+    uint32_t m_start = 0;
+    uint32_t m_length = 0;
+};
+
+} // namespace
+
 ProtoPack* ProtoPack::toProtoPack(xbuf* b) {
     if (!b)
         return nullptr;
+    SkippedRun skipped; // logged when the call returns
     for (;;) {
         const uint32_t held = b->getLen();
         if (held <= kHeadSize)
@@ -324,6 +360,7 @@ ProtoPack* ProtoPack::toProtoPack(xbuf* b) {
         if (size < kHeadSize) {
             // A zero separator, a byte F0-FF (no code at all) or a size too small for the head:
             // drop that one byte and look for a packet at the next one.
+            skipped.drop(size);
             b->destoryData(1);
             continue;
         }
@@ -342,6 +379,7 @@ ProtoPack* ProtoPack::toProtoPack(xbuf* b) {
         if (payload > 0)
             b->readData(p->m_block, payload);
         p->m_length = payload;
+        p->m_dirty = std::max(p->m_dirty, payload);
         p->m_cursor = 0;
         xkLog("Get a full package\n");
         return p;
@@ -362,7 +400,7 @@ ProtoPack* ProtoPack::getstatic() {
 }
 
 namespace {
-using PackPool = SlotPool<strucProto, ProtoPack, &strucProto::pack, &ProtoPack::resetProto>;
+using PackPool = SlotPool<strucProto, ProtoPack, &strucProto::pack, &ProtoPack::resetProto, &ProtoPack::recycle>;
 }
 
 ProtoPack* ProtoManager::create() {

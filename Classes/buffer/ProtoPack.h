@@ -79,8 +79,15 @@ public:
     // -1 when pos is past the payload; else moves the cursor there and returns 0.
     int setRead(uint32_t pos);
 
-    // Cursor and length 0, block zero-filled (capacity kept), head zeroed.
+    // Cursor and length 0, block zero-filled (capacity kept), head zeroed. Only bytes written since
+    // the last zero-fill are touched: the rest is zero already.
     void resetProto();
+
+    // Capacity a pack keeps when it goes back to the pool; a larger block is cut to this size.
+    static constexpr uint32_t kPoolKeep = 1u << 20;
+    // What the pool does with a pack that comes back: gives back capacity above kPoolKeep, then
+    // empties it as resetProto does.
+    void recycle();
 
     // Reads every field once and logs how long that took; the cursor ends at 0.
     void traceProtoPack();
@@ -92,8 +99,9 @@ public:
     // whole (a payload too long for the size code, a failed growth). The caller releases both.
     static xbuf* toXBuf(ProtoPack* p);
     // Cuts the first complete packet off the front of b into a pooled pack. Zero bytes, bytes
-    // F0-FF and sizes too small for the head are dropped one byte at a time on the way; null, with
-    // the packet left in b, while fewer than its bytes are held (or 8 or fewer at all).
+    // F0-FF and sizes too small for the head are dropped one byte at a time on the way; a run of
+    // dropped bytes that starts at a size of 1 to 7 is logged once, with its offset and length.
+    // Null, with the packet left in b, while fewer than its bytes are held (or 8 or fewer at all).
     static ProtoPack* toProtoPack(xbuf* b);
 
     static ProtoPack* create();
@@ -111,6 +119,7 @@ private:
     uint32_t m_cursor = 0;
     uint32_t m_length = 0;
     uint32_t m_capacity = 0;
+    uint32_t m_dirty = 0; // bytes from the block's start that may be non-zero; the rest are zero
 };
 
 // One slot of the pack pool: a pack and whether it is handed out.

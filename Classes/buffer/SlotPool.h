@@ -2,14 +2,31 @@
 // creation order and freed only by clear() at shutdown. GL thread only.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
 namespace VELD {
 
+// Gives back the part of a pooled item's heap block above keep bytes (nothing when the block is not
+// larger, or when the allocator cannot shrink it); dirty, the count of leading bytes that may be
+// non-zero, is cut with it.
+inline void cutBlock(uint8_t*& block, uint32_t& capacity, uint32_t& dirty, uint32_t keep) {
+    if (capacity <= keep)
+        return;
+    if (void* kept = realloc(block, keep)) {
+        block = static_cast<uint8_t*>(kept);
+        capacity = keep;
+        dirty = std::min(dirty, keep);
+    }
+}
+
 // Slot is a record with the item as member `Item Slot::*item` and a bool `used`; `reset` empties
-// an item for its next user.
-template <class Slot, class Item, Item Slot::*item, void (Item::*reset)()> class SlotPool {
+// an item for its next user, and `recycle` empties one that comes back (it may also give memory
+// back).
+template <class Slot, class Item, Item Slot::*item, void (Item::*reset)(), void (Item::*recycle)()> class SlotPool {
 public:
     // The first free slot, or a new one, marked used and emptied; null when none can be allocated.
     static Slot* take() {
@@ -28,7 +45,7 @@ public:
         for (Slot* slot : slots()) {
             if (&(slot->*item) == handed) {
                 slot->used = false;
-                (slot->*item.*reset)();
+                (slot->*item.*recycle)();
                 return;
             }
         }

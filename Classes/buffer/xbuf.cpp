@@ -2,6 +2,7 @@
 
 #include "buffer/SlotPool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,7 @@ bool xbuf::_allocMem(uint32_t n) {
         return false;
     m_block = static_cast<uint8_t*>(grown);
     m_capacity = static_cast<uint32_t>(wanted);
+    m_dirty = m_capacity; // the new bytes hold whatever the allocator left there
     return true;
 }
 
@@ -83,6 +85,7 @@ void xbuf::writeData(const uint8_t* src, uint32_t n) {
         return;
     memcpy(m_block + m_front + m_length, src, n);
     m_length += n;
+    m_dirty = std::max(m_dirty, m_front + m_length);
 }
 
 void xbuf::copyData(uint8_t* dst, uint32_t n) const {
@@ -189,7 +192,13 @@ void xbuf::resetBuf() {
     if (m_unit == 0)
         m_unit = 1;
     if (m_block)
-        memset(m_block, 0, m_capacity);
+        memset(m_block, 0, m_dirty);
+    m_dirty = 0;
+}
+
+void xbuf::recycle() {
+    cutBlock(m_block, m_capacity, m_dirty, kPoolKeep);
+    resetBuf();
 }
 
 xbuf* xbuf::create() {
@@ -203,7 +212,7 @@ void xbuf::release(xbuf* b) {
 }
 
 namespace {
-using BufferPool = SlotPool<strucXBuf, xbuf, &strucXBuf::buf, &xbuf::resetBuf>;
+using BufferPool = SlotPool<strucXBuf, xbuf, &strucXBuf::buf, &xbuf::resetBuf, &xbuf::recycle>;
 }
 
 strucXBuf* XBufManager::create() {

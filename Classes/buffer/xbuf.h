@@ -61,12 +61,20 @@ public:
 
     // The growth step in KiB; 0 counts as 1.
     void setUnit(uint32_t kib) { m_unit = kib; }
-    // Empties the buffer and zero-fills the whole block; capacity and unit stay.
+    // Empties the buffer and zero-fills the whole block; capacity and unit stay. Only bytes written
+    // since the last zero-fill are touched: the rest is zero already.
     void resetBuf();
+
+    // Capacity a buffer keeps when it goes back to the pool; a larger block is cut to this size.
+    static constexpr uint32_t kPoolKeep = 1u << 20;
+    // What the pool does with a buffer that comes back: gives back capacity above kPoolKeep, then
+    // empties it as resetBuf does.
+    void recycle();
 
     // A pooled buffer, emptied; null only when no slot can be allocated.
     static xbuf* create();
-    // Gives a pooled buffer back; buffers not from the pool are left alone.
+    // Gives a pooled buffer back (it keeps at most kPoolKeep bytes of capacity); buffers not from
+    // the pool are left alone.
     static void release(xbuf* b);
 
 private:
@@ -85,6 +93,7 @@ private:
     uint8_t* m_block = nullptr;
     uint32_t m_unit = 1;
     uint32_t m_front = 0; // offset of the first held byte in the block
+    uint32_t m_dirty = 0; // bytes from the block's start that may be non-zero; the rest are zero
     static DestructionObserver s_destructionObserver;
 };
 

@@ -16,15 +16,16 @@ namespace {
 // arrays: threads that are never joined may still log while the process exits.
 struct Group {
     const char* name;
-    const char* prefixes[10]; // up to the first nullptr
+    const char* prefixes[16]; // up to the first nullptr
 };
 constexpr Group kGroups[] = {
     {"lua", {"[LUA ERROR]"}},
     {"loader", {"can not get file data of", "GameLoader", "async read file:", "[luax "}},
-    {"net", {"socket send:", "tcp thread", "[TRACE PACKAGE]"}},
+    {"net", {"socket send:", "tcp thread", "[TRACE PACKAGE]", "ProtoPack:"}},
     {"http", {"response tag:"}},
     {"files",
-     {"[read_file]", "[write_file]", "[sys_file ", "async read ", "async write ", "[get_md5]", "[utils ", "[simple_"}},
+     {"[read_file]", "[write_file]", "[sys_file ", "async read ", "async write ", "[get_md5]", "[utils ", "[simple_",
+      "[save_file", "[createPack]", "[removePack]", "[removeFile]"}},
     {"db", {"init db", "create table", "delete table", "execute sql"}},
     {"sound", {"sound:"}},
     {"sdk",

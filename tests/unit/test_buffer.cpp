@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <random>
@@ -182,6 +183,33 @@ TEST(XBuf, ResetZeroFillsTheBlockAndKeepsCapacity) {
     EXPECT_EQ(b.getSize(), 8192u); // the unit 0 became 1
 }
 
+// Resets clear only what was written since the last one; whatever came between (growth, reads,
+// moves to the front), every byte of the block reads as zero afterwards.
+TEST(XBuf, EveryByteIsZeroAfterAResetWhateverCameBefore) {
+    std::mt19937 random(777);
+    xbuf b;
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t n = random() % 3000;
+        switch (random() % 5) {
+        case 0:
+        case 1:
+            append(b, Bytes(n, static_cast<uint8_t>(1 + random() % 255)));
+            break;
+        case 2:
+            b.destoryData(std::min(n, b.getLen()));
+            break;
+        case 3:
+            b.getData(); // moves the held bytes to the front
+            break;
+        default:
+            b.resetBuf();
+            const uint8_t* block = b.getData();
+            for (uint32_t i = 0; i < b.getSize(); ++i)
+                ASSERT_EQ(block[i], 0) << "byte " << i << " at step " << step;
+        }
+    }
+}
+
 // The observable rules of a buffer that moves its data on every read: same length, same capacity
 // after every step, same bytes, and getData() hands out the held bytes from the block's start.
 TEST(XBuf, FrontOffsetKeepsTheObservableRulesOfMovingReads) {
@@ -258,6 +286,25 @@ TEST_F(XBufPool, ReleasedBuffersComeBackEmptiedWithTheirCapacity) {
     EXPECT_EQ(again->getLen(), 0u);
     EXPECT_EQ(again->getSize(), 8192u);
     EXPECT_EQ(again->getData()[0], 0);
+}
+
+// A buffer that grew large keeps at most 1 MiB in the pool, so the pool does not hold (and clear)
+// a large block for every later user.
+TEST_F(XBufPool, CapacityAboveOneMebibyteIsGivenBackOnRelease) {
+    xbuf* big = xbuf::create();
+    big->setUnit(32);
+    append(*big, Bytes(3 << 20, 9));
+    xbuf::release(big);
+    EXPECT_EQ(big->getSize(), xbuf::kPoolKeep);
+    xbuf* again = xbuf::create();
+    ASSERT_EQ(again, big);
+    EXPECT_EQ(again->getLen(), 0u);
+    const uint8_t* block = again->getData();
+    for (uint32_t i = 0; i < again->getSize(); ++i)
+        ASSERT_EQ(block[i], 0) << i;
+    append(*again, Bytes(xbuf::kPoolKeep, 1)); // exactly the bound: kept whole
+    xbuf::release(again);
+    EXPECT_EQ(again->getSize(), xbuf::kPoolKeep);
 }
 
 TEST_F(XBufPool, FirstFreeSlotWinsAndForeignBuffersAreIgnored) {

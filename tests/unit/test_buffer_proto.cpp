@@ -314,6 +314,69 @@ TEST_F(Proto, StreamsAreCutIntoPackets) {
     }
 }
 
+// Size codes announcing 1 to 7 bytes cannot start a packet: each run of bytes dropped from such a
+// code on is logged once, with where it began and how long it was. Separators are not.
+TEST_F(Proto, SkippedRunsOfShortSizeCodesAreLoggedOnce) {
+    const Bytes packet = {0x0A, 2, 0, 0, 1, 0, 0, 0, 0, 0x01, 0x41};
+    struct Case {
+        const char* what;
+        Bytes before;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"separators and F0-FF", {0, 0, 0xF3, 0}, {}},
+        {"a run from the front",
+         {0x05, 0x01, 0, 0xFF},
+         {"ProtoPack: skipped 4 bytes at offset 0: a size code below the 8-byte head"}},
+        {"after separators",
+         {0, 0, 0x07},
+         {"ProtoPack: skipped 1 bytes at offset 2: a size code below the 8-byte head"}},
+    };
+    for (const Case& c : cases) {
+        test::LogCapture log;
+        xbuf b;
+        append(b, c.before);
+        append(b, packet);
+        ProtoPack* p = ProtoPack::toProtoPack(&b);
+        ASSERT_NE(p, nullptr) << c.what;
+        EXPECT_EQ(p->getApId(), 2) << c.what;
+        EXPECT_EQ(log.all(), c.lines) << c.what;
+    }
+    // A run cut short by the end of what is held is logged when the call gives up.
+    test::LogCapture log;
+    xbuf b;
+    append(b, Bytes(40, 0x03));
+    EXPECT_EQ(ProtoPack::toProtoPack(&b), nullptr);
+    EXPECT_EQ(b.getLen(), 8u);
+    EXPECT_EQ(log.all(),
+              std::vector<std::string>{"ProtoPack: skipped 32 bytes at offset 0: a size code below the 8-byte head"});
+}
+
+// A pack that held a large packet keeps at most 1 MiB in the pool, cleared; a pack is cleared by
+// a reset however it was filled.
+TEST_F(Proto, CapacityAboveOneMebibyteIsGivenBackAndResetsClearEverything) {
+    ProtoPack* big = ProtoPack::create();
+    writeText(*big, std::string(3 << 20, 'b'));
+    xbuf* wire = ProtoPack::toXBuf(big);
+    ProtoPack::release(big);
+    EXPECT_EQ(big->getSize(), ProtoPack::kPoolKeep);
+    for (uint32_t i = 0; i < big->getSize(); ++i)
+        ASSERT_EQ(big->getData()[i], 0) << i;
+    ProtoPack* parsed = ProtoPack::toProtoPack(wire);
+    ASSERT_EQ(parsed, big); // the first free slot, grown again for the payload
+    EXPECT_EQ(parsed->getLen(), (3u << 20) + 4);
+    ProtoPack::release(parsed);
+    EXPECT_EQ(parsed->getSize(), ProtoPack::kPoolKeep);
+    for (uint32_t i = 0; i < parsed->getSize(); ++i)
+        ASSERT_EQ(parsed->getData()[i], 0) << i;
+    ProtoPack small;
+    writeText(small, std::string(5000, 's'));
+    small.resetProto();
+    writeText(small, "t");
+    small.resetProto();
+    for (uint32_t i = 0; i < small.getSize(); ++i)
+        ASSERT_EQ(small.getData()[i], 0) << i;
+}
+
 TEST_F(Proto, ALargePacketArrivesInPieces) {
     ProtoPack* p = ProtoPack::create();
     writeText(*p, std::string(20000, 'w'));
