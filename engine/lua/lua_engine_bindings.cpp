@@ -20,6 +20,7 @@ void registerEngineBindings(lua_State* state) {
     lua::registerDirectorClasses(state);
     tolua_endmodule(state);
     lua::installCheckedCast(state);
+    lua::installFastLookup(state);
 }
 
 } // namespace engine

@@ -266,6 +266,29 @@ T.section("Objects that die are forgotten by Lua")
 local deadScenes = {}
 for i = 1, 50 do deadScenes[i] = Scene:create() end
 
+T.section("Method lookup: peers, bases, casts and fields")
+do
+    local layer = LayerColor:create(Color4B(1, 2, 3, 4), 10, 10)
+    T.eq(layer:getOpacity(), 4, "a method of the class itself")
+    layer:setPosition(3, 4)
+    T.eq(select(2, layer:getPosition()), 4, "a method of a base two levels up")
+    T.eq(layer.retainCount, Object.retainCount, "a method of the root class")
+    tolua.setpeer(layer, {getOpacity = function() return "peer" end, extra = 7})
+    T.eq(layer:getOpacity(), "peer", "a peer's field shadows the method")
+    T.eq(layer.extra, 7, "a peer's own field")
+    T.eq(layer.missing, nil, "a name nobody has")
+    tolua.setpeer(layer, nil)
+    T.eq(layer:getOpacity(), 4, "without the peer the method again")
+    local asNode = tolua.cast(layer, "Node")
+    T.eq(asNode:getOpacity(), 4, "an upcast object keeps its class's methods")
+    local p = Point(5, 6)
+    T.eq(p.x + p.y, 11, "a value type's fields")
+    p.y = 1
+    T.eq(p.y, 1, "a value type's field written")
+    T.eq(layer[1], nil, "a numeric key goes to tolua++'s lookup")
+    T.eq(layer["inf"], nil, "a key that reads as a number too")
+end
+
 T.steps{
     function()
         sim.touch("began", 1, 100, 200)
