@@ -113,6 +113,27 @@ std::string directoryOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The sheet's "frames" dictionary and its format (metadata "format", 0 when absent); false (logged)
+// when it has no frames or a format this reader does not know.
+bool describesFrames(const std::string& sheetFullPath, Dictionary* sheet, Dictionary*& frames, int& format) {
+    frames = dynamic_cast<Dictionary*>(sheet->objectForKey("frames"));
+    if (!frames) {
+        log("sprite sheet %s: no \"frames\" dictionary", sheetFullPath.c_str());
+        return false;
+    }
+    format = 0;
+    if (auto* metadata = dynamic_cast<Dictionary*>(sheet->objectForKey("metadata"))) {
+        bool ok = true;
+        float value = numberFor(metadata, "format", ok);
+        format = ok ? static_cast<int>(value) : 0;
+    }
+    if (format < 0 || format > 3) {
+        log("sprite sheet %s: unknown format %d", sheetFullPath.c_str(), format);
+        return false;
+    }
+    return true;
+}
+
 // Holds one reference to a sheet while its texture loads.
 using HeldDictionary = std::shared_ptr<Dictionary>;
 HeldDictionary hold(Dictionary* dictionary) {
@@ -162,7 +183,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
     if (m_sheets.count(fullPath))
         return true;
     Dictionary* dictionary = dictionaryWithContentsOfFile(fullPath);
-    if (!dictionary)
+    Dictionary* frames = nullptr;
+    int format = 0;
+    if (!dictionary || !describesFrames(fullPath, dictionary, frames, format))
         return false;
     std::string textureFile = textureFileForSheet(fullPath, dictionary);
     Texture2D* texture = TextureCache::sharedTextureCache()->addImage(textureFile);
@@ -198,7 +221,9 @@ void SpriteFrameCache::addSpriteFramesWithFileAsync(const std::string& sheet, Lo
     if (m_sheets.count(fullPath))
         return done(true);
     Dictionary* dictionary = dictionaryWithContentsOfFile(fullPath);
-    if (!dictionary)
+    Dictionary* frames = nullptr;
+    int format = 0;
+    if (!dictionary || !describesFrames(fullPath, dictionary, frames, format))
         return done(false);
     std::string textureFile = textureFileForSheet(fullPath, dictionary);
     HeldDictionary held = hold(dictionary);
@@ -220,21 +245,10 @@ void SpriteFrameCache::addSpriteFramesWithFileAsync(const std::string& sheet, Lo
 bool SpriteFrameCache::addFramesFromDictionary(const std::string& sheetFullPath, Dictionary* sheet,
                                                Texture2D* texture) {
     const char* name = sheetFullPath.c_str();
-    auto* frames = dynamic_cast<Dictionary*>(sheet->objectForKey("frames"));
-    if (!frames) {
-        log("sprite sheet %s: no \"frames\" dictionary", name);
-        return false;
-    }
+    Dictionary* frames = nullptr;
     int format = 0;
-    if (auto* metadata = dynamic_cast<Dictionary*>(sheet->objectForKey("metadata"))) {
-        bool ok = true;
-        float value = numberFor(metadata, "format", ok);
-        format = ok ? static_cast<int>(value) : 0;
-    }
-    if (format < 0 || format > 3) {
-        log("sprite sheet %s: unknown format %d", name, format);
+    if (!describesFrames(sheetFullPath, sheet, frames, format))
         return false;
-    }
     // Sheets are written in pixels; frames are kept in the texture's points.
     float toPoints = texture->getContentSize().width / static_cast<float>(texture->getPixelsWide());
     std::vector<std::string>& names = m_sheets[sheetFullPath];

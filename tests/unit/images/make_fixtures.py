@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the PNG and property-list fixtures of the image and sprite-sheet tests into DIR,
 using only the standard library, plus corrupt copies of them."""
+import os
+import plistlib
 import struct
 import sys
 import zlib
@@ -41,6 +43,12 @@ def main(directory):
     sheet_rows = [b"".join(bytes([x, y, 0, 255]) for x in range(64)) for y in range(32)]
     write(directory, "sheet.png", png(64, 32, 6, sheet_rows))
 
+    sheet = png(64, 32, 6, sheet_rows)
+    write(directory, "format1.png", sheet)  # found by the sheet's own name
+    os.makedirs(directory + "/sub", exist_ok=True)
+    write(directory, "sub/inner.png", sheet)
+    write_sheets(directory)
+
     write(directory, "truncated.png", rgba[: len(rgba) - 30])
     bad_crc = bytearray(rgba)
     bad_crc[30] ^= 0xFF  # inside IHDR's data, so the chunk's CRC no longer matches
@@ -52,6 +60,51 @@ def main(directory):
     write(directory, "wide.png", wide)
     write(directory, "empty.png", b"")
     write(directory, "garbage.png", b"this is not an image at all")
+
+
+def sheet_file(directory, name, frames, metadata):
+    data = {"frames": frames}
+    if metadata is not None:
+        data["metadata"] = metadata
+    write(directory, name, plistlib.dumps(data, fmt=plistlib.FMT_XML))
+
+
+def write_sheets(directory):
+    sheet_file(directory, "format0.plist", {
+        "f0.png": {"x": 1, "y": 2, "width": 10, "height": 8, "offsetX": 1.5, "offsetY": -1,
+                   "originalWidth": 12, "originalHeight": -10},
+    }, {"format": 0, "textureFileName": "sheet.png"})
+    sheet_file(directory, "format1.plist", {
+        "f1.png": {"frame": "{{0,0},{16,16}}", "offset": "{0,0}", "sourceSize": "{16,16}"},
+    }, {"format": 1})
+    sheet_file(directory, "format2.plist", {
+        "f2.png": {"frame": "{{20,0},{10,30}}", "offset": "{2,-3}", "rotated": True, "sourceSize": "{14,34}"},
+        "outside.png": {"frame": "{{60,0},{10,10}}", "offset": "{0,0}", "rotated": False, "sourceSize": "{10,10}"},
+        "broken.png": {"frame": "{{1,2},{3}}", "offset": "{0,0}", "sourceSize": "{1,1}"},
+    }, {"format": 2, "textureFileName": "sheet.png"})
+    sheet_file(directory, "format3.plist", {
+        "f3.png": {"textureRect": "{{0,16},{8,8}}", "spriteOffset": "{1,2}", "spriteSourceSize": "{12,12}",
+                   "textureRotated": False, "spriteSize": "{8,8}", "aliases": ["alias.png"]},
+    }, {"format": 3, "textureFileName": "sheet.png"})
+    sheet_file(directory, "sub/inner.plist", {
+        "inner.png": {"frame": "{{0,0},{4,4}}", "offset": "{0,0}", "sourceSize": "{4,4}"},
+    }, {"format": 2, "textureFileName": "inner.png"})
+    # Frames named so that their order as strings differs from their numbers.
+    sheet_file(directory, "run.plist", {
+        name: {"frame": "{{%d,0},{8,8}}" % (8 * i), "offset": "{0,0}", "sourceSize": "{8,8}"}
+        for i, name in enumerate(["run1.png", "run10.png", "run2.png"])
+    }, {"format": 2, "textureFileName": "sheet.png"})
+    sheet_file(directory, "missing_texture.plist", {
+        "m.png": {"frame": "{{0,0},{4,4}}", "offset": "{0,0}", "sourceSize": "{4,4}"},
+    }, {"format": 2, "textureFileName": "nothere.png"})
+    sheet_file(directory, "format9.plist", {}, {"format": 9})
+    write(directory, "noframes.plist", plistlib.dumps({"metadata": {"format": 2}}))
+    write(directory, "array.plist", plistlib.dumps(["not", "a", "dictionary"]))
+    write(directory, "deep.plist", b"<plist>" + b"<array>" * 100 + b"</array>" * 100 + b"</plist>")
+    write(directory, "entities.plist", b'<?xml version="1.0"?><!DOCTYPE plist [<!ENTITY a "aaaaaaaaaa">'
+          b'<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]><plist><dict><key>k</key><string>&b;</string></dict></plist>')
+    write(directory, "unknown.plist", b"<plist><dict><key>k</key><thing/></dict></plist>")
+    write(directory, "cut.plist", plistlib.dumps({"frames": {}})[:-20])
 
 
 if __name__ == "__main__":
