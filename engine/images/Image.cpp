@@ -4,7 +4,10 @@
 #include "engine/images/ImageDecoders.h"
 #include "engine/platform/FileUtils.h"
 
+// clang-format off
+#include <cstdio> // jpeglib.h uses FILE and size_t without declaring them
 #include <jpeglib.h>
+// clang-format on
 #include <png.h>
 
 #include <csetjmp>

@@ -4,7 +4,10 @@
 
 #include "engine/images/PvrCcz.h"
 
+// clang-format off
+#include <cstdio> // jpeglib.h uses FILE and size_t without declaring them
 #include <jpeglib.h>
+// clang-format on
 #include <zlib.h>
 
 #include <cstdint>
