@@ -4,9 +4,9 @@
 #include "engine/base/Director.h"
 #include "engine/base/GLView.h"
 #include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
 #include "engine/images/Image.h"
 #include "engine/images/TextureCache.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/scene/Scene.h"
 
 #include <benchmark/benchmark.h>

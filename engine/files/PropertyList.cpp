@@ -1,7 +1,7 @@
 #include "engine/files/PropertyList.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 #include <expat.h>
 

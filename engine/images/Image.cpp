@@ -1,8 +1,8 @@
 #include "engine/images/Image.h"
 
 #include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
 #include "engine/images/ImageDecoders.h"
-#include "engine/platform/FileUtils.h"
 
 // clang-format off
 #include <cstdio> // jpeglib.h uses FILE and size_t without declaring them

@@ -1,9 +1,9 @@
 #include "engine/sprites/SpriteFrameCache.h"
 
 #include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
 #include "engine/files/PropertyList.h"
 #include "engine/images/TextureCache.h"
-#include "engine/platform/FileUtils.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "engine/text/Font.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 #include <ft2build.h>
 #include <map>

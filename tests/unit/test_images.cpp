@@ -4,9 +4,9 @@
 #include "images/ImageWriters.h"
 
 #include "engine/base/Director.h"
+#include "engine/files/FileUtils.h"
 #include "engine/images/Image.h"
 #include "engine/images/TextureCache.h"
-#include "engine/platform/FileUtils.h"
 
 #include <gtest/gtest.h>
 

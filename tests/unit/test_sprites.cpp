@@ -3,9 +3,9 @@
 #include "images/Fixtures.h"
 
 #include "engine/base/Director.h"
+#include "engine/files/FileUtils.h"
 #include "engine/files/PropertyList.h"
 #include "engine/images/TextureCache.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 

@@ -4,8 +4,8 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/GLView.h"
+#include "engine/files/FileUtils.h"
 #include "engine/images/TextureCache.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/sprites/MenuItemImage.h"
 #include "engine/text/MenuItemLabel.h"
 #include "engine/text/TextField.h"
