@@ -161,6 +161,12 @@ coroutine.wrap(function()
     frames:addSpriteFramesWithFileAsync("images/format2.plist", function(ok) inCoroutine = { ok, coroutine.running() } end)
 end)()
 T.ok(inCoroutine[1] == true and inCoroutine[2] ~= nil, "a loaded sheet calls back at once, in the coroutine")
+inCoroutine = nil
+coroutine.resume(coroutine.create(function()
+    frames:addSpriteFramesWithFileAsync("images/cut.plist", function(ok) inCoroutine = { ok, coroutine.running() } end)
+end))
+T.ok(inCoroutine[1] == false and inCoroutine[2] ~= nil, "a bad sheet calls back at once, in the coroutine")
+collectgarbage("collect")
 
 T.steps({
     function()
