@@ -23,6 +23,7 @@ void registerEngineBindings(lua_State* state) {
     lua::registerTextClasses(state); // labels are sprites
     lua::registerDirectorClasses(state);
     tolua_endmodule(state);
+    lua::installCheckedCast(state);
 }
 
 } // namespace engine
