@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class ActionManager;
 class Scene;
 
 // Draws the running scene; the director has none when no GL context exists.
@@ -59,6 +60,8 @@ public:
     Point convertToUI(const Point& gl) const;
 
     Scheduler* getScheduler() const { return m_scheduler; }
+    // Ticked by the scheduler, before every other scheduled callback.
+    ActionManager* getActionManager() const { return m_actionManager; }
     TouchDispatcher* getTouchDispatcher() { return &m_touchDispatcher; }
     void setRenderer(Renderer* renderer) { m_renderer = renderer; }
     Renderer* getRenderer() const { return m_renderer; }
@@ -80,12 +83,14 @@ private:
     Scene* m_runningScene = nullptr;
     Scene* m_nextScene = nullptr;
     Scheduler* m_scheduler;
+    ActionManager* m_actionManager;
     TouchDispatcher m_touchDispatcher;
     Renderer* m_renderer = nullptr;
     unsigned m_totalFrames = 0;
     float m_deltaTime = 0;
     bool m_nextDeltaTimeZero = true;
     long long m_lastFrameMicros = 0;
+    double m_lastVirtualSeconds = 0;
 };
 
 } // namespace engine

@@ -157,4 +157,13 @@ int LuaEngine::executeSchedule(int handler, float elapsed) {
     return executeFunctionByHandler(handler, 1);
 }
 
+int LuaEngine::executeCallFunc(Node* node, int handler) {
+    lua::pushObject(m_state, node);
+    return executeFunctionByHandler(handler, 1);
+}
+
+void LuaEngine::releaseScriptHandler(int handler) {
+    luaL_unref(m_state, LUA_REGISTRYINDEX, handler);
+}
+
 } // namespace engine
