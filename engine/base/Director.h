@@ -10,6 +10,7 @@
 namespace engine {
 
 class ActionManager;
+class OffscreenTarget;
 class Scene;
 
 // Draws the running scene; the director has none when no GL context exists.
@@ -17,6 +18,9 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
     virtual void drawScene(Scene* scene) = 0;
+    // A framebuffer of the size in pixels for a render texture, owned by the caller; nullptr
+    // when the renderer has none to give (the render texture then keeps only its CPU image).
+    virtual OffscreenTarget* createOffscreenTarget(int /*pixelWidth*/, int /*pixelHeight*/) { return nullptr; }
 };
 
 class Director : public Object {
