@@ -1,10 +1,8 @@
 // Script class xbuf: create and release on the class, everything else on a buffer.
+#include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
-#include "script/GLuaExt.h"
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
-
-#include "engine/lua/LuaEngine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,125 +12,111 @@ namespace VELD {
 namespace {
 
 constexpr const char* kClass = "xbuf";
-constexpr int kMaxStringRead = 4096;
-using namespace binding;
+using namespace buffer_lua;
 
 // A script that kept a buffer that has died (a session's cache after the session went) then holds
 // nil-like user data instead of freed memory.
 void forgetDeadBuffer(xbuf* buffer) {
-    engine::LuaEngine* luaEngine = GLuaExt::getLuaEngine();
-    if (luaEngine && luaEngine->onOwnerThread())
-        engine::lua::forgetObject(luaEngine->getLuaState(), buffer, kClass);
+    binding::forgetHandle(buffer, kClass);
 }
 
-int create(lua_State* L) {
-    checkClass(L, 1, kClass, "create");
-    checkEnd(L, 2, "create");
+int w_xbuf_create(lua_State* L) {
+    constexpr const char* op = "create";
+    checkClass(L, kClass, op);
+    checkEnd(L, 2, op);
     StackCheck guard(L, 1);
     pushObject(L, xbuf::create(), kClass);
     return 1;
 }
 
-int release(lua_State* L) {
-    checkClass(L, 1, kClass, "release");
-    checkObject(L, 2, kClass, "release");
-    checkEnd(L, 3, "release");
+int w_xbuf_release(lua_State* L) {
+    constexpr const char* op = "release";
+    checkClass(L, kClass, op);
+    checkObject(L, 2, kClass, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 0);
     xbuf::release(toObject<xbuf>(L, 2));
     return 0;
 }
 
-int getSize(lua_State* L) {
-    xbuf* self = checkSelfOnly<xbuf>(L, kClass, "getSize");
-    pushNumber(L, self->getSize());
-    return 1;
+int w_xbuf_getSize(lua_State* L) {
+    return bindGetter<&xbuf::getSize>(L, kClass, "getSize");
 }
 
-int getLen(lua_State* L) {
-    xbuf* self = checkSelfOnly<xbuf>(L, kClass, "getLen");
-    pushNumber(L, self->getLen());
-    return 1;
+int w_xbuf_getLen(lua_State* L) {
+    return bindGetter<&xbuf::getLen>(L, kClass, "getLen");
 }
 
-int resetBuf(lua_State* L) {
-    checkSelfOnly<xbuf>(L, kClass, "resetBuf")->resetBuf();
-    return 0;
+int w_xbuf_resetBuf(lua_State* L) {
+    return bindAction<&xbuf::resetBuf>(L, kClass, "resetBuf");
 }
 
-int readInt8(lua_State* L) {
-    pushNumber(L, checkSelfOnly<xbuf>(L, kClass, "readInt8")->readInt8());
-    return 1;
+int w_xbuf_readInt8(lua_State* L) {
+    return bindGetter<&xbuf::readInt8>(L, kClass, "readInt8");
 }
 
-int readInt16(lua_State* L) {
-    pushNumber(L, checkSelfOnly<xbuf>(L, kClass, "readInt16")->readInt16());
-    return 1;
+int w_xbuf_readInt16(lua_State* L) {
+    return bindGetter<&xbuf::readInt16>(L, kClass, "readInt16");
 }
 
-int readInt32(lua_State* L) {
-    pushNumber(L, checkSelfOnly<xbuf>(L, kClass, "readInt32")->readInt32());
-    return 1;
+int w_xbuf_readInt32(lua_State* L) {
+    return bindGetter<&xbuf::readInt32>(L, kClass, "readInt32");
 }
 
-int readInt64(lua_State* L) {
-    pushNumber(L,
-               static_cast<lua_Number>(checkSelfOnly<xbuf>(L, kClass, "readInt64")->readInt64())); // exact up to 2^53
-    return 1;
+int w_xbuf_readInt64(lua_State* L) {
+    return bindGetter<&xbuf::readInt64>(L, kClass, "readInt64"); // exact up to 2^53
 }
 
-int readDouble(lua_State* L) {
-    pushNumber(L, checkSelfOnly<xbuf>(L, kClass, "readDouble")->readDouble());
-    return 1;
+int w_xbuf_readDouble(lua_State* L) {
+    return bindGetter<&xbuf::readDouble>(L, kClass, "readDouble");
 }
 
-int readString(lua_State* L) {
-    xbuf* self = checkSelfAndNumber<xbuf>(L, kClass, "readString");
+int w_xbuf_readString(lua_State* L) {
+    constexpr const char* op = "readString";
+    checkObject(L, 1, kClass, op);
+    int count = checkInt(L, 2, op);
+    checkEnd(L, 3, op);
+    xbuf* self = checkSelf<xbuf>(L, op);
     StackCheck guard(L, 1);
-    const int n = std::max(0, std::min(toInt(L, 2), kMaxStringRead));
+    const int n = std::max(0, std::min(count, static_cast<int>(kMaxStringRead)));
     uint8_t scratch[kMaxStringRead + 1]; // one more zero ends a full 4096-byte read
     memset(scratch, 0, sizeof scratch);
     self->readString(scratch, n);
-    lua_pushstring(L, reinterpret_cast<const char*>(scratch)); // up to the first zero byte
+    pushStringRead(L, scratch);
     return 1;
 }
 
 // Numbers for the integer writers saturate into 32 bits and are then cut to the width.
-int writeInt8(lua_State* L) {
-    checkSelfAndNumber<xbuf>(L, kClass, "writeInt8")->writeInt8(static_cast<uint8_t>(toUnsigned<uint32_t>(L, 2)));
-    return 0;
+int w_xbuf_writeInt8(lua_State* L) {
+    return bindIntegerWriter<&xbuf::writeInt8>(L, kClass, "writeInt8");
 }
 
-int writeInt16(lua_State* L) {
-    checkSelfAndNumber<xbuf>(L, kClass, "writeInt16")->writeInt16(static_cast<uint16_t>(toUnsigned<uint32_t>(L, 2)));
-    return 0;
+int w_xbuf_writeInt16(lua_State* L) {
+    return bindIntegerWriter<&xbuf::writeInt16>(L, kClass, "writeInt16");
 }
 
-int writeInt32(lua_State* L) {
-    checkSelfAndNumber<xbuf>(L, kClass, "writeInt32")->writeInt32(toUnsigned<uint32_t>(L, 2));
-    return 0;
+int w_xbuf_writeInt32(lua_State* L) {
+    return bindIntegerWriter<&xbuf::writeInt32>(L, kClass, "writeInt32");
 }
 
-int writeInt64(lua_State* L) {
-    checkSelfAndNumber<xbuf>(L, kClass, "writeInt64")->writeInt64(toUnsigned<uint64_t>(L, 2));
-    return 0;
+int w_xbuf_writeInt64(lua_State* L) {
+    return bindIntegerWriter<&xbuf::writeInt64>(L, kClass, "writeInt64");
 }
 
-int writeDouble(lua_State* L) {
-    checkSelfAndNumber<xbuf>(L, kClass, "writeDouble")->writeDouble(toDouble(L, 2));
-    return 0;
+int w_xbuf_writeDouble(lua_State* L) {
+    return bindSetter<&xbuf::writeDouble>(L, kClass, "writeDouble");
 }
 
-int writeString(lua_State* L) {
-    checkObject(L, 1, kClass, "writeString");
-    checkString(L, 2, "writeString");
-    checkNumber(L, 3, "writeString");
-    checkEnd(L, 4, "writeString");
-    xbuf* self = checkSelf<xbuf>(L, "writeString");
-    size_t length = 0;
-    const char* text = toString(L, 2, "", &length);
-    // Lua keeps a zero byte after every string, so n may reach #s + 1 but never further.
-    const long long limit = static_cast<long long>(length) + 1;
-    const int n = static_cast<int>(std::max(0LL, std::min(static_cast<long long>(toInt(L, 3)), limit)));
-    self->writeString(reinterpret_cast<const uint8_t*>(text), n);
+int w_xbuf_writeString(lua_State* L) {
+    constexpr const char* op = "writeString";
+    checkObject(L, 1, kClass, op);
+    StringArgument text = checkStringArgument(L, 2, op);
+    int count = checkInt(L, 3, op);
+    checkEnd(L, 4, op);
+    xbuf* self = checkSelf<xbuf>(L, op);
+    StackCheck guard(L, 0);
+    const long long limit = static_cast<long long>(text.limit);
+    self->writeString(text.bytes, static_cast<int>(std::max(0LL, std::min(static_cast<long long>(count), limit))));
     return 0;
 }
 
@@ -141,23 +125,23 @@ int writeString(lua_State* L) {
 void registerXBuf(lua_State* L) {
     xbuf::setDestructionObserver(forgetDeadBuffer);
     beginClass(L, kClass, "");
-    function(L, "create", create);
-    function(L, "release", release);
-    function(L, "getSize", getSize);
-    function(L, "getLen", getLen);
-    function(L, "resetBuf", resetBuf);
-    function(L, "readInt8", readInt8);
-    function(L, "readInt16", readInt16);
-    function(L, "readInt32", readInt32);
-    function(L, "readInt64", readInt64);
-    function(L, "readDouble", readDouble);
-    function(L, "readString", readString);
-    function(L, "writeInt8", writeInt8);
-    function(L, "writeInt16", writeInt16);
-    function(L, "writeInt32", writeInt32);
-    function(L, "writeInt64", writeInt64);
-    function(L, "writeDouble", writeDouble);
-    function(L, "writeString", writeString);
+    function(L, "create", w_xbuf_create);
+    function(L, "release", w_xbuf_release);
+    function(L, "getSize", w_xbuf_getSize);
+    function(L, "getLen", w_xbuf_getLen);
+    function(L, "resetBuf", w_xbuf_resetBuf);
+    function(L, "readInt8", w_xbuf_readInt8);
+    function(L, "readInt16", w_xbuf_readInt16);
+    function(L, "readInt32", w_xbuf_readInt32);
+    function(L, "readInt64", w_xbuf_readInt64);
+    function(L, "readDouble", w_xbuf_readDouble);
+    function(L, "readString", w_xbuf_readString);
+    function(L, "writeInt8", w_xbuf_writeInt8);
+    function(L, "writeInt16", w_xbuf_writeInt16);
+    function(L, "writeInt32", w_xbuf_writeInt32);
+    function(L, "writeInt64", w_xbuf_writeInt64);
+    function(L, "writeDouble", w_xbuf_writeDouble);
+    function(L, "writeString", w_xbuf_writeString);
     endClass(L);
 }
 

@@ -3,20 +3,21 @@
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
 
+#include "engine/lua/LuaArgs.h"
+
 namespace VELD {
 
 namespace {
 
-using namespace binding;
+using namespace engine::lua;
 
-int lua_Rc4(lua_State* L) {
-    checkString(L, 1, "Rc4");
-    checkNumber(L, 2, "Rc4");
-    checkEnd(L, 3, "Rc4");
-    StackCheck guard(L, 1);
+int w_Rc4(lua_State* L) {
+    constexpr const char* op = "Rc4";
     size_t available = 0;
-    const char* data = toString(L, 1, nullptr, &available);
-    int length = toInt(L, 2);
+    const char* data = checkNullableString(L, 1, op, &available);
+    int length = checkInt(L, 2, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 1);
     if (length > 0 && static_cast<size_t>(length) > available)
         length = static_cast<int>(available); // never read past the script's string
     std::string result = Rc4Buffer(data, length);
@@ -27,7 +28,7 @@ int lua_Rc4(lua_State* L) {
 } // namespace
 
 void registerRc4Function(lua_State* L) {
-    function(L, "Rc4", lua_Rc4);
+    function(L, "Rc4", w_Rc4);
 }
 
 } // namespace VELD

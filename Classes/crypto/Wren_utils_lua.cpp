@@ -5,6 +5,7 @@
 #include "script/ScriptModules.h"
 
 #include "engine/base/Log.h"
+#include "engine/lua/LuaArgs.h"
 
 namespace VELD {
 
@@ -12,12 +13,14 @@ namespace {
 
 constexpr const char* kClass = "utils";
 constexpr const char* kBuffer = "xbuf";
-using namespace binding;
+using namespace engine::lua;
 
-int simple_encode(lua_State* L) {
-    checkClass(L, 1, kClass, "utils simple_encode");
-    checkObject(L, 2, kBuffer, "utils simple_encode");
-    checkEnd(L, 3, "utils simple_encode");
+int w_utils_simple_encode(lua_State* L) {
+    constexpr const char* op = "utils simple_encode";
+    checkClass(L, kClass, op);
+    checkObject(L, 2, kBuffer, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 1);
     xbuf* buffer = toObject<xbuf>(L, 2);
     if (!buffer) {
         engine::log("[utils simple_encode] 'bufx' is invalide data");
@@ -28,10 +31,12 @@ int simple_encode(lua_State* L) {
     return 1;
 }
 
-int simple_decode(lua_State* L) {
-    checkClass(L, 1, kClass, "utils simple_decode");
-    checkObject(L, 2, kBuffer, "utils simple_decode");
-    checkEnd(L, 3, "utils simple_decode");
+int w_utils_simple_decode(lua_State* L) {
+    constexpr const char* op = "utils simple_decode";
+    checkClass(L, kClass, op);
+    checkObject(L, 2, kBuffer, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 1);
     xbuf* buffer = toObject<xbuf>(L, 2);
     if (!buffer) {
         engine::log("[utils simple_decode] 'bufx' is invalide data");
@@ -42,14 +47,13 @@ int simple_decode(lua_State* L) {
     return 1;
 }
 
-int get_md5(lua_State* L) {
-    checkClass(L, 1, kClass, "get_md5");
-    checkString(L, 2, "get_md5");
-    checkNumber(L, 3, "get_md5", Optional);
-    checkEnd(L, 4, "get_md5");
+int w_utils_get_md5(lua_State* L) {
+    constexpr const char* op = "get_md5";
+    checkClass(L, kClass, op);
+    const char* path = checkNullableString(L, 2, op);
+    int length = static_cast<int>(optUnsigned(L, 3, 32u, op) % 256);
+    checkEnd(L, 4, op);
     StackCheck guard(L, 1);
-    const char* path = toString(L, 2);
-    int length = static_cast<int>(toUnsigned<unsigned>(L, 3, 32) % 256);
     if (!path) {
         engine::log("[get_md5] 'path' param is nil");
         lua_pushnil(L);
@@ -69,14 +73,14 @@ int get_md5(lua_State* L) {
 } // namespace
 
 void registerUtils(lua_State* L) {
-    beginGroup(L);
+    binding::beginGroup(L);
     tolua_usertype(L, kBuffer);
     beginClass(L, kClass, "");
-    function(L, "simple_encode", simple_encode);
-    function(L, "simple_decode", simple_decode);
-    function(L, "get_md5", get_md5);
+    function(L, "simple_encode", w_utils_simple_encode);
+    function(L, "simple_decode", w_utils_simple_decode);
+    function(L, "get_md5", w_utils_get_md5);
     endClass(L);
-    endGroup(L);
+    binding::endGroup(L);
 }
 
 } // namespace VELD

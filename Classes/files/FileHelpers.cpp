@@ -4,7 +4,7 @@
 #include "crypto/MD5.h"
 #include "files/FileWriting.h"
 
-#include "engine/platform/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,11 +4,13 @@
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
 
+#include "engine/lua/LuaArgs.h"
+
 namespace VELD {
 
 namespace {
 
-using namespace binding;
+using namespace engine::lua;
 
 constexpr const char* kBuffer = "xbuf";
 
@@ -20,71 +22,80 @@ void pushText(lua_State* L, const std::string& text) {
         lua_pushlstring(L, text.data(), text.size());
 }
 
-int lua_getCurrentPath(lua_State* L) {
+int w_getCurrentPath(lua_State* L) {
     checkEnd(L, 1, "getCurrentPath");
+    StackCheck guard(L, 1);
     lua_pushstring(L, getCurrentPath().c_str());
     return 1;
 }
 
-int lua_getWritePath(lua_State* L) {
+int w_getWritePath(lua_State* L) {
     checkEnd(L, 1, "getWritePath");
+    StackCheck guard(L, 1);
     lua_pushstring(L, getWritePath().c_str());
     return 1;
 }
 
 // The shape of every one-name function with a number result.
 int nameToStatus(lua_State* L, const char* op, int (*fn)(const char*)) {
-    checkString(L, 1, op);
+    checkNullableString(L, 1, op);
     checkEnd(L, 2, op);
     pushNumber(L, fn(toString(L, 1)));
     return 1;
 }
 
-int lua_isFileExist(lua_State* L) {
+int w_isFileExist(lua_State* L) {
     return nameToStatus(L, "isFileExist", isFileExist);
 }
-int lua_removeFile(lua_State* L) {
+int w_removeFile(lua_State* L) {
     return nameToStatus(L, "removeFile", removeFile);
 }
-int lua_isPackExist(lua_State* L) {
+int w_isPackExist(lua_State* L) {
     return nameToStatus(L, "isPackExist", isPackExist);
 }
-int lua_createPack(lua_State* L) {
+int w_createPack(lua_State* L) {
     return nameToStatus(L, "createPack", createPack);
 }
-int lua_removePack(lua_State* L) {
+int w_removePack(lua_State* L) {
     return nameToStatus(L, "removePack", removePack);
 }
 
-int lua_abfileExist(lua_State* L) {
-    checkString(L, 1, "_abfileExist");
-    checkEnd(L, 2, "_abfileExist");
+int w__abfileExist(lua_State* L) {
+    constexpr const char* op = "_abfileExist";
+    checkNullableString(L, 1, op);
+    checkEnd(L, 2, op);
+    StackCheck guard(L, 1);
     pushBool(L, _abfileExist(toString(L, 1)));
     return 1;
 }
 
-int lua_save_file(lua_State* L) {
-    checkString(L, 1, "save_file");
-    checkObject(L, 2, kBuffer, "save_file");
-    checkNumber(L, 3, "save_file", Optional);
-    checkEnd(L, 4, "save_file");
-    pushNumber(L, save_file(toString(L, 1), toObject<xbuf>(L, 2), toInt(L, 3, 0)));
+int w_save_file(lua_State* L) {
+    constexpr const char* op = "save_file";
+    const char* name = checkNullableString(L, 1, op);
+    checkObject(L, 2, kBuffer, op);
+    int mode = optInt(L, 3, 0, op);
+    checkEnd(L, 4, op);
+    StackCheck guard(L, 1);
+    pushNumber(L, save_file(name, toObject<xbuf>(L, 2), mode));
     return 1;
 }
 
-int lua_save_file_to_pack(lua_State* L) {
-    checkString(L, 1, "save_file_to_pack");
-    checkString(L, 2, "save_file_to_pack");
-    checkObject(L, 3, kBuffer, "save_file_to_pack");
-    checkNumber(L, 4, "save_file_to_pack", Optional); // accepted; a pack file is always replaced
-    checkEnd(L, 5, "save_file_to_pack");
-    pushNumber(L, save_file(toString(L, 1), toString(L, 2), toObject<xbuf>(L, 3)));
+int w_save_file_to_pack(lua_State* L) {
+    constexpr const char* op = "save_file_to_pack";
+    const char* pack = checkNullableString(L, 1, op);
+    const char* name = checkNullableString(L, 2, op);
+    checkObject(L, 3, kBuffer, op);
+    optInt(L, 4, 0, op); // accepted; a pack file is always replaced
+    checkEnd(L, 5, op);
+    StackCheck guard(L, 1);
+    pushNumber(L, save_file(pack, name, toObject<xbuf>(L, 3)));
     return 1;
 }
 
-int lua_read_file(lua_State* L) {
-    checkString(L, 1, "read_file");
-    checkEnd(L, 2, "read_file");
+int w_read_file(lua_State* L) {
+    constexpr const char* op = "read_file";
+    checkNullableString(L, 1, op);
+    checkEnd(L, 2, op);
     StackCheck guard(L, 2);
     xbuf* buffer = xbuf::create();
     int status = buffer ? read_file(toString(L, 1), buffer) : -1;
@@ -107,38 +118,42 @@ int pushDigest(lua_State* L, const std::string& digest, int err) {
     return 2;
 }
 
-int lua_getFileMd5(lua_State* L) {
-    checkString(L, 1, "getFileMd5");
-    checkEnd(L, 2, "getFileMd5");
+int w_getFileMd5(lua_State* L) {
+    constexpr const char* op = "getFileMd5";
+    checkNullableString(L, 1, op);
+    checkEnd(L, 2, op);
     StackCheck guard(L, 2);
     int err = 0;
     std::string digest = getFileMd5(toString(L, 1), err);
     return pushDigest(L, digest, err);
 }
 
-int lua_getFileMd5Len(lua_State* L) {
-    checkString(L, 1, "getFileMd5Len");
-    checkNumber(L, 2, "getFileMd5Len");
-    checkEnd(L, 3, "getFileMd5Len");
+int w_getFileMd5Len(lua_State* L) {
+    constexpr const char* op = "getFileMd5Len";
+    checkNullableString(L, 1, op);
+    checkNumber(L, 2, op);
+    checkEnd(L, 3, op);
     StackCheck guard(L, 2);
     int err = 0;
     std::string digest = getFileMd5(toString(L, 1), toInt(L, 2), err);
     return pushDigest(L, digest, err);
 }
 
-int lua_fliterPath(lua_State* L) {
-    checkString(L, 1, "_fliterPath");
-    checkString(L, 2, "_fliterPath");
-    checkEnd(L, 3, "_fliterPath");
+int w__fliterPath(lua_State* L) {
+    constexpr const char* op = "_fliterPath";
+    checkNullableString(L, 1, op);
+    checkNullableString(L, 2, op);
+    checkEnd(L, 3, op);
     StackCheck guard(L, 1);
     std::string path = _fliterPath(toString(L, 1), toString(L, 2));
     pushText(L, path);
     return 1;
 }
 
-int lua_suffixPath(lua_State* L) {
-    checkString(L, 1, "_suffixPath");
-    checkEnd(L, 2, "_suffixPath");
+int w__suffixPath(lua_State* L) {
+    constexpr const char* op = "_suffixPath";
+    checkNullableString(L, 1, op);
+    checkEnd(L, 2, op);
     StackCheck guard(L, 1);
     std::string name = _suffixPath(toString(L, 1));
     pushText(L, name);
@@ -149,21 +164,21 @@ int lua_suffixPath(lua_State* L) {
 
 void registerFileHelpers(lua_State* L) {
     tolua_usertype(L, kBuffer);
-    function(L, "getCurrentPath", lua_getCurrentPath);
-    function(L, "getWritePath", lua_getWritePath);
-    function(L, "isFileExist", lua_isFileExist);
-    function(L, "_abfileExist", lua_abfileExist);
-    function(L, "removeFile", lua_removeFile);
-    function(L, "isPackExist", lua_isPackExist);
-    function(L, "createPack", lua_createPack);
-    function(L, "removePack", lua_removePack);
-    function(L, "save_file", lua_save_file);
-    function(L, "save_file_to_pack", lua_save_file_to_pack);
-    function(L, "read_file", lua_read_file);
-    function(L, "_fliterPath", lua_fliterPath);
-    function(L, "_suffixPath", lua_suffixPath);
-    function(L, "getFileMd5", lua_getFileMd5);
-    function(L, "getFileMd5Len", lua_getFileMd5Len);
+    function(L, "getCurrentPath", w_getCurrentPath);
+    function(L, "getWritePath", w_getWritePath);
+    function(L, "isFileExist", w_isFileExist);
+    function(L, "_abfileExist", w__abfileExist);
+    function(L, "removeFile", w_removeFile);
+    function(L, "isPackExist", w_isPackExist);
+    function(L, "createPack", w_createPack);
+    function(L, "removePack", w_removePack);
+    function(L, "save_file", w_save_file);
+    function(L, "save_file_to_pack", w_save_file_to_pack);
+    function(L, "read_file", w_read_file);
+    function(L, "_fliterPath", w__fliterPath);
+    function(L, "_suffixPath", w__suffixPath);
+    function(L, "getFileMd5", w_getFileMd5);
+    function(L, "getFileMd5Len", w_getFileMd5Len);
 }
 
 } // namespace VELD

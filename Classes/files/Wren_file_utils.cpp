@@ -7,7 +7,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 #include <condition_variable>
 #include <cstdlib>

@@ -5,6 +5,7 @@
 #include "script/ScriptModules.h"
 
 #include "engine/base/Log.h"
+#include "engine/lua/LuaArgs.h"
 
 namespace VELD {
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr const char* kClass = "sys_file";
 constexpr const char* kBuffer = "xbuf";
-using namespace binding;
+using namespace engine::lua;
 
 Wren_file_utils* files() {
     return Wren_file_utils::sharedInst();
@@ -20,8 +21,8 @@ Wren_file_utils* files() {
 
 // The shape of the one-path operations with a boolean result.
 int pathToBool(lua_State* L, const char* op, const char* nilLine, bool (Wren_file_utils::*fn)(const char*)) {
-    checkClass(L, 1, kClass, op);
-    checkString(L, 2, op);
+    checkClass(L, kClass, op);
+    checkNullableString(L, 2, op);
     checkEnd(L, 3, op);
     const char* path = toString(L, 2);
     if (!path)
@@ -30,28 +31,29 @@ int pathToBool(lua_State* L, const char* op, const char* nilLine, bool (Wren_fil
     return 1;
 }
 
-int fexist(lua_State* L) {
+int w_sys_file_fexist(lua_State* L) {
     return pathToBool(L, "fexist", "[fexist] 'file' param is nil.", &Wren_file_utils::Wren_file_utils_exist);
 }
 
-int remove_file(lua_State* L) {
+int w_sys_file_remove_file(lua_State* L) {
     return pathToBool(L, "remove_file", "[remove_file] 'file' param is nil.", &Wren_file_utils::Wren_file_utils_remove);
 }
 
-int create_pack(lua_State* L) {
+int w_sys_file_create_pack(lua_State* L) {
     return pathToBool(L, "create_pack", "[create_pack] 'file' param is nil",
                       &Wren_file_utils::Wren_file_utils_create_pack);
 }
 
-int remove_pack(lua_State* L) {
+int w_sys_file_remove_pack(lua_State* L) {
     return pathToBool(L, "remove_pack", "[remove_pack] 'file' param is nil",
                       &Wren_file_utils::Wren_file_utils_remove_pack);
 }
 
-int read_file(lua_State* L) {
-    checkClass(L, 1, kClass, "read_file");
-    checkString(L, 2, "read_file");
-    checkEnd(L, 3, "read_file");
+int w_sys_file_read_file(lua_State* L) {
+    constexpr const char* op = "read_file";
+    checkClass(L, kClass, op);
+    checkNullableString(L, 2, op);
+    checkEnd(L, 3, op);
     StackCheck guard(L, 1);
     const char* path = toString(L, 2);
     if (!path) {
@@ -71,11 +73,13 @@ int read_file(lua_State* L) {
     return 1;
 }
 
-int write_file(lua_State* L) {
-    checkClass(L, 1, kClass, "write_file");
-    checkString(L, 2, "write_file");
-    checkObject(L, 3, kBuffer, "write_file");
-    checkEnd(L, 4, "write_file");
+int w_sys_file_write_file(lua_State* L) {
+    constexpr const char* op = "write_file";
+    checkClass(L, kClass, op);
+    checkNullableString(L, 2, op);
+    checkObject(L, 3, kBuffer, op);
+    checkEnd(L, 4, op);
+    StackCheck guard(L, 1);
     const char* path = toString(L, 2);
     xbuf* buffer = toObject<xbuf>(L, 3);
     if (!path || !buffer) {
@@ -87,29 +91,33 @@ int write_file(lua_State* L) {
     return 1;
 }
 
-int get_app_path(lua_State* L) {
-    checkClass(L, 1, kClass, "get_app_path");
-    checkEnd(L, 2, "get_app_path");
+int w_sys_file_get_app_path(lua_State* L) {
+    constexpr const char* op = "get_app_path";
+    checkClass(L, kClass, op);
+    checkEnd(L, 2, op);
     StackCheck guard(L, 1);
     std::string path = files()->Wren_file_utils_get_app_path();
     lua_pushstring(L, path.c_str());
     return 1;
 }
 
-int get_write_path(lua_State* L) {
-    checkClass(L, 1, kClass, "get_write_path");
-    checkEnd(L, 2, "get_write_path");
+int w_sys_file_get_write_path(lua_State* L) {
+    constexpr const char* op = "get_write_path";
+    checkClass(L, kClass, op);
+    checkEnd(L, 2, op);
     StackCheck guard(L, 1);
     std::string path = files()->Wren_file_utils_get_write_path();
     lua_pushstring(L, path.c_str());
     return 1;
 }
 
-int read_file_async(lua_State* L) {
-    checkClass(L, 1, kClass, "read_file_async");
-    checkString(L, 2, "read_file_async");
-    checkHandler(L, 3, "read_file_async");
-    checkEnd(L, 4, "read_file_async");
+int w_sys_file_read_file_async(lua_State* L) {
+    constexpr const char* op = "read_file_async";
+    checkClass(L, kClass, op);
+    checkNullableString(L, 2, op);
+    checkFunction(L, 3, op);
+    checkEnd(L, 4, op);
+    StackCheck guard(L, 1);
     int handler = toHandler(L, 3); // registered even when the path turns out to be nil
     const char* path = toString(L, 2);
     if (!path) {
@@ -121,12 +129,14 @@ int read_file_async(lua_State* L) {
     return 1;
 }
 
-int write_file_async(lua_State* L) {
-    checkClass(L, 1, kClass, "write_file_async");
-    checkString(L, 2, "write_file_async");
-    checkObject(L, 3, kBuffer, "write_file_async");
-    checkHandler(L, 4, "write_file_async");
-    checkEnd(L, 5, "write_file_async");
+int w_sys_file_write_file_async(lua_State* L) {
+    constexpr const char* op = "write_file_async";
+    checkClass(L, kClass, op);
+    checkNullableString(L, 2, op);
+    checkObject(L, 3, kBuffer, op);
+    checkFunction(L, 4, op);
+    checkEnd(L, 5, op);
+    StackCheck guard(L, 1);
     int handler = toHandler(L, 4);
     const char* path = toString(L, 2);
     xbuf* buffer = toObject<xbuf>(L, 3);
@@ -142,21 +152,21 @@ int write_file_async(lua_State* L) {
 } // namespace
 
 void registerSysFile(lua_State* L) {
-    beginGroup(L);
+    binding::beginGroup(L);
     tolua_usertype(L, kBuffer);
     beginClass(L, kClass, "");
-    function(L, "fexist", fexist);
-    function(L, "read_file", read_file);
-    function(L, "write_file", write_file);
-    function(L, "remove_file", remove_file);
-    function(L, "create_pack", create_pack);
-    function(L, "remove_pack", remove_pack);
-    function(L, "get_app_path", get_app_path);
-    function(L, "get_write_path", get_write_path);
-    function(L, "read_file_async", read_file_async);
-    function(L, "write_file_async", write_file_async);
+    function(L, "fexist", w_sys_file_fexist);
+    function(L, "read_file", w_sys_file_read_file);
+    function(L, "write_file", w_sys_file_write_file);
+    function(L, "remove_file", w_sys_file_remove_file);
+    function(L, "create_pack", w_sys_file_create_pack);
+    function(L, "remove_pack", w_sys_file_remove_pack);
+    function(L, "get_app_path", w_sys_file_get_app_path);
+    function(L, "get_write_path", w_sys_file_get_write_path);
+    function(L, "read_file_async", w_sys_file_read_file_async);
+    function(L, "write_file_async", w_sys_file_write_file_async);
     endClass(L);
-    endGroup(L);
+    binding::endGroup(L);
 }
 
 } // namespace VELD

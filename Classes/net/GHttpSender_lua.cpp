@@ -5,6 +5,8 @@
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
 
+#include "engine/lua/LuaArgs.h"
+
 #include <algorithm>
 
 namespace VELD {
@@ -14,44 +16,50 @@ namespace {
 constexpr const char* kClass = "GHttpSender";
 // The name httpGet reports in its error texts.
 constexpr const char* kHttpGetName = "GHttpSender_httpGet";
-using namespace binding;
+using namespace engine::lua;
 
-int sharedInst(lua_State* L) {
-    checkClass(L, 1, kClass, "sharedInst");
-    checkEnd(L, 2, "sharedInst");
+int w_GHttpSender_sharedInst(lua_State* L) {
+    constexpr const char* op = "sharedInst";
+    checkClass(L, kClass, op);
+    checkEnd(L, 2, op);
     StackCheck guard(L, 1);
     pushObject(L, GHttpSender::sharedInst(), kClass);
     return 1;
 }
 
-int httpGet(lua_State* L) {
+int w_GHttpSender_httpGet(lua_State* L) {
     checkObject(L, 1, kClass, kHttpGetName);
-    checkString(L, 2, kHttpGetName);
-    checkString(L, 3, kHttpGetName);
+    checkNullableString(L, 2, kHttpGetName);
+    checkNullableString(L, 3, kHttpGetName);
     checkNumber(L, 4, kHttpGetName);
     checkEnd(L, 5, kHttpGetName);
     GHttpSender* self = checkSelf<GHttpSender>(L, kHttpGetName);
+    StackCheck guard(L, 0);
     self->httpGet(toString(L, 2), toString(L, 3), toUnsigned<uint32_t>(L, 4));
     return 0;
 }
 
-int httpPost(lua_State* L) {
-    checkObject(L, 1, kClass, "httpPost");
-    checkString(L, 2, "httpPost");
-    checkString(L, 3, "httpPost");
-    checkEnd(L, 4, "httpPost");
-    GHttpSender* self = checkSelf<GHttpSender>(L, "httpPost");
+int w_GHttpSender_httpPost(lua_State* L) {
+    constexpr const char* op = "httpPost";
+    checkObject(L, 1, kClass, op);
+    checkNullableString(L, 2, op);
+    checkNullableString(L, 3, op);
+    checkEnd(L, 4, op);
+    GHttpSender* self = checkSelf<GHttpSender>(L, op);
+    StackCheck guard(L, 0);
     self->httpPost(toString(L, 2), toString(L, 3));
     return 0;
 }
 
-int httpPostBinary(lua_State* L) {
-    checkObject(L, 1, kClass, "httpPostBinary");
-    checkString(L, 2, "httpPostBinary");
-    checkObject(L, 3, "xbuf", "httpPostBinary");
-    checkNumber(L, 4, "httpPostBinary");
-    checkEnd(L, 5, "httpPostBinary");
-    GHttpSender* self = checkSelf<GHttpSender>(L, "httpPostBinary");
+int w_GHttpSender_httpPostBinary(lua_State* L) {
+    constexpr const char* op = "httpPostBinary";
+    checkObject(L, 1, kClass, op);
+    checkNullableString(L, 2, op);
+    checkObject(L, 3, "xbuf", op);
+    checkNumber(L, 4, op);
+    checkEnd(L, 5, op);
+    GHttpSender* self = checkSelf<GHttpSender>(L, op);
+    StackCheck guard(L, 0);
     xbuf* data = toObject<xbuf>(L, 3);
     if (!data)
         return 0;
@@ -63,11 +71,13 @@ int httpPostBinary(lua_State* L) {
     return 0;
 }
 
-int registerScriptOnResponse(lua_State* L) {
-    checkObject(L, 1, kClass, "registerScriptOnResponse");
-    checkHandler(L, 2, "registerScriptOnResponse");
-    checkEnd(L, 3, "registerScriptOnResponse");
-    GHttpSender* self = checkSelf<GHttpSender>(L, "registerScriptOnResponse");
+int w_GHttpSender_registerScriptOnResponse(lua_State* L) {
+    constexpr const char* op = "registerScriptOnResponse";
+    checkObject(L, 1, kClass, op);
+    checkFunction(L, 2, op);
+    checkEnd(L, 3, op);
+    GHttpSender* self = checkSelf<GHttpSender>(L, op);
+    StackCheck guard(L, 0);
     self->registerScriptOnResponse(toHandler(L, 2));
     return 0;
 }
@@ -76,11 +86,11 @@ int registerScriptOnResponse(lua_State* L) {
 
 void registerGHttpSender(lua_State* L) {
     beginClass(L, kClass, "Object");
-    function(L, "sharedInst", sharedInst);
-    function(L, "httpGet", httpGet);
-    function(L, "httpPost", httpPost);
-    function(L, "httpPostBinary", httpPostBinary);
-    function(L, "registerScriptOnResponse", registerScriptOnResponse);
+    function(L, "sharedInst", w_GHttpSender_sharedInst);
+    function(L, "httpGet", w_GHttpSender_httpGet);
+    function(L, "httpPost", w_GHttpSender_httpPost);
+    function(L, "httpPostBinary", w_GHttpSender_httpPostBinary);
+    function(L, "registerScriptOnResponse", w_GHttpSender_registerScriptOnResponse);
     endClass(L);
 }
 

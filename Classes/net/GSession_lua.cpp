@@ -3,12 +3,14 @@
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
 
+#include "engine/lua/LuaArgs.h"
+
 namespace VELD {
 
 namespace {
 
 constexpr const char* kClass = "GSession";
-using namespace binding;
+using namespace engine::lua;
 
 // The session a call is made on. A session already released is as invalid as nil: its memory
 // may be gone or belong to another session.
@@ -28,99 +30,119 @@ GSession* selfOnly(lua_State* L, const char* op) {
 // setOnConn and the other handler setters: one required function.
 GSession* selfAndHandler(lua_State* L, const char* op) {
     checkObject(L, 1, kClass, op);
-    checkHandler(L, 2, op);
+    checkFunction(L, 2, op);
     checkEnd(L, 3, op);
     return liveSelf(L, op);
 }
 
-int create(lua_State* L) {
-    checkClass(L, 1, kClass, "create");
-    checkNumber(L, 2, "create", Optional);
-    checkNumber(L, 3, "create", Optional);
-    checkEnd(L, 4, "create");
+int w_GSession_create(lua_State* L) {
+    constexpr const char* op = "create";
+    checkClass(L, kClass, op);
+    int receiveUnit = optInt(L, 2, 32, op);
+    int sendUnit = optInt(L, 3, 32, op);
+    checkEnd(L, 4, op);
     StackCheck guard(L, 1);
-    pushObject(L, GSession::create(toInt(L, 2, 32), toInt(L, 3, 32)), kClass);
+    pushObject(L, GSession::create(receiveUnit, sendUnit), kClass);
     return 1;
 }
 
-int release(lua_State* L) {
-    checkClass(L, 1, kClass, "release");
-    checkObject(L, 2, kClass, "release");
-    checkEnd(L, 3, "release");
+int w_GSession_release(lua_State* L) {
+    constexpr const char* op = "release";
+    checkClass(L, kClass, op);
+    checkObject(L, 2, kClass, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 0);
     GSession::release(toObject<GSession>(L, 2));
     return 0;
 }
 
-int connect(lua_State* L) {
-    checkObject(L, 1, kClass, "Connect");
-    checkString(L, 2, "Connect");
-    checkNumber(L, 3, "Connect");
-    checkEnd(L, 4, "Connect");
-    GSession* self = liveSelf(L, "Connect");
+int w_GSession_Connect(lua_State* L) {
+    constexpr const char* op = "Connect";
+    checkObject(L, 1, kClass, op);
+    checkNullableString(L, 2, op);
+    checkNumber(L, 3, op);
+    checkEnd(L, 4, op);
+    GSession* self = liveSelf(L, op);
+    StackCheck guard(L, 1);
     pushNumber(L, self->Connect(toString(L, 2), toInt(L, 3)));
     return 1;
 }
 
-int close(lua_State* L) {
-    pushNumber(L, selfOnly(L, "Close")->Close());
+int w_GSession_Close(lua_State* L) {
+    GSession* self = selfOnly(L, "Close");
+    StackCheck guard(L, 1);
+    pushNumber(L, self->Close());
     return 1;
 }
 
-int sendMsg(lua_State* L) {
-    checkObject(L, 1, kClass, "SendMsg");
-    checkObject(L, 2, "xbuf", "SendMsg");
-    checkNumber(L, 3, "SendMsg", Optional);
-    checkEnd(L, 4, "SendMsg");
-    GSession* self = liveSelf(L, "SendMsg");
-    pushNumber(L, self->SendMsg(toObject<xbuf>(L, 2), toInt(L, 3, -1)));
+int w_GSession_SendMsg(lua_State* L) {
+    constexpr const char* op = "SendMsg";
+    checkObject(L, 1, kClass, op);
+    checkObject(L, 2, "xbuf", op);
+    int count = optInt(L, 3, -1, op);
+    checkEnd(L, 4, op);
+    GSession* self = liveSelf(L, op);
+    StackCheck guard(L, 1);
+    pushNumber(L, self->SendMsg(toObject<xbuf>(L, 2), count));
     return 1;
 }
 
-int sendOver(lua_State* L) {
+int w_GSession_SendOver(lua_State* L) {
     selfOnly(L, "SendOver")->SendOver();
+    StackCheck guard(L, 0);
     return 0;
 }
 
-int getStatus(lua_State* L) {
-    pushNumber(L, selfOnly(L, "getStatus")->getStatus());
+int w_GSession_getStatus(lua_State* L) {
+    GSession* self = selfOnly(L, "getStatus");
+    StackCheck guard(L, 1);
+    pushNumber(L, self->getStatus());
     return 1;
 }
 
-int setOnConn(lua_State* L) {
+int w_GSession_setOnConn(lua_State* L) {
     GSession* self = selfAndHandler(L, "setOnConn");
+    StackCheck guard(L, 0);
     self->setOnConn(toHandler(L, 2));
     return 0;
 }
 
-int setOnShut(lua_State* L) {
+int w_GSession_setOnShut(lua_State* L) {
     GSession* self = selfAndHandler(L, "setOnShut");
+    StackCheck guard(L, 0);
     self->setOnShut(toHandler(L, 2));
     return 0;
 }
 
-int setOnSend(lua_State* L) {
+int w_GSession_setOnSend(lua_State* L) {
     GSession* self = selfAndHandler(L, "setOnSend");
+    StackCheck guard(L, 0);
     self->setOnSend(toHandler(L, 2));
     return 0;
 }
 
-int setOnRecv(lua_State* L) {
+int w_GSession_setOnRecv(lua_State* L) {
     GSession* self = selfAndHandler(L, "setOnRecv");
+    StackCheck guard(L, 0);
     self->setOnRecv(toHandler(L, 2));
     return 0;
 }
 
-int setOnElse(lua_State* L) {
+int w_GSession_setOnElse(lua_State* L) {
     GSession* self = selfAndHandler(L, "setOnElse");
+    StackCheck guard(L, 0);
     self->setOnElse(toHandler(L, 2));
     return 0;
 }
 
-int setUnReg(lua_State* L) {
-    checkObject(L, 1, kClass, "setUnReg");
-    checkNumber(L, 2, "setUnReg", Optional);
-    checkEnd(L, 3, "setUnReg");
-    liveSelf(L, "setUnReg")->setUnReg(toInt(L, 2, -1));
+int w_GSession_setUnReg(lua_State* L) {
+    constexpr const char* op = "setUnReg";
+    checkObject(L, 1, kClass, op);
+    int index = optInt(L, 2, -1, op);
+    checkEnd(L, 3, op);
+    GSession* self = liveSelf(L, op);
+    StackCheck guard(L, 0);
+    self->setUnReg(index);
     return 0;
 }
 
@@ -128,19 +150,19 @@ int setUnReg(lua_State* L) {
 
 void registerGSession(lua_State* L) {
     beginClass(L, kClass, "");
-    function(L, "create", create);
-    function(L, "release", release);
-    function(L, "Connect", connect);
-    function(L, "Close", close);
-    function(L, "SendMsg", sendMsg);
-    function(L, "SendOver", sendOver);
-    function(L, "getStatus", getStatus);
-    function(L, "setOnConn", setOnConn);
-    function(L, "setOnShut", setOnShut);
-    function(L, "setOnSend", setOnSend);
-    function(L, "setOnRecv", setOnRecv);
-    function(L, "setOnElse", setOnElse);
-    function(L, "setUnReg", setUnReg);
+    function(L, "create", w_GSession_create);
+    function(L, "release", w_GSession_release);
+    function(L, "Connect", w_GSession_Connect);
+    function(L, "Close", w_GSession_Close);
+    function(L, "SendMsg", w_GSession_SendMsg);
+    function(L, "SendOver", w_GSession_SendOver);
+    function(L, "getStatus", w_GSession_getStatus);
+    function(L, "setOnConn", w_GSession_setOnConn);
+    function(L, "setOnShut", w_GSession_setOnShut);
+    function(L, "setOnSend", w_GSession_setOnSend);
+    function(L, "setOnRecv", w_GSession_setOnRecv);
+    function(L, "setOnElse", w_GSession_setOnElse);
+    function(L, "setUnReg", w_GSession_setUnReg);
     endClass(L);
 }
 

@@ -4,25 +4,31 @@
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
 
+#include "engine/lua/LuaArgs.h"
+
 namespace VELD {
 
 namespace {
 
 constexpr const char* kClass = "GAnalyse";
-using namespace binding;
+using namespace engine::lua;
 
-int registerScriptFunc(lua_State* L) {
-    checkClass(L, 1, kClass, "registerScriptFunc");
-    checkHandler(L, 2, "registerScriptFunc");
-    checkEnd(L, 3, "registerScriptFunc");
+int w_GAnalyse_registerScriptFunc(lua_State* L) {
+    constexpr const char* op = "registerScriptFunc";
+    checkClass(L, kClass, op);
+    checkFunction(L, 2, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 0);
     GAnalyse::registerScriptFunc(toHandler(L, 2));
     return 0;
 }
 
-int Analyse(lua_State* L) {
-    checkClass(L, 1, kClass, "Analyse");
-    checkString(L, 2, "Analyse");
-    checkEnd(L, 3, "Analyse");
+int w_GAnalyse_Analyse(lua_State* L) {
+    constexpr const char* op = "Analyse";
+    checkClass(L, kClass, op);
+    checkNullableString(L, 2, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 1);
     bool ok = GAnalyse::Analyse(toString(L, 2)) != 0;
     // A failed analysis leaves the previous tree in place; walking it would report stale items.
     if (ok)
@@ -61,8 +67,8 @@ void GAnalyse::callHandler(lua_State* L, const SItem* text, const SItem* element
 
 void registerGAnalyse(lua_State* L) {
     beginClass(L, kClass, "");
-    function(L, "registerScriptFunc", registerScriptFunc);
-    function(L, "Analyse", Analyse);
+    function(L, "registerScriptFunc", w_GAnalyse_registerScriptFunc);
+    function(L, "Analyse", w_GAnalyse_Analyse);
     endClass(L);
 }
 

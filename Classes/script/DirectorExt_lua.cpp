@@ -3,6 +3,7 @@
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
 
+#include "engine/lua/LuaArgs.h"
 #include "engine/scene/Scene.h"
 
 namespace VELD {
@@ -10,11 +11,12 @@ namespace VELD {
 namespace {
 
 constexpr const char* kClass = "DirectorExt";
-using namespace binding;
+using namespace engine::lua;
 
-int getMainScene(lua_State* L) {
-    checkClass(L, 1, kClass, "getMainScene");
-    checkEnd(L, 2, "getMainScene");
+int w_DirectorExt_getMainScene(lua_State* L) {
+    constexpr const char* op = "getMainScene";
+    checkClass(L, kClass, op);
+    checkEnd(L, 2, op);
     StackCheck guard(L, 1);
     pushObject(L, DirectorExt::getMainScene());
     return 1;
@@ -26,85 +28,102 @@ int pushSize(lua_State* L, const engine::Size& size) {
     return 2;
 }
 
-int getWinSize(lua_State* L) {
-    checkClass(L, 1, kClass, "getWinSize");
-    checkEnd(L, 2, "getWinSize");
+int w_DirectorExt_getWinSize(lua_State* L) {
+    constexpr const char* op = "getWinSize";
+    checkClass(L, kClass, op);
+    checkEnd(L, 2, op);
     StackCheck guard(L, 2);
     engine::Size size;
     DirectorExt::getWinSize(size);
     return pushSize(L, size);
 }
 
-int getScreenSize(lua_State* L) {
-    checkClass(L, 1, kClass, "getScreenSize");
-    checkEnd(L, 2, "getScreenSize");
+int w_DirectorExt_getScreenSize(lua_State* L) {
+    constexpr const char* op = "getScreenSize";
+    checkClass(L, kClass, op);
+    checkEnd(L, 2, op);
     StackCheck guard(L, 2);
     engine::Size size;
     DirectorExt::getScreenSize(size);
     return pushSize(L, size);
 }
 
-int isPad(lua_State* L) {
-    checkClass(L, 1, kClass, "isPad");
-    checkEnd(L, 2, "isPad");
+int w_DirectorExt_isPad(lua_State* L) {
+    constexpr const char* op = "isPad";
+    checkClass(L, kClass, op);
+    checkEnd(L, 2, op);
+    StackCheck guard(L, 1);
     pushBool(L, DirectorExt::isPad());
     return 1;
 }
 
-int getScaleFactor(lua_State* L) {
-    checkClass(L, 1, kClass, "getScaleFactor");
-    checkEnd(L, 2, "getScaleFactor");
+int w_DirectorExt_getScaleFactor(lua_State* L) {
+    constexpr const char* op = "getScaleFactor";
+    checkClass(L, kClass, op);
+    checkEnd(L, 2, op);
+    StackCheck guard(L, 1);
     pushNumber(L, DirectorExt::getScaleFactor());
     return 1;
 }
 
-int setScaleFactor(lua_State* L) {
-    checkClass(L, 1, kClass, "setScaleFactor");
-    checkNumber(L, 2, "setScaleFactor", Optional);
-    checkEnd(L, 3, "setScaleFactor");
-    DirectorExt::setScaleFactor(toFloat(L, 2, 0));
+int w_DirectorExt_setScaleFactor(lua_State* L) {
+    constexpr const char* op = "setScaleFactor";
+    checkClass(L, kClass, op);
+    float factor = optFloat(L, 2, 0, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 0);
+    DirectorExt::setScaleFactor(factor);
     return 0;
 }
 
-int registerTickHandle(lua_State* L) {
-    checkClass(L, 1, kClass, "registerTickHandle");
-    checkHandler(L, 2, "registerTickHandle");
-    checkNumber(L, 3, "registerTickHandle", Optional);
-    checkEnd(L, 4, "registerTickHandle");
+int w_DirectorExt_registerTickHandle(lua_State* L) {
+    constexpr const char* op = "registerTickHandle";
+    checkClass(L, kClass, op);
+    checkFunction(L, 2, op);
+    unsigned interval = optUnsigned(L, 3, 0u, op);
+    checkEnd(L, 4, op);
     StackCheck guard(L, 1);
     int handler = toHandler(L, 2);
-    DirectorExt::registerTickHandle(handler, toUnsigned(L, 3, 0u));
+    DirectorExt::registerTickHandle(handler, interval);
     pushNumber(L, handler);
     return 1;
 }
 
-int unregisterTickHandle(lua_State* L) {
-    checkClass(L, 1, kClass, "unregisterTickHandle");
-    checkNumber(L, 2, "unregisterTickHandle");
-    checkEnd(L, 3, "unregisterTickHandle");
+int w_DirectorExt_unregisterTickHandle(lua_State* L) {
+    constexpr const char* op = "unregisterTickHandle";
+    checkClass(L, kClass, op);
+    checkNumber(L, 2, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 0);
     DirectorExt::unregisterTickHandle(toInt(L, 2));
     return 0;
 }
 
-int registerOnActive(lua_State* L) {
-    checkClass(L, 1, kClass, "registerOnActive");
-    checkHandler(L, 2, "registerOnActive");
-    checkEnd(L, 3, "registerOnActive");
+int w_DirectorExt_registerOnActive(lua_State* L) {
+    constexpr const char* op = "registerOnActive";
+    checkClass(L, kClass, op);
+    checkFunction(L, 2, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 0);
     DirectorExt::registerOnActive(toHandler(L, 2));
     return 0;
 }
 
-int registerUnActive(lua_State* L) {
-    checkClass(L, 1, kClass, "registerUnActive");
-    checkHandler(L, 2, "registerUnActive");
-    checkEnd(L, 3, "registerUnActive");
+int w_DirectorExt_registerUnActive(lua_State* L) {
+    constexpr const char* op = "registerUnActive";
+    checkClass(L, kClass, op);
+    checkFunction(L, 2, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 0);
     DirectorExt::registerUnActive(toHandler(L, 2));
     return 0;
 }
 
-int releaseRes(lua_State* L) {
-    checkClass(L, 1, kClass, "releaseRes");
-    checkEnd(L, 2, "releaseRes");
+int w_DirectorExt_releaseRes(lua_State* L) {
+    constexpr const char* op = "releaseRes";
+    checkClass(L, kClass, op);
+    checkEnd(L, 2, op);
+    StackCheck guard(L, 0);
     DirectorExt::releaseRes();
     return 0;
 }
@@ -113,17 +132,17 @@ int releaseRes(lua_State* L) {
 
 void registerDirectorExt(lua_State* L) {
     beginClass(L, kClass, "");
-    function(L, "getMainScene", getMainScene);
-    function(L, "getWinSize", getWinSize);
-    function(L, "getScreenSize", getScreenSize);
-    function(L, "isPad", isPad);
-    function(L, "getScaleFactor", getScaleFactor);
-    function(L, "setScaleFactor", setScaleFactor);
-    function(L, "registerTickHandle", registerTickHandle);
-    function(L, "unregisterTickHandle", unregisterTickHandle);
-    function(L, "registerOnActive", registerOnActive);
-    function(L, "registerUnActive", registerUnActive);
-    function(L, "releaseRes", releaseRes);
+    function(L, "getMainScene", w_DirectorExt_getMainScene);
+    function(L, "getWinSize", w_DirectorExt_getWinSize);
+    function(L, "getScreenSize", w_DirectorExt_getScreenSize);
+    function(L, "isPad", w_DirectorExt_isPad);
+    function(L, "getScaleFactor", w_DirectorExt_getScaleFactor);
+    function(L, "setScaleFactor", w_DirectorExt_setScaleFactor);
+    function(L, "registerTickHandle", w_DirectorExt_registerTickHandle);
+    function(L, "unregisterTickHandle", w_DirectorExt_unregisterTickHandle);
+    function(L, "registerOnActive", w_DirectorExt_registerOnActive);
+    function(L, "registerUnActive", w_DirectorExt_registerUnActive);
+    function(L, "releaseRes", w_DirectorExt_releaseRes);
     endClass(L);
 }
 

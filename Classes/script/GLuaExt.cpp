@@ -1,13 +1,10 @@
 #include "script/GLuaExt.h"
 
 #include "engine/lua/LuaEngine.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
 
 #include <string>
-
-extern "C" {
-#include <lua.h>
-}
 
 namespace VELD {
 
@@ -26,7 +23,7 @@ engine::LuaEngine* GLuaExt::getLuaEngine() {
 
 lua_State* GLuaExt::getLuaState() {
     engine::LuaEngine* luaEngine = getLuaEngine();
-    return luaEngine ? luaEngine->getLuaState() : nullptr;
+    return luaEngine ? luaEngine->callState() : nullptr;
 }
 
 int GLuaExt::executeLuaString(const char* code) {
@@ -42,6 +39,17 @@ int GLuaExt::executeLuaFile(const char* path) {
     if (path && engine::FileUtils::sharedFileUtils()->getFileData(path, text))
         executeLuaString(text.c_str());
     return 1;
+}
+
+bool GLuaExt::executeLoggedString(const char* code) {
+    engine::LuaEngine* luaEngine = getLuaEngine();
+    if (!luaEngine || !code)
+        return false;
+    std::string error;
+    if (luaEngine->runString(code, &error) == 0)
+        return true;
+    engine::log("[LUA ERROR] %s", error.c_str());
+    return false;
 }
 
 bool GLuaExt::getLuaFuncRef(unsigned handler) {

@@ -15,6 +15,8 @@ public:
     static void initLuaEngine();
     // Removes the engine, which closes the Lua state.
     static void releaseLuaEngine();
+    // The stack of the current call: the coroutine that runs now, or the main thread. Handler
+    // arguments are pushed here. Null without a Lua engine.
     static lua_State* getLuaState();
     static engine::LuaEngine* getLuaEngine();
 
@@ -22,6 +24,9 @@ public:
     static int executeLuaString(const char* code);
     // Reads the file through the engine's file utilities and runs it when it could be read. Always 1.
     static int executeLuaFile(const char* path);
+    // Runs code (up to its first zero byte) on the current call's stack, which is left as it was;
+    // an error is logged as "[LUA ERROR] %s". True when it ran without error.
+    static bool executeLoggedString(const char* code);
     // Pushes the handler's function and returns true, or pushes nothing and returns false.
     static bool getLuaFuncRef(unsigned handler);
 

@@ -4,6 +4,8 @@
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
 
+#include "engine/lua/LuaArgs.h"
+
 namespace VELD {
 
 namespace {
@@ -15,8 +17,8 @@ void registerGLuaExtGroup(lua_State* L) {
     registerGSession(L);
     registerDirectorExt(L);
     // Scripts know the engine's sprite type as a kind of node.
-    binding::beginClass(L, "Sprite", "Node");
-    binding::endClass(L);
+    engine::lua::beginClass(L, "Sprite", "Node");
+    engine::lua::endClass(L);
     registerClockFunctions(L);
     registerUtilFunctions(L);
     registerRc4Function(L);
@@ -35,6 +37,7 @@ void registerGLuaExtGroup(lua_State* L) {
 void registerScriptModules(lua_State* L) {
     if (!L)
         return;
+    int top = lua_gettop(L);
     registerGLuaExtGroup(L);       // 1
     registerSDKLua(L);             // 3
     registerXmlModule(L);          // 4
@@ -48,7 +51,7 @@ void registerScriptModules(lua_State* L) {
     registerSDKAdmob(L);           // 12
     registerSDKCpiLua(L);          // 13
     registerFacebookLua(L);        // 14
-    lua_settop(L, 0);
+    lua_settop(L, top);
 }
 
 } // namespace VELD

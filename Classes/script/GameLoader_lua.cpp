@@ -4,6 +4,8 @@
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
 
+#include "engine/lua/LuaArgs.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -12,40 +14,43 @@ namespace VELD {
 namespace {
 
 constexpr const char* kClass = "GameLoader";
-using namespace binding;
+using namespace engine::lua;
 
-int executeFile(lua_State* L) {
-    checkClass(L, 1, kClass, "executeFile");
-    checkString(L, 2, "executeFile");
-    checkBoolean(L, 3, "executeFile", Optional);
-    checkEnd(L, 4, "executeFile");
-    // The file runs in this call, so the stack is not checked here.
-    pushBool(L, GameLoader::executeFile(toString(L, 2), toBool(L, 3, false)) != 0);
+int w_GameLoader_executeFile(lua_State* L) {
+    constexpr const char* op = "executeFile";
+    checkClass(L, kClass, op);
+    const char* path = checkNullableString(L, 2, op);
+    bool isCrypt = optBool(L, 3, false, op);
+    checkEnd(L, 4, op);
+    StackCheck guard(L, 1);
+    pushBool(L, GameLoader::executeFile(path, isCrypt) != 0);
     return 1;
 }
 
-int executeFile_Async(lua_State* L) {
-    checkClass(L, 1, kClass, "executeFile_Async");
-    checkString(L, 2, "executeFile_Async");
-    checkHandler(L, 3, "executeFile_Async");
-    checkBoolean(L, 4, "executeFile_Async");
-    checkEnd(L, 5, "executeFile_Async");
+int w_GameLoader_executeFile_Async(lua_State* L) {
+    constexpr const char* op = "executeFile_Async";
+    checkClass(L, kClass, op);
+    const char* path = checkNullableString(L, 2, op);
+    checkFunction(L, 3, op);
+    bool isCrypt = checkBool(L, 4, op);
+    checkEnd(L, 5, op);
     StackCheck guard(L, 0);
     int handler = toHandler(L, 3);
-    GameLoader::sharedGameLoader()->executeFile_Async(toString(L, 2), handler, toBool(L, 4));
+    GameLoader::sharedGameLoader()->executeFile_Async(path, handler, isCrypt);
     return 0;
 }
 
-int executeString(lua_State* L) {
-    checkClass(L, 1, kClass, "executeString");
-    checkObject(L, 2, "xbuf", "executeString");
-    checkBoolean(L, 3, "executeString", Optional);
-    checkEnd(L, 4, "executeString");
-    // The text runs in this call, so the stack is not checked here.
+int w_GameLoader_executeString(lua_State* L) {
+    constexpr const char* op = "executeString";
+    checkClass(L, kClass, op);
+    checkObject(L, 2, "xbuf", op);
+    bool isCrypt = optBool(L, 3, true, op);
+    checkEnd(L, 4, op);
+    StackCheck guard(L, 1);
     xbuf* buffer = toObject<xbuf>(L, 2);
     const char* code = buffer ? reinterpret_cast<const char*>(buffer->getData()) : nullptr;
     int len = buffer ? static_cast<int>(std::min<uint32_t>(buffer->getLen(), INT_MAX)) : 0;
-    pushBool(L, GameLoader::executeString(code, len, toBool(L, 3, true)));
+    pushBool(L, GameLoader::executeString(code, len, isCrypt));
     return 1;
 }
 
@@ -53,9 +58,9 @@ int executeString(lua_State* L) {
 
 void registerGameLoader(lua_State* L) {
     beginClass(L, kClass, "");
-    function(L, "executeFile", executeFile);
-    function(L, "executeFile_Async", executeFile_Async);
-    function(L, "executeString", executeString);
+    function(L, "executeFile", w_GameLoader_executeFile);
+    function(L, "executeFile_Async", w_GameLoader_executeFile_Async);
+    function(L, "executeString", w_GameLoader_executeString);
     endClass(L);
 }
 

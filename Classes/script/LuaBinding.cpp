@@ -1,22 +1,12 @@
 #include "script/LuaBinding.h"
 
+#include "script/GLuaExt.h"
+
+#include "engine/lua/LuaArgs.h"
+#include "engine/lua/LuaEngine.h"
+
 namespace VELD {
 namespace binding {
-
-void checkClass(lua_State* L, int index, const char* type, const char* op) {
-    tolua_Error err;
-    if (!tolua_isusertable(L, index, type, 0, &err))
-        raiseArgumentError(L, op, &err);
-}
-
-const char* toString(lua_State* L, int index, const char* def, size_t* len) {
-    if (lua_isnoneornil(L, index)) {
-        if (len)
-            *len = 0;
-        return def;
-    }
-    return lua_tolstring(L, index, len);
-}
 
 void beginGroup(lua_State* L) {
     tolua_open(L);
@@ -26,6 +16,12 @@ void beginGroup(lua_State* L) {
 
 void endGroup(lua_State* L) {
     tolua_endmodule(L);
+}
+
+void forgetHandle(void* address, const char* type) {
+    engine::LuaEngine* luaEngine = GLuaExt::getLuaEngine();
+    if (luaEngine && luaEngine->onOwnerThread())
+        engine::lua::forgetObject(luaEngine->callState(), address, type);
 }
 
 } // namespace binding

@@ -4,15 +4,9 @@
 #include "crypto/GCrypt.h"
 #include "script/GLuaExt.h"
 
-#include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 #include <string>
-
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-}
 
 namespace VELD {
 
@@ -31,19 +25,7 @@ bool Wren_luax::executeCodes(const unsigned char* data, unsigned len) {
         return false;
     std::string text =
         m_delegate ? m_delegate->GCrypt_decode(data, len) : std::string(reinterpret_cast<const char*>(data), len);
-    lua_State* L = GLuaExt::getLuaState();
-    if (!L)
-        return false;
-    int status = luaL_loadstring(L, text.c_str());
-    if (status == 0)
-        status = lua_pcall(L, 0, LUA_MULTRET, 0);
-    if (status != 0) {
-        const char* message = lua_tostring(L, -1);
-        engine::log("[LUA ERROR] %s", message ? message : "(error object is not a string)");
-        lua_pop(L, 1);
-    }
-    lua_settop(L, 0);
-    return status == 0;
+    return GLuaExt::executeLoggedString(text.c_str());
 }
 
 bool Wren_luax::Wren_luax_load_file(const char* path) {

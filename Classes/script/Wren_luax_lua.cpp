@@ -1,63 +1,69 @@
 // Script class luax: class-level loads whose error texts carry the module name.
+#include "buffer/xbuf.h"
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
 #include "script/Wren_luax.h"
 
 #include "engine/base/Log.h"
+#include "engine/lua/LuaArgs.h"
 
 namespace VELD {
 
 namespace {
 
 constexpr const char* kClass = "luax";
-using namespace binding;
+using namespace engine::lua;
 
-int load_file(lua_State* L) {
-    checkClass(L, 1, kClass, "luax load_file");
-    checkString(L, 2, "luax load_file");
-    checkEnd(L, 3, "luax load_file");
-    // The script it runs may leave anything on the stack; the result is pushed after it.
+int w_luax_load_file(lua_State* L) {
+    constexpr const char* op = "luax load_file";
+    checkClass(L, kClass, op);
+    checkNullableString(L, 2, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 1);
     bool ok = Wren_luax::sharedInst()->Wren_luax_load_file(toString(L, 2));
     pushBool(L, ok);
     return 1;
 }
 
-int load_data(lua_State* L) {
-    checkClass(L, 1, kClass, "luax load_data");
-    checkObject(L, 2, "xbuf", "luax load_data");
-    checkEnd(L, 3, "luax load_data");
+int w_luax_load_data(lua_State* L) {
+    constexpr const char* op = "luax load_data";
+    checkClass(L, kClass, op);
+    checkObject(L, 2, "xbuf", op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 1);
     xbuf* buffer = toObject<xbuf>(L, 2);
     if (!buffer) {
         engine::log("[luax load_data] 'bufx' is nil");
         pushBool(L, false);
         return 1;
     }
-    // As for load_file, the result goes on top of whatever the script left.
     bool ok = Wren_luax::sharedInst()->Wren_luax_load_data(buffer);
     pushBool(L, ok);
     return 1;
 }
 
-int load_http(lua_State* L) {
-    checkClass(L, 1, kClass, "luax load_http");
-    checkString(L, 2, "luax load_http");
-    checkString(L, 3, "luax load_http", Optional);
-    checkEnd(L, 4, "luax load_http");
-    pushBool(L, Wren_luax::sharedInst()->Wren_luax_load_http(toString(L, 2), toString(L, 3)));
+int w_luax_load_http(lua_State* L) {
+    constexpr const char* op = "luax load_http";
+    checkClass(L, kClass, op);
+    const char* url = checkNullableString(L, 2, op);
+    const char* arg = optString(L, 3, nullptr, op);
+    checkEnd(L, 4, op);
+    StackCheck guard(L, 1);
+    pushBool(L, Wren_luax::sharedInst()->Wren_luax_load_http(url, arg));
     return 1;
 }
 
 } // namespace
 
 void registerLuax(lua_State* L) {
-    beginGroup(L);
+    binding::beginGroup(L);
     tolua_usertype(L, "xbuf"); // taken by load_data
     beginClass(L, kClass, "");
-    function(L, "load_file", load_file);
-    function(L, "load_data", load_data);
-    function(L, "load_http", load_http);
+    function(L, "load_file", w_luax_load_file);
+    function(L, "load_data", w_luax_load_data);
+    function(L, "load_http", w_luax_load_http);
     endClass(L);
-    endGroup(L);
+    binding::endGroup(L);
 }
 
 } // namespace VELD

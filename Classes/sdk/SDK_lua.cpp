@@ -8,13 +8,14 @@
 #include "sdk/SDK.h"
 
 #include "engine/base/Log.h"
+#include "engine/lua/LuaArgs.h"
 
 namespace VELD {
 
 namespace {
 
 constexpr const char* kClass = "SDK";
-using namespace binding;
+using namespace engine::lua;
 
 // The channel at argument 1, or null after logging `nilText`.
 SDK* channelOrLog(lua_State* L, const char* nilText) {
@@ -24,67 +25,78 @@ SDK* channelOrLog(lua_State* L, const char* nilText) {
     return sdk;
 }
 
-int create(lua_State* L) {
-    checkClass(L, 1, kClass, "create");
-    checkNumber(L, 2, "create");
-    checkEnd(L, 3, "create");
+int w_SDK_create(lua_State* L) {
+    constexpr const char* op = "create";
+    checkClass(L, kClass, op);
+    checkNumber(L, 2, op);
+    checkEnd(L, 3, op);
     StackCheck guard(L, 1);
     SDK* sdk = SDKFactory::sharedInst()->create(static_cast<tSDKtypes>(toInt(L, 2)));
     pushObject(L, sdk, kClass);
     return 1;
 }
 
-int getSDK(lua_State* L) {
-    checkObject(L, 1, kClass, "getSDK");
-    checkEnd(L, 2, "getSDK");
-    checkSelf<SDK>(L, "getSDK");
+int w_SDK_getSDK(lua_State* L) {
+    constexpr const char* op = "getSDK";
+    checkObject(L, 1, kClass, op);
+    checkEnd(L, 2, op);
+    checkSelf<SDK>(L, op);
     StackCheck guard(L, 1);
     pushNumber(L, SDKFactory::sharedInst()->getSDKt());
     return 1;
 }
 
-int initSDK(lua_State* L) {
-    checkObject(L, 1, kClass, "initSDK");
-    checkHandler(L, 2, "initSDK");
-    checkString(L, 3, "initSDK");
-    checkEnd(L, 4, "initSDK");
+int w_SDK_initSDK(lua_State* L) {
+    constexpr const char* op = "initSDK";
+    checkObject(L, 1, kClass, op);
+    checkFunction(L, 2, op);
+    checkNullableString(L, 3, op);
+    checkEnd(L, 4, op);
+    StackCheck guard(L, 0);
     if (SDK* sdk = channelOrLog(L, "init SDK 'sdk' is nil"))
         sdk->initSDK(toHandler(L, 2), toString(L, 3));
     return 0;
 }
 
-int sdkLogin(lua_State* L) {
-    checkObject(L, 1, kClass, "sdkLogin");
-    checkHandler(L, 2, "sdkLogin");
-    checkString(L, 3, "sdkLogin");
-    checkEnd(L, 4, "sdkLogin");
+int w_SDK_sdkLogin(lua_State* L) {
+    constexpr const char* op = "sdkLogin";
+    checkObject(L, 1, kClass, op);
+    checkFunction(L, 2, op);
+    checkNullableString(L, 3, op);
+    checkEnd(L, 4, op);
+    StackCheck guard(L, 0);
     if (SDK* sdk = channelOrLog(L, "sdkLogin 'sdk' is nil"))
         sdk->sdkLogin(toHandler(L, 2), toString(L, 3));
     return 0;
 }
 
-int sdkIsLogin(lua_State* L) {
-    checkObject(L, 1, kClass, "sdkIsLogin");
-    checkEnd(L, 2, "sdkIsLogin");
+int w_SDK_sdkIsLogin(lua_State* L) {
+    constexpr const char* op = "sdkIsLogin";
+    checkObject(L, 1, kClass, op);
+    checkEnd(L, 2, op);
     StackCheck guard(L, 1);
     SDK* sdk = channelOrLog(L, "sdkIsLogin 'sdk' is nil");
     pushBool(L, sdk && sdk->sdkIsLogin());
     return 1;
 }
 
-int sdkLogout(lua_State* L) {
-    checkObject(L, 1, kClass, "sdkLogout");
-    checkNumber(L, 2, "sdkLogout");
-    checkEnd(L, 3, "sdkLogout");
+int w_SDK_sdkLogout(lua_State* L) {
+    constexpr const char* op = "sdkLogout";
+    checkObject(L, 1, kClass, op);
+    checkNumber(L, 2, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 0);
     if (SDK* sdk = channelOrLog(L, "sdkLogout 'sdk' is nil"))
         sdk->sdkLogout(toInt(L, 2));
     return 0;
 }
 
-int sdkSwitchAccount(lua_State* L) {
-    checkObject(L, 1, kClass, "sdkSwitchAccount");
-    checkString(L, 2, "sdkSwitchAccount");
-    checkEnd(L, 3, "sdkSwitchAccount");
+int w_SDK_sdkSwitchAccount(lua_State* L) {
+    constexpr const char* op = "sdkSwitchAccount";
+    checkObject(L, 1, kClass, op);
+    checkNullableString(L, 2, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 0);
     if (SDK* sdk = channelOrLog(L, "sdkSwitchAccount 'sdk' is nil"))
         sdk->sdkSwitchAccount(toString(L, 2));
     return 0;
@@ -94,79 +106,87 @@ int sdkSwitchAccount(lua_State* L) {
 template <void (SDK::*Operation)()> int noArgumentOperation(lua_State* L, const char* op, const char* nilText) {
     checkObject(L, 1, kClass, op);
     checkEnd(L, 2, op);
+    StackCheck guard(L, 0);
     if (SDK* sdk = channelOrLog(L, nilText))
         (sdk->*Operation)();
     return 0;
 }
 
-int sdkEnterAccount(lua_State* L) {
+int w_SDK_sdkEnterAccount(lua_State* L) {
     return noArgumentOperation<&SDK::sdkEnterAccount>(L, "sdkEnterAccount", "sdkEnterAccount 'sdk' is nil");
 }
-int sdkFeedBack(lua_State* L) {
+int w_SDK_sdkFeedBack(lua_State* L) {
     return noArgumentOperation<&SDK::sdkFeedBack>(L, "sdkFeedBack", "sdkFeedBack 'sdk' is nil");
 }
-int sdkEnterPlatform(lua_State* L) {
+int w_SDK_sdkEnterPlatform(lua_State* L) {
     return noArgumentOperation<&SDK::sdkEnterPlatform>(L, "sdkEnterPlatform", "sdkEnterPlatform 'sdk' is nil");
 }
-int sdkEnterBBS(lua_State* L) {
+int w_SDK_sdkEnterBBS(lua_State* L) {
     return noArgumentOperation<&SDK::sdkEnterBBS>(L, "sdkEnterBBS", "sdkEnterBBS 'sdk' is nil");
 }
 
 // The operations taking one handler: sdkVersionUpdate, sdkNewMsgCount, sdkAsyncNewMsgCount.
 template <void (SDK::*Operation)(int)> int handlerOperation(lua_State* L, const char* op, const char* nilText) {
     checkObject(L, 1, kClass, op);
-    checkHandler(L, 2, op);
+    checkFunction(L, 2, op);
     checkEnd(L, 3, op);
+    StackCheck guard(L, 0);
     if (SDK* sdk = channelOrLog(L, nilText))
         (sdk->*Operation)(toHandler(L, 2));
     return 0;
 }
 
-int sdkVersionUpdate(lua_State* L) {
+int w_SDK_sdkVersionUpdate(lua_State* L) {
     return handlerOperation<&SDK::sdkVersionUpdate>(L, "sdkVersionUpdate", "sdkVersionUpdate 'sdk' is nil");
 }
-int sdkNewMsgCount(lua_State* L) {
+int w_SDK_sdkNewMsgCount(lua_State* L) {
     return handlerOperation<&SDK::sdkNewMsgCount>(L, "sdkNewMsgCount", "sdkNewMsgCount 'sdk' is nil");
 }
-int sdkAsyncNewMsgCount(lua_State* L) {
+int w_SDK_sdkAsyncNewMsgCount(lua_State* L) {
     return handlerOperation<&SDK::sdkAsyncNewMsgCount>(L, "sdkAsyncNewMsgCount", "sdkAsyncNewMsgCount 'sdk' is nil");
 }
 
-int sdkCustomMsgBox(lua_State* L) {
-    checkObject(L, 1, kClass, "sdkCustomMsgBox");
-    checkString(L, 2, "sdkCustomMsgBox");
-    checkString(L, 3, "sdkCustomMsgBox");
-    checkHandler(L, 4, "sdkCustomMsgBox");
-    checkEnd(L, 5, "sdkCustomMsgBox");
+int w_SDK_sdkCustomMsgBox(lua_State* L) {
+    constexpr const char* op = "sdkCustomMsgBox";
+    checkObject(L, 1, kClass, op);
+    checkNullableString(L, 2, op);
+    checkNullableString(L, 3, op);
+    checkFunction(L, 4, op);
+    checkEnd(L, 5, op);
+    StackCheck guard(L, 0);
     if (SDK* sdk = channelOrLog(L, "sdkCustomMsgBox 'sdk' is nil"))
         sdk->sdkCustomMsgBox(toString(L, 2), toString(L, 3), toHandler(L, 4));
     return 0;
 }
 
 // sdkSetLogin, sdkSetId and sdkGetId have no text of their own: a nil object is the invalid-self error.
-int sdkSetLogin(lua_State* L) {
-    checkObject(L, 1, kClass, "sdkSetLogin");
-    checkBoolean(L, 2, "sdkSetLogin");
-    checkEnd(L, 3, "sdkSetLogin");
-    checkSelf<SDK>(L, "sdkSetLogin")->setLogin(toBool(L, 2));
+int w_SDK_sdkSetLogin(lua_State* L) {
+    constexpr const char* op = "sdkSetLogin";
+    checkObject(L, 1, kClass, op);
+    checkBool(L, 2, op);
+    checkEnd(L, 3, op);
+    checkSelf<SDK>(L, op)->setLogin(toBool(L, 2));
+    StackCheck guard(L, 0);
     return 0;
 }
 
-int sdkSetId(lua_State* L) {
-    checkObject(L, 1, kClass, "sdkSetId");
-    checkString(L, 2, "sdkSetId");
-    checkEnd(L, 3, "sdkSetId");
-    SDK* sdk = checkSelf<SDK>(L, "sdkSetId");
+int w_SDK_sdkSetId(lua_State* L) {
+    constexpr const char* op = "sdkSetId";
+    checkObject(L, 1, kClass, op);
     size_t length = 0;
-    const char* id = toString(L, 2, "", &length);
-    sdk->setId(std::string(id, length));
+    const char* id = checkNullableString(L, 2, op, &length);
+    checkEnd(L, 3, op);
+    SDK* sdk = checkSelf<SDK>(L, op);
+    StackCheck guard(L, 0);
+    sdk->setId(id ? std::string(id, length) : std::string());
     return 0;
 }
 
-int sdkGetId(lua_State* L) {
-    checkObject(L, 1, kClass, "sdkGetId");
-    checkEnd(L, 2, "sdkGetId");
-    SDK* sdk = checkSelf<SDK>(L, "sdkGetId");
+int w_SDK_sdkGetId(lua_State* L) {
+    constexpr const char* op = "sdkGetId";
+    checkObject(L, 1, kClass, op);
+    checkEnd(L, 2, op);
+    SDK* sdk = checkSelf<SDK>(L, op);
     StackCheck guard(L, 1);
     std::string id = sdk->getId();
     lua_pushlstring(L, id.data(), id.size());
@@ -176,7 +196,7 @@ int sdkGetId(lua_State* L) {
 } // namespace
 
 void registerSDKLua(lua_State* L) {
-    beginGroup(L);
+    binding::beginGroup(L);
     constant(L, "SDK_TYPE_NONE", SDK_TYPE_NONE);
     constant(L, "SDK_TYPE_COBALT", SDK_TYPE_COBALT);
     constant(L, "SDK_TYPE_AMBRA", SDK_TYPE_AMBRA);
@@ -187,26 +207,26 @@ void registerSDKLua(lua_State* L) {
     constant(L, "SDK_TYPE_UMBEROCHRE", SDK_TYPE_UMBEROCHRE);
     constant(L, "SDK_TYPE_UMBERJADE", SDK_TYPE_UMBERJADE);
     beginClass(L, kClass, "");
-    function(L, "create", create);
-    function(L, "getSDK", getSDK);
-    function(L, "initSDK", initSDK);
-    function(L, "sdkLogin", sdkLogin);
-    function(L, "sdkIsLogin", sdkIsLogin);
-    function(L, "sdkLogout", sdkLogout);
-    function(L, "sdkSwitchAccount", sdkSwitchAccount);
-    function(L, "sdkEnterAccount", sdkEnterAccount);
-    function(L, "sdkFeedBack", sdkFeedBack);
-    function(L, "sdkEnterPlatform", sdkEnterPlatform);
-    function(L, "sdkEnterBBS", sdkEnterBBS);
-    function(L, "sdkVersionUpdate", sdkVersionUpdate);
-    function(L, "sdkNewMsgCount", sdkNewMsgCount);
-    function(L, "sdkAsyncNewMsgCount", sdkAsyncNewMsgCount);
-    function(L, "sdkCustomMsgBox", sdkCustomMsgBox);
-    function(L, "sdkSetLogin", sdkSetLogin);
-    function(L, "sdkSetId", sdkSetId);
-    function(L, "sdkGetId", sdkGetId);
+    function(L, "create", w_SDK_create);
+    function(L, "getSDK", w_SDK_getSDK);
+    function(L, "initSDK", w_SDK_initSDK);
+    function(L, "sdkLogin", w_SDK_sdkLogin);
+    function(L, "sdkIsLogin", w_SDK_sdkIsLogin);
+    function(L, "sdkLogout", w_SDK_sdkLogout);
+    function(L, "sdkSwitchAccount", w_SDK_sdkSwitchAccount);
+    function(L, "sdkEnterAccount", w_SDK_sdkEnterAccount);
+    function(L, "sdkFeedBack", w_SDK_sdkFeedBack);
+    function(L, "sdkEnterPlatform", w_SDK_sdkEnterPlatform);
+    function(L, "sdkEnterBBS", w_SDK_sdkEnterBBS);
+    function(L, "sdkVersionUpdate", w_SDK_sdkVersionUpdate);
+    function(L, "sdkNewMsgCount", w_SDK_sdkNewMsgCount);
+    function(L, "sdkAsyncNewMsgCount", w_SDK_sdkAsyncNewMsgCount);
+    function(L, "sdkCustomMsgBox", w_SDK_sdkCustomMsgBox);
+    function(L, "sdkSetLogin", w_SDK_sdkSetLogin);
+    function(L, "sdkSetId", w_SDK_sdkSetId);
+    function(L, "sdkGetId", w_SDK_sdkGetId);
     endClass(L);
-    endGroup(L);
+    binding::endGroup(L);
 }
 
 } // namespace VELD

@@ -5,13 +5,15 @@
 #include "script/ScriptModules.h"
 #include "sdk/SocialBridges.h"
 
+#include "engine/lua/LuaArgs.h"
+
 #include <initializer_list>
 
 namespace VELD {
 
 namespace {
 
-using namespace binding;
+using namespace engine::lua;
 
 // Facebook
 
@@ -19,55 +21,60 @@ constexpr const char* kFacebook = "Facebook";
 
 // login, logout and loadUserInfo: one handler, kept and never called.
 template <void (_facebook::*Operation)(int)> int facebookHandlerOperation(lua_State* L, const char* op) {
-    checkClass(L, 1, kFacebook, op);
-    checkHandler(L, 2, op);
+    checkClass(L, kFacebook, op);
+    checkFunction(L, 2, op);
     checkEnd(L, 3, op);
+    StackCheck guard(L, 0);
     (_facebook::sharedInst()->*Operation)(toHandler(L, 2));
     return 0;
 }
 
-int facebookLogin(lua_State* L) {
+int w_Facebook_login(lua_State* L) {
     return facebookHandlerOperation<&_facebook::login>(L, "login");
 }
-int facebookLogout(lua_State* L) {
+int w_Facebook_logout(lua_State* L) {
     return facebookHandlerOperation<&_facebook::logout>(L, "logout");
 }
-int facebookLoadUserInfo(lua_State* L) {
+int w_Facebook_loadUserInfo(lua_State* L) {
     return facebookHandlerOperation<&_facebook::loadUserInfo>(L, "loadUserInfo");
 }
 
 // share and feed: a handler and five texts.
 template <void (_facebook::*Operation)(int, const char*, const char*, const char*, const char*, const char*)>
 int facebookPostOperation(lua_State* L, const char* op) {
-    checkClass(L, 1, kFacebook, op);
-    checkHandler(L, 2, op);
+    checkClass(L, kFacebook, op);
+    checkFunction(L, 2, op);
     for (int i = 3; i <= 7; ++i)
-        checkString(L, i, op);
+        checkNullableString(L, i, op);
     checkEnd(L, 8, op);
+    StackCheck guard(L, 0);
     (_facebook::sharedInst()->*Operation)(toHandler(L, 2), toString(L, 3), toString(L, 4), toString(L, 5),
                                           toString(L, 6), toString(L, 7));
     return 0;
 }
 
-int facebookShare(lua_State* L) {
+int w_Facebook_share(lua_State* L) {
     return facebookPostOperation<&_facebook::share>(L, "share");
 }
-int facebookFeed(lua_State* L) {
+int w_Facebook_feed(lua_State* L) {
     return facebookPostOperation<&_facebook::feed>(L, "feed");
 }
 
-int facebookInvite(lua_State* L) {
-    checkClass(L, 1, kFacebook, "invite");
-    checkHandler(L, 2, "invite");
-    checkString(L, 3, "invite");
-    checkEnd(L, 4, "invite");
+int w_Facebook_invite(lua_State* L) {
+    constexpr const char* op = "invite";
+    checkClass(L, kFacebook, op);
+    checkFunction(L, 2, op);
+    checkNullableString(L, 3, op);
+    checkEnd(L, 4, op);
+    StackCheck guard(L, 0);
     _facebook::sharedInst()->invites(toHandler(L, 2), toString(L, 3));
     return 0;
 }
 
-int facebookIsLogin(lua_State* L) {
-    checkClass(L, 1, kFacebook, "isLogin");
-    checkEnd(L, 2, "isLogin");
+int w_Facebook_isLogin(lua_State* L) {
+    constexpr const char* op = "isLogin";
+    checkClass(L, kFacebook, op);
+    checkEnd(L, 2, op);
     StackCheck guard(L, 1);
     pushBool(L, _facebook::sharedInst()->isLogin());
     return 1;
@@ -75,37 +82,42 @@ int facebookIsLogin(lua_State* L) {
 
 // Admob
 
-int admobPing(lua_State* L) {
+int w_Admob_pingwithconvertid(lua_State* L) {
     constexpr const char* op = "admob pingwithconversionid";
-    checkClass(L, 1, "Admob", op);
-    checkString(L, 2, op);
-    checkString(L, 3, op);
-    checkString(L, 4, op);
-    checkBoolean(L, 5, op);
+    checkClass(L, "Admob", op);
+    checkNullableString(L, 2, op);
+    checkNullableString(L, 3, op);
+    checkNullableString(L, 4, op);
+    checkBool(L, 5, op);
     checkEnd(L, 6, op);
+    StackCheck guard(L, 0);
     Admob::shardinstance()->pingWithConversionId(toString(L, 2), toString(L, 3), toString(L, 4), toBool(L, 5));
     return 0;
 }
 
 // SDKCpi
 
-int cpiConnect(lua_State* L) {
-    checkClass(L, 1, "SDKCpi", "cpi_connect");
-    checkString(L, 2, "cpi_connect");
-    checkString(L, 3, "cpi_connect");
-    checkBoolean(L, 4, "cpi_connect");
-    checkEnd(L, 5, "cpi_connect");
+int w_SDKCpi_cpi_connect(lua_State* L) {
+    constexpr const char* op = "cpi_connect";
+    checkClass(L, "SDKCpi", op);
+    checkNullableString(L, 2, op);
+    checkNullableString(L, 3, op);
+    checkBool(L, 4, op);
+    checkEnd(L, 5, op);
+    StackCheck guard(L, 0);
     SDKCpi::sharedInst()->cpi_connect(toString(L, 2), toString(L, 3), toBool(L, 4));
     return 0;
 }
 
 // SDKFacebook
 
-int facebookPublish(lua_State* L) {
-    checkClass(L, 1, "SDKFacebook", "publishfacebook");
-    checkString(L, 2, "publishfacebook");
-    checkBoolean(L, 3, "publishfacebook");
-    checkEnd(L, 4, "publishfacebook");
+int w_SDKFacebook_publish(lua_State* L) {
+    constexpr const char* op = "publishfacebook";
+    checkClass(L, "SDKFacebook", op);
+    checkNullableString(L, 2, op);
+    checkBool(L, 3, op);
+    checkEnd(L, 4, op);
+    StackCheck guard(L, 0);
     SDKFacebook::sharedInst()->publishinstall(toString(L, 2), toBool(L, 3));
     return 0;
 }
@@ -114,36 +126,44 @@ int facebookPublish(lua_State* L) {
 
 constexpr const char* kTracker = "SDKIMAdTracker";
 
-int trackerInitWithKey(lua_State* L) {
-    checkClass(L, 1, kTracker, "SDKIMAdTracker");
-    checkString(L, 2, "SDKIMAdTracker");
-    checkEnd(L, 3, "SDKIMAdTracker");
+int w_SDKIMAdTracker_initwithkey(lua_State* L) {
+    constexpr const char* op = "SDKIMAdTracker";
+    checkClass(L, kTracker, op);
+    checkNullableString(L, 2, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 0);
     SDKImadTracker::shardinstance()->initwithkey(toString(L, 2));
     return 0;
 }
 
 // Up to three further arguments are accepted and not examined.
-int trackerStartSession(lua_State* L) {
-    checkClass(L, 1, kTracker, "SDKIMAdTracker startSession");
-    checkEnd(L, 5, "SDKIMAdTracker startSession");
+int w_SDKIMAdTracker_startSession(lua_State* L) {
+    constexpr const char* op = "SDKIMAdTracker startSession";
+    checkClass(L, kTracker, op);
+    checkEnd(L, 5, op);
+    StackCheck guard(L, 0);
     SDKImadTracker::shardinstance()->startSession();
     return 0;
 }
 
-int trackerEndSession(lua_State* L) {
-    checkClass(L, 1, kTracker, "SDKIMAdTracker endSession");
-    checkEnd(L, 5, "SDKIMAdTracker endSession");
+int w_SDKIMAdTracker_endSession(lua_State* L) {
+    constexpr const char* op = "SDKIMAdTracker endSession";
+    checkClass(L, kTracker, op);
+    checkEnd(L, 5, op);
+    StackCheck guard(L, 0);
     SDKImadTracker::shardinstance()->endSession();
     return 0;
 }
 
 // SDKPartyTrack
 
-int partyTrackSend(lua_State* L) {
-    checkClass(L, 1, "SDKPartyTrack", "partytrack_send");
-    checkNumber(L, 2, "partytrack_send");
-    checkString(L, 3, "partytrack_send");
-    checkEnd(L, 4, "partytrack_send");
+int w_SDKPartyTrack_partytrack_send(lua_State* L) {
+    constexpr const char* op = "partytrack_send";
+    checkClass(L, "SDKPartyTrack", op);
+    checkNumber(L, 2, op);
+    checkNullableString(L, 3, op);
+    checkEnd(L, 4, op);
+    StackCheck guard(L, 0);
     SDKPartyTrack::shardinstance()->partytrack_send(toInt(L, 2), toString(L, 3));
     return 0;
 }
@@ -155,32 +175,33 @@ constexpr const char* kTalkingData = "TalkingData";
 // set, Connect and converted: two texts each.
 template <void (SDKTalkingData::*Operation)(const char*, const char*)>
 int talkingDataOperation(lua_State* L, const char* op) {
-    checkClass(L, 1, kTalkingData, op);
-    checkString(L, 2, op);
-    checkString(L, 3, op);
+    checkClass(L, kTalkingData, op);
+    checkNullableString(L, 2, op);
+    checkNullableString(L, 3, op);
     checkEnd(L, 4, op);
+    StackCheck guard(L, 0);
     (SDKTalkingData::sharedInst()->*Operation)(toString(L, 2), toString(L, 3));
     return 0;
 }
 
-int talkingDataSet(lua_State* L) {
+int w_TalkingData_set(lua_State* L) {
     return talkingDataOperation<&SDKTalkingData::setTalkingData>(L, "setTalkingData");
 }
-int talkingDataConnect(lua_State* L) {
+int w_TalkingData_Connect(lua_State* L) {
     return talkingDataOperation<&SDKTalkingData::tapjoyConnect>(L, "tapjoyConnect");
 }
-int talkingDataConverted(lua_State* L) {
+int w_TalkingData_converted(lua_State* L) {
     return talkingDataOperation<&SDKTalkingData::convertedTalkingDataAppCpa>(L, "convertedTalkingDataAppCpa");
 }
 
 // One class in a group of its own.
 void registerBridgeClass(lua_State* L, const char* type, std::initializer_list<luaL_Reg> operations) {
-    beginGroup(L);
+    binding::beginGroup(L);
     beginClass(L, type, "");
     for (const luaL_Reg& operation : operations)
         function(L, operation.name, operation.func);
     endClass(L);
-    endGroup(L);
+    binding::endGroup(L);
 }
 
 } // namespace
@@ -188,41 +209,41 @@ void registerBridgeClass(lua_State* L, const char* type, std::initializer_list<l
 void registerTalkingData(lua_State* L) {
     registerBridgeClass(
         L, kTalkingData,
-        {{"set", talkingDataSet}, {"Connect", talkingDataConnect}, {"converted", talkingDataConverted}});
+        {{"set", w_TalkingData_set}, {"Connect", w_TalkingData_Connect}, {"converted", w_TalkingData_converted}});
 }
 
 void registerSDKFacebookLua(lua_State* L) {
-    registerBridgeClass(L, "SDKFacebook", {{"publish", facebookPublish}});
+    registerBridgeClass(L, "SDKFacebook", {{"publish", w_SDKFacebook_publish}});
 }
 
 void registerPartyTrack(lua_State* L) {
-    registerBridgeClass(L, "SDKPartyTrack", {{"partytrack_send", partyTrackSend}});
+    registerBridgeClass(L, "SDKPartyTrack", {{"partytrack_send", w_SDKPartyTrack_partytrack_send}});
 }
 
 void registerSDKImadtranckerLua(lua_State* L) {
     registerBridgeClass(L, kTracker,
-                        {{"initwithkey", trackerInitWithKey},
-                         {"startSession", trackerStartSession},
-                         {"endSession", trackerEndSession}});
+                        {{"initwithkey", w_SDKIMAdTracker_initwithkey},
+                         {"startSession", w_SDKIMAdTracker_startSession},
+                         {"endSession", w_SDKIMAdTracker_endSession}});
 }
 
 void registerSDKAdmob(lua_State* L) {
-    registerBridgeClass(L, "Admob", {{"pingwithconvertid", admobPing}});
+    registerBridgeClass(L, "Admob", {{"pingwithconvertid", w_Admob_pingwithconvertid}});
 }
 
 void registerSDKCpiLua(lua_State* L) {
-    registerBridgeClass(L, "SDKCpi", {{"cpi_connect", cpiConnect}});
+    registerBridgeClass(L, "SDKCpi", {{"cpi_connect", w_SDKCpi_cpi_connect}});
 }
 
 void registerFacebookLua(lua_State* L) {
     registerBridgeClass(L, kFacebook,
-                        {{"login", facebookLogin},
-                         {"logout", facebookLogout},
-                         {"loadUserInfo", facebookLoadUserInfo},
-                         {"share", facebookShare},
-                         {"invite", facebookInvite},
-                         {"isLogin", facebookIsLogin},
-                         {"feed", facebookFeed}});
+                        {{"login", w_Facebook_login},
+                         {"logout", w_Facebook_logout},
+                         {"loadUserInfo", w_Facebook_loadUserInfo},
+                         {"share", w_Facebook_share},
+                         {"invite", w_Facebook_invite},
+                         {"isLogin", w_Facebook_isLogin},
+                         {"feed", w_Facebook_feed}});
 }
 
 } // namespace VELD

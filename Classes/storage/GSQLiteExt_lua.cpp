@@ -4,6 +4,7 @@
 #include "storage/GSQLiteExt.h"
 
 #include "engine/base/Log.h"
+#include "engine/lua/LuaArgs.h"
 
 #include <sqlite3.h>
 
@@ -16,53 +17,65 @@ namespace VELD {
 namespace {
 
 constexpr const char* kClass = "GSQLiteExt";
-using namespace binding;
+using namespace engine::lua;
 
-int initDB(lua_State* L) {
-    checkClass(L, 1, kClass, "initDB");
-    checkString(L, 2, "initDB");
-    checkEnd(L, 3, "initDB");
+int w_GSQLiteExt_initDB(lua_State* L) {
+    constexpr const char* op = "initDB";
+    checkClass(L, kClass, op);
+    checkNullableString(L, 2, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 1);
     pushBool(L, GSQLiteExt::initDB(toString(L, 2)));
     return 1;
 }
 
-int closeDB(lua_State* L) {
-    checkClass(L, 1, kClass, "closeDB");
-    checkEnd(L, 2, "closeDB");
+int w_GSQLiteExt_closeDB(lua_State* L) {
+    constexpr const char* op = "closeDB";
+    checkClass(L, kClass, op);
+    checkEnd(L, 2, op);
+    StackCheck guard(L, 0);
     GSQLiteExt::closeDB();
     return 0;
 }
 
-int isTableExist(lua_State* L) {
-    checkClass(L, 1, kClass, "isTableExist");
-    checkString(L, 2, "isTableExist");
-    checkEnd(L, 3, "isTableExist");
+int w_GSQLiteExt_isTableExist(lua_State* L) {
+    constexpr const char* op = "isTableExist";
+    checkClass(L, kClass, op);
+    checkNullableString(L, 2, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 1);
     pushBool(L, GSQLiteExt::isTableExist(toString(L, 2)));
     return 1;
 }
 
-int createTable(lua_State* L) {
-    checkClass(L, 1, kClass, "createTable");
-    checkString(L, 2, "createTable");
-    checkString(L, 3, "createTable");
-    checkEnd(L, 4, "createTable");
+int w_GSQLiteExt_createTable(lua_State* L) {
+    constexpr const char* op = "createTable";
+    checkClass(L, kClass, op);
+    checkNullableString(L, 2, op);
+    checkNullableString(L, 3, op);
+    checkEnd(L, 4, op);
+    StackCheck guard(L, 1);
     pushNumber(L, GSQLiteExt::createTable(toString(L, 2), toString(L, 3)));
     return 1;
 }
 
-int deleteTable(lua_State* L) {
-    checkClass(L, 1, kClass, "deleteTable");
-    checkString(L, 2, "deleteTable");
-    checkString(L, 3, "deleteTable");
-    checkEnd(L, 4, "deleteTable");
+int w_GSQLiteExt_deleteTable(lua_State* L) {
+    constexpr const char* op = "deleteTable";
+    checkClass(L, kClass, op);
+    checkNullableString(L, 2, op);
+    checkNullableString(L, 3, op);
+    checkEnd(L, 4, op);
+    StackCheck guard(L, 1);
     pushNumber(L, GSQLiteExt::deleteTable(toString(L, 2), toString(L, 3)));
     return 1;
 }
 
-int executeSQL(lua_State* L) {
-    checkClass(L, 1, kClass, "executeSQL");
-    checkString(L, 2, "executeSQL");
-    checkEnd(L, 3, "executeSQL");
+int w_GSQLiteExt_executeSQL(lua_State* L) {
+    constexpr const char* op = "executeSQL";
+    checkClass(L, kClass, op);
+    checkNullableString(L, 2, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 1);
     pushNumber(L, GSQLiteExt::executeSQL(toString(L, 2)));
     return 1;
 }
@@ -82,14 +95,15 @@ lua_Number leadingInteger(const char* text) {
 // Result: {["0"] = row, ["1"] = row, ..., n = row count}. Each row holds the columns the format
 // names, one type letter per column in column order ('d' integer, 's' string, anything else
 // skips the column; each letter may have a leading "%"); columns past the format's end are skipped.
-int querySQL(lua_State* L) {
-    checkClass(L, 1, kClass, "querySQL");
-    checkString(L, 2, "querySQL");
-    checkString(L, 3, "querySQL");
-    checkEnd(L, 4, "querySQL");
+int w_GSQLiteExt_querySQL(lua_State* L) {
+    constexpr const char* op = "querySQL";
+    checkClass(L, kClass, op);
+    const char* sql = checkNullableString(L, 2, op);
+    const char* format = checkNullableString(L, 3, op);
+    checkEnd(L, 4, op);
     StackCheck guard(L, 1);
-    const char* sql = toString(L, 2);
-    const char* format = toString(L, 3, "");
+    if (!format)
+        format = "";
     sqlite3* db = GSQLiteExt::getDP();
     char** cells = nullptr;
     int rows = 0;
@@ -137,13 +151,13 @@ int querySQL(lua_State* L) {
 
 void registerGSQLiteExt(lua_State* L) {
     beginClass(L, kClass, "");
-    function(L, "initDB", initDB);
-    function(L, "closeDB", closeDB);
-    function(L, "isTableExist", isTableExist);
-    function(L, "createTable", createTable);
-    function(L, "deleteTable", deleteTable);
-    function(L, "executeSQL", executeSQL);
-    function(L, "querySQL", querySQL);
+    function(L, "initDB", w_GSQLiteExt_initDB);
+    function(L, "closeDB", w_GSQLiteExt_closeDB);
+    function(L, "isTableExist", w_GSQLiteExt_isTableExist);
+    function(L, "createTable", w_GSQLiteExt_createTable);
+    function(L, "deleteTable", w_GSQLiteExt_deleteTable);
+    function(L, "executeSQL", w_GSQLiteExt_executeSQL);
+    function(L, "querySQL", w_GSQLiteExt_querySQL);
     endClass(L);
 }
 

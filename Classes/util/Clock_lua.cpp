@@ -3,27 +3,32 @@
 #include "script/ScriptModules.h"
 #include "util/Clock.h"
 
+#include "engine/lua/LuaArgs.h"
+
 namespace VELD {
 
 namespace {
 
-using namespace binding;
+using namespace engine::lua;
 
-int lua_getSysTick(lua_State* L) {
+int w_getSysTick(lua_State* L) {
     checkEnd(L, 1, "getSysTick");
+    StackCheck guard(L, 1);
     pushNumber(L, getSysTick());
     return 1;
 }
 
-int lua_getGMTime(lua_State* L) {
+int w_getGMTime(lua_State* L) {
     checkEnd(L, 1, "getGMTime");
+    StackCheck guard(L, 1);
     pushNumber(L, getGMTime());
     return 1;
 }
 
-int lua_getTimer(lua_State* L) {
-    checkNumber(L, 1, "getTimer");
-    checkEnd(L, 2, "getTimer");
+int w_getTimer(lua_State* L) {
+    constexpr const char* op = "getTimer";
+    checkNumber(L, 1, op);
+    checkEnd(L, 2, op);
     StackCheck guard(L, 6);
     struct tm local = getTimer(toInt(L, 1));
     pushNumber(L, local.tm_year + 1900);
@@ -35,24 +40,30 @@ int lua_getTimer(lua_State* L) {
     return 6;
 }
 
-int lua_exgHtoNL(lua_State* L) {
-    checkNumber(L, 1, "exgHtoNL");
-    checkEnd(L, 2, "exgHtoNL");
+int w_exgHtoNL(lua_State* L) {
+    constexpr const char* op = "exgHtoNL";
+    checkNumber(L, 1, op);
+    checkEnd(L, 2, op);
+    StackCheck guard(L, 1);
     pushNumber(L, exgHtoNL(toUnsigned(L, 1)));
     return 1;
 }
 
-int lua_exgNtoHL(lua_State* L) {
-    checkNumber(L, 1, "exgNtoHL");
-    checkEnd(L, 2, "exgNtoHL");
+int w_exgNtoHL(lua_State* L) {
+    constexpr const char* op = "exgNtoHL";
+    checkNumber(L, 1, op);
+    checkEnd(L, 2, op);
+    StackCheck guard(L, 1);
     pushNumber(L, exgNtoHL(toUnsigned(L, 1)));
     return 1;
 }
 
-int lua_xkLog(lua_State* L) {
-    checkString(L, 1, "xkLog", Optional);
-    checkEnd(L, 2, "xkLog");
-    if (const char* text = toString(L, 1))
+int w_xkLog(lua_State* L) {
+    constexpr const char* op = "xkLog";
+    const char* text = optString(L, 1, nullptr, op);
+    checkEnd(L, 2, op);
+    StackCheck guard(L, 0);
+    if (text)
         xkLog(text);
     return 0;
 }
@@ -60,12 +71,12 @@ int lua_xkLog(lua_State* L) {
 } // namespace
 
 void registerClockFunctions(lua_State* L) {
-    function(L, "getSysTick", lua_getSysTick);
-    function(L, "getGMTime", lua_getGMTime);
-    function(L, "getTimer", lua_getTimer);
-    function(L, "exgHtoNL", lua_exgHtoNL);
-    function(L, "exgNtoHL", lua_exgNtoHL);
-    function(L, "xkLog", lua_xkLog);
+    function(L, "getSysTick", w_getSysTick);
+    function(L, "getGMTime", w_getGMTime);
+    function(L, "getTimer", w_getTimer);
+    function(L, "exgHtoNL", w_exgHtoNL);
+    function(L, "exgNtoHL", w_exgNtoHL);
+    function(L, "xkLog", w_xkLog);
 }
 
 } // namespace VELD

@@ -3,28 +3,34 @@
 #include "script/ScriptModules.h"
 #include "util/GAudio.h"
 
+#include "engine/lua/LuaArgs.h"
+
 namespace VELD {
 
 namespace {
 
 constexpr const char* kClass = "GAudio";
-using namespace binding;
+using namespace engine::lua;
 
-int playBackgroundMusic(lua_State* L) {
-    checkClass(L, 1, kClass, "playBackgroundMusic");
-    checkString(L, 2, "playBackgroundMusic");
-    checkBoolean(L, 3, "playBackgroundMusic", Optional);
-    checkEnd(L, 4, "playBackgroundMusic");
-    GAudio::playBackgroundMusic(toString(L, 2), toBool(L, 3, true));
+int w_GAudio_playBackgroundMusic(lua_State* L) {
+    constexpr const char* op = "playBackgroundMusic";
+    checkClass(L, kClass, op);
+    const char* path = checkNullableString(L, 2, op);
+    bool loop = optBool(L, 3, true, op);
+    checkEnd(L, 4, op);
+    StackCheck guard(L, 0);
+    GAudio::playBackgroundMusic(path, loop);
     return 0;
 }
 
-int playEffect(lua_State* L) {
-    checkClass(L, 1, kClass, "playEffect");
-    checkString(L, 2, "playEffect");
-    checkBoolean(L, 3, "playEffect", Optional);
-    checkEnd(L, 4, "playEffect");
-    pushNumber(L, GAudio::playEffect(toString(L, 2), toBool(L, 3, false)));
+int w_GAudio_playEffect(lua_State* L) {
+    constexpr const char* op = "playEffect";
+    checkClass(L, kClass, op);
+    const char* path = checkNullableString(L, 2, op);
+    bool loop = optBool(L, 3, false, op);
+    checkEnd(L, 4, op);
+    StackCheck guard(L, 1);
+    pushNumber(L, GAudio::playEffect(path, loop));
     return 1;
 }
 
@@ -32,8 +38,8 @@ int playEffect(lua_State* L) {
 
 void registerGAudio(lua_State* L) {
     beginClass(L, kClass, "");
-    function(L, "playBackgroundMusic", playBackgroundMusic);
-    function(L, "playEffect", playEffect);
+    function(L, "playBackgroundMusic", w_GAudio_playBackgroundMusic);
+    function(L, "playEffect", w_GAudio_playEffect);
     endClass(L);
 }
 

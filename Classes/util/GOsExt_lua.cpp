@@ -3,16 +3,18 @@
 #include "script/ScriptModules.h"
 #include "util/GOsExt.h"
 
+#include "engine/lua/LuaArgs.h"
+
 namespace VELD {
 
 namespace {
 
 constexpr const char* kClass = "GOsExt";
-using namespace binding;
+using namespace engine::lua;
 
 // A query without arguments that returns text.
 template <std::string (*Query)()> int textQuery(lua_State* L, const char* op) {
-    checkClass(L, 1, kClass, op);
+    checkClass(L, kClass, op);
     checkEnd(L, 2, op);
     StackCheck guard(L, 1);
     std::string text = Query();
@@ -20,57 +22,64 @@ template <std::string (*Query)()> int textQuery(lua_State* L, const char* op) {
     return 1;
 }
 
-int getAppName(lua_State* L) {
+int w_GOsExt_getAppName(lua_State* L) {
     return textQuery<GOsExt::getAppName>(L, "getAppName");
 }
-int getAppVer(lua_State* L) {
+int w_GOsExt_getAppVer(lua_State* L) {
     return textQuery<GOsExt::getAppVer>(L, "getAppVer");
 }
-int getAppBuildVer(lua_State* L) {
+int w_GOsExt_getAppBuildVer(lua_State* L) {
     return textQuery<GOsExt::getAppBuildVer>(L, "getAppBuildVer");
 }
-int getSysVersion(lua_State* L) {
+int w_GOsExt_getSysVersion(lua_State* L) {
     return textQuery<GOsExt::getSysVersion>(L, "getSysVersion");
 }
-int getToken(lua_State* L) {
+int w_GOsExt_getToken(lua_State* L) {
     return textQuery<GOsExt::getToken>(L, "getToken");
 }
-int getDeviceToken(lua_State* L) {
+int w_GOsExt_getDeviceToken(lua_State* L) {
     return textQuery<GOsExt::getToken>(L, "getDeviceToken");
 }
 
-int getMacAddr(lua_State* L) {
-    checkClass(L, 1, kClass, "getMacAddr");
-    checkBoolean(L, 2, "getMacAddr", Optional);
-    checkEnd(L, 3, "getMacAddr");
+int w_GOsExt_getMacAddr(lua_State* L) {
+    constexpr const char* op = "getMacAddr";
+    checkClass(L, kClass, op);
+    bool withSeparators = optBool(L, 2, false, op);
+    checkEnd(L, 3, op);
     StackCheck guard(L, 2);
     int err = 0;
-    std::string mac = GOsExt::getMacAddr(err, toBool(L, 2));
+    std::string mac = GOsExt::getMacAddr(err, withSeparators);
     lua_pushlstring(L, mac.data(), mac.size());
     pushNumber(L, err); // the native status, which the query leaves at 0
     return 2;
 }
 
 // No check for extra arguments.
-int registerListenNetWork(lua_State* L) {
-    checkClass(L, 1, kClass, "registerListenNetWork");
-    checkHandler(L, 2, "registerListenNetWork");
+int w_GOsExt_registerListenNetWork(lua_State* L) {
+    constexpr const char* op = "registerListenNetWork";
+    checkClass(L, kClass, op);
+    checkFunction(L, 2, op);
+    StackCheck guard(L, 0);
     GOsExt::setCallBack(static_cast<unsigned>(toHandler(L, 2)));
     return 0;
 }
 
-int openURL(lua_State* L) {
-    checkClass(L, 1, kClass, "openURL");
-    checkString(L, 2, "openURL");
-    checkEnd(L, 3, "openURL");
+int w_GOsExt_openURL(lua_State* L) {
+    constexpr const char* op = "openURL";
+    checkClass(L, kClass, op);
+    checkNullableString(L, 2, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 0);
     GOsExt::openURL(toString(L, 2));
     return 0;
 }
 
-int Sleep(lua_State* L) {
-    checkClass(L, 1, kClass, "Sleep");
-    checkNumber(L, 2, "Sleep");
-    checkEnd(L, 3, "Sleep");
+int w_GOsExt_Sleep(lua_State* L) {
+    constexpr const char* op = "Sleep";
+    checkClass(L, kClass, op);
+    checkNumber(L, 2, op);
+    checkEnd(L, 3, op);
+    StackCheck guard(L, 0);
     GOsExt::_Sleep(toInt(L, 2));
     return 0;
 }
@@ -79,16 +88,16 @@ int Sleep(lua_State* L) {
 
 void registerGOsExt(lua_State* L) {
     beginClass(L, kClass, "");
-    function(L, "getAppName", getAppName);
-    function(L, "getAppVer", getAppVer);
-    function(L, "getAppBuildVer", getAppBuildVer);
-    function(L, "getSysVersion", getSysVersion);
-    function(L, "getToken", getToken);
-    function(L, "getDeviceToken", getDeviceToken);
-    function(L, "getMacAddr", getMacAddr);
-    function(L, "registerListenNetWork", registerListenNetWork);
-    function(L, "openURL", openURL);
-    function(L, "Sleep", Sleep);
+    function(L, "getAppName", w_GOsExt_getAppName);
+    function(L, "getAppVer", w_GOsExt_getAppVer);
+    function(L, "getAppBuildVer", w_GOsExt_getAppBuildVer);
+    function(L, "getSysVersion", w_GOsExt_getSysVersion);
+    function(L, "getToken", w_GOsExt_getToken);
+    function(L, "getDeviceToken", w_GOsExt_getDeviceToken);
+    function(L, "getMacAddr", w_GOsExt_getMacAddr);
+    function(L, "registerListenNetWork", w_GOsExt_registerListenNetWork);
+    function(L, "openURL", w_GOsExt_openURL);
+    function(L, "Sleep", w_GOsExt_Sleep);
     endClass(L);
 }
 

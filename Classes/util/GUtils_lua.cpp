@@ -11,18 +11,21 @@ namespace VELD {
 
 namespace {
 
-using namespace binding;
+using namespace engine::lua;
 
-int lua_strHexToDec(lua_State* L) {
-    checkString(L, 1, "strHexToDec");
-    checkEnd(L, 2, "strHexToDec");
+int w_strHexToDec(lua_State* L) {
+    constexpr const char* op = "strHexToDec";
+    checkNullableString(L, 1, op);
+    checkEnd(L, 2, op);
+    StackCheck guard(L, 1);
     pushNumber(L, strHexToDec(toString(L, 1)));
     return 1;
 }
 
-int lua_getUtf8Char(lua_State* L) {
-    checkString(L, 1, "getUtf8Char");
-    checkEnd(L, 2, "getUtf8Char");
+int w_getUtf8Char(lua_State* L) {
+    constexpr const char* op = "getUtf8Char";
+    checkNullableString(L, 1, op);
+    checkEnd(L, 2, op);
     StackCheck guard(L, 1);
     lua_newtable(L);
     const char* text = toString(L, 1);
@@ -37,18 +40,20 @@ int lua_getUtf8Char(lua_State* L) {
     return 1;
 }
 
-int lua_makeColor3(lua_State* L) {
-    checkNumber(L, 1, "makeColor3");
-    checkEnd(L, 2, "makeColor3");
+int w_makeColor3(lua_State* L) {
+    constexpr const char* op = "makeColor3";
+    checkNumber(L, 1, op);
+    checkEnd(L, 2, op);
     StackCheck guard(L, 1);
     engine::lua::pushValue(L, makeColor3(toInt(L, 1)));
     return 1;
 }
 
-int lua_getMenuItem(lua_State* L) {
-    checkObject(L, 1, "Node", "getMenuItem");
-    checkNumber(L, 2, "getMenuItem");
-    checkEnd(L, 3, "getMenuItem");
+int w_getMenuItem(lua_State* L) {
+    constexpr const char* op = "getMenuItem";
+    checkObject(L, 1, "Node", op);
+    checkNumber(L, 2, op);
+    checkEnd(L, 3, op);
     StackCheck guard(L, 1);
     auto* menu = dynamic_cast<engine::Menu*>(engine::lua::toObject<engine::Node>(L, 1));
     engine::MenuItem* item = getMenuItem(menu, toInt(L, 2));
@@ -59,65 +64,75 @@ int lua_getMenuItem(lua_State* L) {
     return 1;
 }
 
-int lua_getFr(lua_State* L) {
+int w_getFr(lua_State* L) {
     checkEnd(L, 1, "getFr");
+    StackCheck guard(L, 1);
     pushString(L, getFr());
     return 1;
 }
 
-int lua_Utf8ToAnsi(lua_State* L) {
-    checkString(L, 1, "_Utf8ToAnsi");
-    checkEnd(L, 2, "_Utf8ToAnsi");
+int w__Utf8ToAnsi(lua_State* L) {
+    constexpr const char* op = "_Utf8ToAnsi";
+    checkNullableString(L, 1, op);
+    checkEnd(L, 2, op);
+    StackCheck guard(L, 1);
     lua_pushliteral(L, ""); // no conversion on this platform
     return 1;
 }
 
-int lua_pushAutoReleasePool(lua_State* L) {
+int w_pushAutoReleasePool(lua_State* L) {
     checkEnd(L, 1, "pushAutoReleasePool");
+    StackCheck guard(L, 0);
     engine::PoolManager::sharedPoolManager()->push();
     return 0;
 }
 
-int lua_popAutoReleasePool(lua_State* L) {
+int w_popAutoReleasePool(lua_State* L) {
     checkEnd(L, 1, "popAutoReleasePool");
+    StackCheck guard(L, 0);
     engine::PoolManager::sharedPoolManager()->pop();
     return 0;
 }
 
-int lua_getRand(lua_State* L) {
-    checkNumber(L, 1, "getRand");
-    checkEnd(L, 2, "getRand");
+int w_getRand(lua_State* L) {
+    constexpr const char* op = "getRand";
+    checkNumber(L, 1, op);
+    checkEnd(L, 2, op);
+    StackCheck guard(L, 1);
     pushNumber(L, getRand(toInt(L, 1)));
     return 1;
 }
 
-int lua_int64Add(lua_State* L) {
-    checkString(L, 1, "int64Add");
-    checkString(L, 2, "int64Add");
-    checkNumber(L, 3, "int64Add", Optional);
-    checkEnd(L, 4, "int64Add");
+int w_int64Add(lua_State* L) {
+    constexpr const char* op = "int64Add";
+    const char* a = checkNullableString(L, 1, op);
+    const char* b = checkNullableString(L, 2, op);
+    int operation = optInt(L, 3, 0, op);
+    checkEnd(L, 4, op);
     StackCheck guard(L, 1);
-    std::string sum = int64Add(parseInt64(toString(L, 1)), parseInt64(toString(L, 2)), toInt(L, 3, 0));
+    std::string sum = int64Add(parseInt64(a), parseInt64(b), operation);
     lua_pushlstring(L, sum.data(), sum.size());
     return 1;
 }
 
-int lua_getMd5(lua_State* L) {
-    checkString(L, 1, "getMd5");
-    checkNumber(L, 2, "getMd5");
-    checkEnd(L, 3, "getMd5");
+int w_getMd5(lua_State* L) {
+    constexpr const char* op = "getMd5";
+    checkNullableString(L, 1, op);
+    checkNumber(L, 2, op);
+    checkEnd(L, 3, op);
     StackCheck guard(L, 1);
     std::string digest = getMd5(toString(L, 1), toInt(L, 2));
     lua_pushlstring(L, digest.data(), digest.size());
     return 1;
 }
 
-int lua_getTextSize(lua_State* L) {
-    checkString(L, 1, "getTextSize");
-    checkNumber(L, 2, "getTextSize");
-    checkNumber(L, 3, "getTextSize");
-    checkNumber(L, 4, "getTextSize");
-    checkEnd(L, 5, "getTextSize");
+int w_getTextSize(lua_State* L) {
+    constexpr const char* op = "getTextSize";
+    checkNullableString(L, 1, op);
+    checkNumber(L, 2, op);
+    checkNumber(L, 3, op);
+    checkNumber(L, 4, op);
+    checkEnd(L, 5, op);
     StackCheck guard(L, 2);
     engine::Size size(toFloat(L, 3), toFloat(L, 4));
     getTextSize(toString(L, 1), toInt(L, 2), size);
@@ -127,22 +142,26 @@ int lua_getTextSize(lua_State* L) {
 }
 
 // openHttpUrl and setAutoLockScreen take no notice of extra arguments.
-int lua_openHttpUrl(lua_State* L) {
-    checkString(L, 1, "openHttpUrl");
+int w_openHttpUrl(lua_State* L) {
+    checkNullableString(L, 1, "openHttpUrl");
+    StackCheck guard(L, 0);
     openHttpUrl(toString(L, 1));
     return 0;
 }
 
-int lua_setAutoLockScreen(lua_State* L) {
-    checkBoolean(L, 1, "setAutoLockScreen");
+int w_setAutoLockScreen(lua_State* L) {
+    checkBool(L, 1, "setAutoLockScreen");
+    StackCheck guard(L, 0);
     setAutoLockScreen(toBool(L, 1));
     return 0;
 }
 
-int lua_abLog(lua_State* L) {
-    checkString(L, 1, "abLog", Optional);
-    checkEnd(L, 2, "abLog");
-    if (const char* text = toString(L, 1))
+int w_abLog(lua_State* L) {
+    constexpr const char* op = "abLog";
+    const char* text = optString(L, 1, nullptr, op);
+    checkEnd(L, 2, op);
+    StackCheck guard(L, 0);
+    if (text)
         abLog(text);
     return 0;
 }
@@ -150,21 +169,21 @@ int lua_abLog(lua_State* L) {
 } // namespace
 
 void registerUtilFunctions(lua_State* L) {
-    function(L, "getMenuItem", lua_getMenuItem);
-    function(L, "strHexToDec", lua_strHexToDec);
-    function(L, "getUtf8Char", lua_getUtf8Char);
-    function(L, "makeColor3", lua_makeColor3);
-    function(L, "getFr", lua_getFr);
-    function(L, "_Utf8ToAnsi", lua_Utf8ToAnsi);
-    function(L, "pushAutoReleasePool", lua_pushAutoReleasePool);
-    function(L, "popAutoReleasePool", lua_popAutoReleasePool);
-    function(L, "getRand", lua_getRand);
-    function(L, "int64Add", lua_int64Add);
-    function(L, "getMd5", lua_getMd5);
-    function(L, "getTextSize", lua_getTextSize);
-    function(L, "openHttpUrl", lua_openHttpUrl);
-    function(L, "setAutoLockScreen", lua_setAutoLockScreen);
-    function(L, "abLog", lua_abLog);
+    function(L, "getMenuItem", w_getMenuItem);
+    function(L, "strHexToDec", w_strHexToDec);
+    function(L, "getUtf8Char", w_getUtf8Char);
+    function(L, "makeColor3", w_makeColor3);
+    function(L, "getFr", w_getFr);
+    function(L, "_Utf8ToAnsi", w__Utf8ToAnsi);
+    function(L, "pushAutoReleasePool", w_pushAutoReleasePool);
+    function(L, "popAutoReleasePool", w_popAutoReleasePool);
+    function(L, "getRand", w_getRand);
+    function(L, "int64Add", w_int64Add);
+    function(L, "getMd5", w_getMd5);
+    function(L, "getTextSize", w_getTextSize);
+    function(L, "openHttpUrl", w_openHttpUrl);
+    function(L, "setAutoLockScreen", w_setAutoLockScreen);
+    function(L, "abLog", w_abLog);
 }
 
 } // namespace VELD

@@ -1,7 +1,7 @@
 #include "engine/actions/InstantActions.h"
 
+#include "engine/base/ScriptEngine.h"
 #include "engine/scene/Node.h"
-#include "engine/script/ScriptEngine.h"
 
 namespace engine {
 

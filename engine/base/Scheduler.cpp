@@ -1,6 +1,6 @@
 #include "engine/base/Scheduler.h"
 
-#include "engine/script/ScriptEngine.h"
+#include "engine/base/ScriptEngine.h"
 
 #include <algorithm>
 

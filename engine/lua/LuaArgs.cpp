@@ -52,9 +52,15 @@ void checkClass(lua_State* L, const char* type, const char* op) {
         raiseArgumentError(L, op, &err);
 }
 
-void checkObject(lua_State* L, int index, const char* type, const char* op, Presence presence) {
+void checkObject(lua_State* L, int index, const char* type, const char* op) {
     tolua_Error err;
-    if (!tolua_isusertype(L, index, type, presence, &err))
+    if (!tolua_isusertype(L, index, type, 0, &err))
+        raiseArgumentError(L, op, &err);
+}
+
+void optObject(lua_State* L, int index, const char* type, const char* op) {
+    tolua_Error err;
+    if (!tolua_isusertype(L, index, type, 1, &err))
         raiseArgumentError(L, op, &err);
 }
 
@@ -66,28 +72,64 @@ void checkValue(lua_State* L, int index, const char* type, const char* op) {
     }
 }
 
-void checkNumber(lua_State* L, int index, const char* op, Presence presence) {
+lua_Number checkNumber(lua_State* L, int index, const char* op) {
     tolua_Error err;
-    if (!tolua_isnumber(L, index, presence, &err))
+    if (!tolua_isnumber(L, index, 0, &err))
         raiseArgumentError(L, op, &err);
+    return lua_tonumber(L, index);
 }
 
-void checkString(lua_State* L, int index, const char* op, Presence presence) {
-    tolua_Error err;
-    if (!tolua_isstring(L, index, presence, &err))
-        raiseArgumentError(L, op, &err);
+lua_Number optNumber(lua_State* L, int index, lua_Number def, const char* op) {
+    return lua_isnone(L, index) ? def : checkNumber(L, index, op);
 }
 
-void checkBoolean(lua_State* L, int index, const char* op, Presence presence) {
+bool checkBool(lua_State* L, int index, const char* op) {
     tolua_Error err;
-    if (!tolua_isboolean(L, index, presence, &err))
+    if (!tolua_isboolean(L, index, 0, &err))
         raiseArgumentError(L, op, &err);
+    return lua_toboolean(L, index) != 0;
 }
 
-void checkHandler(lua_State* L, int index, const char* op) {
+bool optBool(lua_State* L, int index, bool def, const char* op) {
+    return lua_isnoneornil(L, index) ? def : checkBool(L, index, op);
+}
+
+const char* checkNullableString(lua_State* L, int index, const char* op, size_t* len) {
     tolua_Error err;
-    if (!isHandler(L, index, &err))
+    if (!tolua_isstring(L, index, 0, &err))
         raiseArgumentError(L, op, &err);
+    if (len)
+        *len = 0;
+    return lua_tolstring(L, index, len);
+}
+
+const char* checkString(lua_State* L, int index, const char* op, size_t* len) {
+    if (lua_isnil(L, index)) {
+        tolua_Error err;
+        err.index = index;
+        err.array = 0;
+        err.type = "string";
+        raiseArgumentError(L, op, &err);
+    }
+    return checkNullableString(L, index, op, len);
+}
+
+const char* optString(lua_State* L, int index, const char* def, const char* op, size_t* len) {
+    if (!lua_isnoneornil(L, index))
+        return checkString(L, index, op, len);
+    if (len)
+        *len = def ? std::strlen(def) : 0;
+    return def;
+}
+
+void checkFunction(lua_State* L, int index, const char* op) {
+    if (lua_isfunction(L, index))
+        return;
+    tolua_Error err;
+    err.index = index;
+    err.array = 0;
+    err.type = "[not function]";
+    raiseArgumentError(L, op, &err);
 }
 
 void checkEnd(lua_State* L, int index, const char* op) {

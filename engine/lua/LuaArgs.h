@@ -1,20 +1,25 @@
-// The helpers every binding of the engine's own classes uses (the engine's counterpart of the
-// runtime's binding header; the engine never includes the runtime's).
-//   check...  raises the argument-error text ("#ferror in function '<name>'.") when the argument
-//             does not fit; every check runs before any work, in argument order.
-//   to...     converts without raising (signed numbers truncate, unsigned ones saturate).
+// The verbs every script binding uses, the engine's and the runtime's alike:
+//   check...  takes a required argument, raising the argument-error text ("#ferror in function
+//             '<op>'.") when it does not fit;
+//   opt...    takes an argument that may be absent, giving the default then (a present argument
+//             must fit, as for check...);
+//   to...     converts a value already checked, without raising;
 //   push...   pushes a result.
-// Lua errors leave a binding by longjmp: no C++ object with a destructor may be alive at a check.
+// `op` is the operation's Lua name, written once per binding function and always the last
+// parameter. Checks run before any work, in argument order; the error texts are built in
+// LuaArgs.cpp and nowhere else. A Lua error leaves a binding by longjmp: no C++ object with a
+// destructor may be alive at a check.
 //
 // Engine objects (everything derived from Object) are handed to Lua as user data holding their
-// Object* address, typed with the most derived registered class name, and never collected.
-// Value types (Point, Size, Rect, colours) are copies owned and collected by Lua.
+// address, typed with the most derived registered class, never collected. Value types (Point,
+// Size, Rect, colours) are copies owned and collected by Lua.
 #pragma once
 
 #include "engine/base/Object.h"
 #include "engine/base/Types.h"
 #include "engine/lua/LuaStack.h"
 
+#include <cstddef>
 #include <string>
 #include <type_traits>
 
@@ -27,27 +32,116 @@ extern "C" {
 namespace engine {
 namespace lua {
 
-enum Presence { Required = 0, Optional = 1 };
-
-// Raisers; they never return.
+// ---- Raisers; they never return.
 [[noreturn]] void raiseArgumentError(lua_State* L, const char* op, tolua_Error* err);
 [[noreturn]] void raiseInvalidSelf(lua_State* L, const char* op);
 
+// Number arguments convert with clampSigned / clampUnsigned (LuaStack.h).
+
+// ---- Checks.
 // Argument 1 of a class-level call (Class:op()) must be the class table itself.
 void checkClass(lua_State* L, const char* type, const char* op);
-// User data of the type or a derived one; nil passes (and converts to nullptr).
-void checkObject(lua_State* L, int index, const char* type, const char* op, Presence presence = Required);
-// A value-type argument (a Point, a Size...): user data of the type; nil is rejected.
-void checkValue(lua_State* L, int index, const char* type, const char* op);
-void checkNumber(lua_State* L, int index, const char* op, Presence presence = Required);
-void checkString(lua_State* L, int index, const char* op, Presence presence = Required);
-void checkBoolean(lua_State* L, int index, const char* op, Presence presence = Required);
-// A function to be kept as a handler; nil or anything else reports "[not function]".
-void checkHandler(lua_State* L, int index, const char* op);
+// User data of the type or one derived from it; nil passes (toObject then gives nullptr).
+void checkObject(lua_State* L, int index, const char* type, const char* op);
+lua_Number checkNumber(lua_State* L, int index, const char* op);
+inline int checkInt(lua_State* L, int index, const char* op) {
+    return clampSigned<int>(checkNumber(L, index, op));
+}
+inline long long checkInt64(lua_State* L, int index, const char* op) {
+    return clampSigned<long long>(checkNumber(L, index, op));
+}
+template <class T = unsigned> T checkUnsigned(lua_State* L, int index, const char* op) {
+    return clampUnsigned<T>(checkNumber(L, index, op));
+}
+inline float checkFloat(lua_State* L, int index, const char* op) {
+    return static_cast<float>(checkNumber(L, index, op));
+}
+bool checkBool(lua_State* L, int index, const char* op);
+// The string (a number counts, as its text); len, when given, gets the byte count. Never null:
+// nil is refused, unlike tolua++'s own check.
+const char* checkString(lua_State* L, int index, const char* op, size_t* len = nullptr);
+// The same, but nil passes as nullptr (tolua++'s rule), for operations that give a result of
+// their own for a missing text.
+const char* checkNullableString(lua_State* L, int index, const char* op, size_t* len = nullptr);
+// A function to be kept as a handler (taken with toHandler once every check has passed); nil or
+// anything else reports the type "[not function]".
+void checkFunction(lua_State* L, int index, const char* op);
 // Nothing at index or after: extra arguments are an error.
 void checkEnd(lua_State* L, int index, const char* op);
 
-// The script name of each value type.
+// ---- Optional arguments: absent gives the default; nil counts as absent for objects, texts and
+// booleans (tolua++ lets nil through for those), and is refused for numbers.
+void optObject(lua_State* L, int index, const char* type, const char* op);
+lua_Number optNumber(lua_State* L, int index, lua_Number def, const char* op);
+inline int optInt(lua_State* L, int index, int def, const char* op) {
+    return lua_isnone(L, index) ? def : checkInt(L, index, op);
+}
+inline long long optInt64(lua_State* L, int index, long long def, const char* op) {
+    return lua_isnone(L, index) ? def : checkInt64(L, index, op);
+}
+template <class T = unsigned> T optUnsigned(lua_State* L, int index, T def, const char* op) {
+    return lua_isnone(L, index) ? def : checkUnsigned<T>(L, index, op);
+}
+inline float optFloat(lua_State* L, int index, float def, const char* op) {
+    return lua_isnone(L, index) ? def : checkFloat(L, index, op);
+}
+bool optBool(lua_State* L, int index, bool def, const char* op);
+const char* optString(lua_State* L, int index, const char* def, const char* op, size_t* len = nullptr);
+
+// ---- Conversions of checked values.
+// The native pointer of the user data at index; nullptr for nil or none.
+template <class T> T* toObject(lua_State* L, int index) {
+    void* address = tolua_tousertype(L, index, nullptr);
+    if constexpr (std::is_base_of<Object, T>::value)
+        return static_cast<T*>(static_cast<Object*>(address));
+    else
+        return static_cast<T*>(address);
+}
+inline lua_Number toNumber(lua_State* L, int index) {
+    return lua_tonumber(L, index);
+}
+inline int toInt(lua_State* L, int index) {
+    return clampSigned<int>(lua_tonumber(L, index));
+}
+inline long long toInt64(lua_State* L, int index) {
+    return clampSigned<long long>(lua_tonumber(L, index));
+}
+template <class T = unsigned> T toUnsigned(lua_State* L, int index) {
+    return clampUnsigned<T>(lua_tonumber(L, index));
+}
+inline float toFloat(lua_State* L, int index) {
+    return static_cast<float>(lua_tonumber(L, index));
+}
+inline bool toBool(lua_State* L, int index) {
+    return lua_toboolean(L, index) != 0;
+}
+// The string at index (numbers as their text); nullptr for anything else.
+inline const char* toString(lua_State* L, int index, size_t* len = nullptr) {
+    return lua_tolstring(L, index, len);
+}
+// Keeps the function at index in the registry and returns the new handler (> 0).
+inline int toHandler(lua_State* L, int index) {
+    lua_pushvalue(L, index);
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+// ---- Self.
+// The object at index 1 of an instance call, once every check has passed; raises the
+// invalid-self text for nil.
+template <class T> T* checkSelf(lua_State* L, const char* op) {
+    T* self = toObject<T>(L, 1);
+    if (!self)
+        raiseInvalidSelf(L, op);
+    return self;
+}
+// The object of an instance call that takes nothing after self.
+template <class T> T* checkOnlySelf(lua_State* L, const char* type, const char* op) {
+    checkObject(L, 1, type, op);
+    checkEnd(L, 2, op);
+    return checkSelf<T>(L, op);
+}
+
+// ---- Value types.
 template <class V> struct ValueType;
 template <> struct ValueType<Point> { static constexpr const char* name = "Point"; };
 template <> struct ValueType<Size> { static constexpr const char* name = "Size"; };
@@ -56,82 +150,64 @@ template <> struct ValueType<Color3B> { static constexpr const char* name = "Col
 template <> struct ValueType<Color4B> { static constexpr const char* name = "Color4B"; };
 template <> struct ValueType<Color4F> { static constexpr const char* name = "Color4F"; };
 
-template <class V> void checkValue(lua_State* L, int index, const char* op) {
-    checkValue(L, index, ValueType<V>::name, op);
-}
-
-// The native pointer of the user data at index; nullptr for nil.
-template <class T> T* toObject(lua_State* L, int index) {
-    void* address = tolua_tousertype(L, index, nullptr);
-    if constexpr (std::is_base_of<Object, T>::value)
-        return static_cast<T*>(static_cast<Object*>(address));
-    else
-        return static_cast<T*>(address);
-}
-
-// The object at index 1 of an instance call, after the checks; raises the invalid-self text for nil.
-template <class T> T* checkSelf(lua_State* L, const char* op) {
-    T* self = toObject<T>(L, 1);
-    if (!self)
-        raiseInvalidSelf(L, op);
-    return self;
-}
-
-// A value-type argument that checkValue accepted; it lives as long as the Lua value does.
+// A value-type argument (a Point, a Size...): user data of the type; nil is refused. The
+// reference lives as long as the Lua value does.
+// A value-type argument that checkValue accepted.
 template <class V> const V& toValue(lua_State* L, int index) {
     return *static_cast<const V*>(tolua_tousertype(L, index, nullptr));
 }
-
-inline int toInt(lua_State* L, int index, int def = 0) {
-    return lua_isnoneornil(L, index) ? def : toSigned<int>(lua_tonumber(L, index));
+void checkValue(lua_State* L, int index, const char* type, const char* op);
+template <class V> const V& checkValue(lua_State* L, int index, const char* op) {
+    checkValue(L, index, ValueType<V>::name, op);
+    return toValue<V>(L, index);
 }
-template <class T = unsigned> T toUInt(lua_State* L, int index, T def = 0) {
-    return lua_isnoneornil(L, index) ? def : toUnsigned<T>(lua_tonumber(L, index));
+// A copy of the value, owned and collected by Lua.
+template <class V> void pushValue(lua_State* L, const V& value) {
+    tolua_pushusertype_and_takeownership(L, new V(value), ValueType<V>::name);
 }
-inline float toFloat(lua_State* L, int index, float def = 0) {
-    return lua_isnoneornil(L, index) ? def : static_cast<float>(lua_tonumber(L, index));
-}
-inline bool toBool(lua_State* L, int index, bool def = false) {
-    return lua_isnoneornil(L, index) ? def : lua_toboolean(L, index) != 0;
-}
-// The string (or number as text) at index; def when absent or nil.
-inline const char* toString(lua_State* L, int index, const char* def = nullptr) {
-    return lua_isnoneornil(L, index) ? def : lua_tostring(L, index);
+// The collector of a Lua-owned value type (given to beginClass).
+template <class V> int collectValue(lua_State* L) {
+    delete static_cast<V*>(tolua_tousertype(L, 1, nullptr));
+    return 0;
 }
 
+// ---- Results.
 inline void pushNumber(lua_State* L, lua_Number value) {
     lua_pushnumber(L, value);
 }
 inline void pushBool(lua_State* L, bool value) {
     lua_pushboolean(L, value ? 1 : 0);
 }
+// nil for nullptr.
+inline void pushString(lua_State* L, const char* value) {
+    if (value)
+        lua_pushstring(L, value);
+    else
+        lua_pushnil(L);
+}
+inline void pushString(lua_State* L, const char* data, size_t length) {
+    lua_pushlstring(L, data, length);
+}
 inline void pushString(lua_State* L, const std::string& value) {
     lua_pushlstring(L, value.data(), value.size());
 }
-
 // An engine object as user data of its most derived registered class (see addObjectType), nil
 // for nullptr; Lua never collects it.
 void pushObject(lua_State* L, Object* object);
-// A native object that is not an engine Object (a singleton service), as user data of the type.
+// A native object that is not an engine Object (a pooled buffer, a singleton service), as user
+// data of the type; nil for nullptr.
 void pushObject(lua_State* L, void* object, const char* type);
-// Forgets the script handle on a native object that is being destroyed: the user datum Lua may
-// still hold then converts to nullptr (as nil does), so a script that kept it gets the invalid-self
-// error instead of reaching freed memory. type names the class (any class of its hierarchy).
+
+// ---- Object lifetimes.
+// Forgets the script handle on a native object that is being destroyed or is going back to its
+// pool: the user datum Lua may still hold then converts to nullptr (as nil does), so a script
+// that kept it gets the invalid-self error instead of reaching freed or reused memory. type
+// names the class (any class of its hierarchy). Works from any coroutine's state.
 void forgetObject(lua_State* L, void* address, const char* type);
-// A copy of the value, owned and collected by Lua.
-template <class V> void pushValue(lua_State* L, const V& value) {
-    tolua_pushusertype_and_takeownership(L, new V(value), ValueType<V>::name);
-}
 
-// The collector of a Lua-owned value type (given to tolua_cclass).
-template <class V> int collectValue(lua_State* L) {
-    delete static_cast<V*>(tolua_tousertype(L, 1, nullptr));
-    return 0;
-}
-
-// Makes a registered class name known to pushObject. A class must be added after its bases; the
-// most recently added class an object belongs to names it. Adding a name twice has no effect;
-// the name must outlive the process (a literal).
+// Makes a registered class name known to pushObject and to the cast check. A class must be added
+// after its bases; the most recently added class an object belongs to names it. Adding a name
+// twice has no effect; the name must outlive the process (a literal).
 void addObjectType(const char* name, bool (*belongs)(Object*));
 template <class T> void addObjectType(const char* name) {
     addObjectType(name, [](Object* object) { return dynamic_cast<T*>(object) != nullptr; });
@@ -140,9 +216,13 @@ template <class T> void addObjectType(const char* name) {
 const char* objectTypeName(Object* object);
 
 // ---- Common shapes of instance operations bound to a member function: argument 1 is user data
-// of `type`, then no argument or one; the checks, the invalid-self text and the stack guard as above.
+// of `type`, then no argument or one; the checks, the invalid-self text and the stack guard.
 template <class M> struct MemberOf;
 template <class T, class R> struct MemberOf<R (T::*)() const> {
+    using Class = T;
+    using Result = R;
+};
+template <class T, class R> struct MemberOf<R (T::*)()> {
     using Class = T;
     using Result = R;
 };
@@ -152,16 +232,10 @@ template <class T, class A> struct MemberOf<void (T::*)(A)> {
     using Argument = std::decay_t<A>;
 };
 
-template <class T> T* checkNoArguments(lua_State* L, const char* type, const char* op) {
-    checkObject(L, 1, type, op);
-    checkEnd(L, 2, op);
-    return checkSelf<T>(L, op);
-}
-
-// obj:op() returning a number or a boolean.
+// obj:op() returning a number or a boolean (a reader that consumes counts too).
 template <auto Get> int bindGetter(lua_State* L, const char* type, const char* op) {
     using Info = MemberOf<decltype(Get)>;
-    auto* self = checkNoArguments<typename Info::Class>(L, type, op);
+    auto* self = checkOnlySelf<typename Info::Class>(L, type, op);
     StackCheck guard(L, 1);
     if constexpr (std::is_same<typename Info::Result, bool>::value)
         pushBool(L, (self->*Get)());
@@ -175,38 +249,39 @@ template <auto Set> int bindSetter(lua_State* L, const char* type, const char* o
     using Info = MemberOf<decltype(Set)>;
     using A = typename Info::Argument;
     checkObject(L, 1, type, op);
+    A value;
     if constexpr (std::is_same<A, bool>::value)
-        checkBoolean(L, 2, op);
+        value = checkBool(L, 2, op);
+    else if constexpr (std::is_floating_point<A>::value)
+        value = static_cast<A>(checkNumber(L, 2, op));
+    else if constexpr (std::is_signed<A>::value)
+        value = clampSigned<A>(checkNumber(L, 2, op));
     else
-        checkNumber(L, 2, op);
+        value = clampUnsigned<A>(checkNumber(L, 2, op));
     checkEnd(L, 3, op);
     auto* self = checkSelf<typename Info::Class>(L, op);
     StackCheck guard(L, 0);
-    if constexpr (std::is_same<A, bool>::value)
-        (self->*Set)(toBool(L, 2));
-    else if constexpr (std::is_floating_point<A>::value)
-        (self->*Set)(static_cast<A>(lua_tonumber(L, 2)));
-    else if constexpr (std::is_signed<A>::value)
-        (self->*Set)(toSigned<A>(lua_tonumber(L, 2)));
-    else
-        (self->*Set)(toUnsigned<A>(lua_tonumber(L, 2)));
+    (self->*Set)(value);
     return 0;
 }
 
 // obj:op() with no result.
 template <auto Do> int bindAction(lua_State* L, const char* type, const char* op) {
-    auto* self = checkNoArguments<typename MemberOf<decltype(Do)>::Class>(L, type, op);
+    auto* self = checkOnlySelf<typename MemberOf<decltype(Do)>::Class>(L, type, op);
     StackCheck guard(L, 0);
     (self->*Do)();
     return 0;
 }
 
-// Registration at the global level: a class table with the type name and its base ("" for none),
-// with a collector for Lua-owned value types only; then its operations.
+// ---- Registration at the global level: a class table with the type name and its base ("" for
+// none), with a collector for Lua-owned value types only; then its operations.
 void beginClass(lua_State* L, const char* type, const char* base, lua_CFunction collector = nullptr);
 void endClass(lua_State* L);
 inline void function(lua_State* L, const char* name, lua_CFunction fn) {
     tolua_function(L, name, fn);
+}
+inline void constant(lua_State* L, const char* name, lua_Number value) {
+    tolua_constant(L, name, value);
 }
 
 } // namespace lua

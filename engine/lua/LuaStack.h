@@ -1,5 +1,5 @@
-// Small helpers shared by every Lua binding: the debug stack check, handler arguments and
-// number conversions that saturate or truncate.
+// What every piece of code that touches a Lua stack shares: the debug stack check and the
+// conversions of Lua numbers to C integers.
 #pragma once
 
 #include <cassert>
@@ -10,7 +10,6 @@
 extern "C" {
 #include <lua.h>
 }
-#include <tolua++.h>
 
 namespace engine {
 namespace lua {
@@ -35,29 +34,10 @@ private:
     StackCheck& operator=(const StackCheck&) = delete;
 };
 
-// The expected type a handler check reports.
-constexpr const char* kHandlerType = "[not function]";
-
-// A handler argument: a function. Nil and other values fail with the type "[not function]".
-inline bool isHandler(lua_State* state, int index, tolua_Error* err) {
-    if (lua_isfunction(state, index))
-        return true;
-    err->index = index;
-    err->array = 0;
-    err->type = kHandlerType;
-    return false;
-}
-
-// Stores the function at index in the registry and returns the new reference (> 0).
-inline int toHandler(lua_State* state, int index) {
-    lua_pushvalue(state, index);
-    return luaL_ref(state, LUA_REGISTRYINDEX);
-}
-
-// A Lua number as an unsigned integer: truncated, negative gives 0, too large the maximum.
-template <class T> T toUnsigned(lua_Number value) {
+// A Lua number as an unsigned integer: truncated, negative (and NaN) gives 0, too large the maximum.
+template <class T> T clampUnsigned(lua_Number value) {
     static_assert(std::is_unsigned<T>::value, "unsigned target");
-    if (!(value > 0)) // also NaN
+    if (!(value > 0))
         return 0;
     if (value >= static_cast<lua_Number>(std::numeric_limits<T>::max()))
         return std::numeric_limits<T>::max();
@@ -66,7 +46,7 @@ template <class T> T toUnsigned(lua_Number value) {
 
 // A Lua number as a signed integer, truncated toward zero; out-of-range values are clamped
 // (and NaN gives 0) instead of being undefined.
-template <class T> T toSigned(lua_Number value) {
+template <class T> T clampSigned(lua_Number value) {
     static_assert(std::is_signed<T>::value && std::is_integral<T>::value, "signed target");
     if (std::isnan(value))
         return 0;

@@ -19,13 +19,13 @@ constexpr const char* kMenuItem = "MenuItem";
 
 // ---- Object
 
-int object_retain(lua_State* L) {
+int w_Object_retain(lua_State* L) {
     return bindAction<&Object::retain>(L, kObject, "retain");
 }
-int object_release(lua_State* L) {
+int w_Object_release(lua_State* L) {
     return bindAction<&Object::release>(L, kObject, "release");
 }
-int object_retainCount(lua_State* L) {
+int w_Object_retainCount(lua_State* L) {
     return bindGetter<&Object::retainCount>(L, kObject, "retainCount");
 }
 
@@ -33,53 +33,55 @@ int object_retainCount(lua_State* L) {
 
 // X:create() for the classes made without arguments.
 template <class T, T* (*Create)()> int createNoArguments(lua_State* L, const char* type) {
-    checkClass(L, type, "create");
-    checkEnd(L, 2, "create");
+    constexpr const char* op = "create";
+    checkClass(L, type, op);
+    checkEnd(L, 2, op);
     StackCheck guard(L, 1);
     pushObject(L, Create());
     return 1;
 }
 
-int node_create(lua_State* L) {
+int w_Node_create(lua_State* L) {
     return createNoArguments<Node, Node::create>(L, kNode);
 }
-int scene_create(lua_State* L) {
+int w_Scene_create(lua_State* L) {
     return createNoArguments<Scene, Scene::create>(L, kScene);
 }
-int layer_create(lua_State* L) {
+int w_Layer_create(lua_State* L) {
     return createNoArguments<Layer, Layer::create>(L, kLayer);
 }
-int menu_create(lua_State* L) {
+int w_Menu_create(lua_State* L) {
     return createNoArguments<Menu, Menu::create>(L, kMenu);
 }
-int menuItem_create(lua_State* L) {
+int w_MenuItem_create(lua_State* L) {
     return createNoArguments<MenuItem, MenuItem::create>(L, kMenuItem);
 }
 
-int node_addChild(lua_State* L) {
+int w_Node_addChild(lua_State* L) {
     constexpr const char* op = "addChild";
     checkObject(L, 1, kNode, op);
     checkObject(L, 2, kNode, op); // nil is refused (and logged) by the node
-    checkNumber(L, 3, op, Optional);
-    checkNumber(L, 4, op, Optional);
+    bool hasZ = !lua_isnone(L, 3), hasTag = !lua_isnone(L, 4);
+    int z = optInt(L, 3, 0, op);
+    int tag = optInt(L, 4, 0, op);
     checkEnd(L, 5, op);
     Node* self = checkSelf<Node>(L, op);
     StackCheck guard(L, 0);
     Node* child = toObject<Node>(L, 2);
-    if (lua_isnone(L, 3))
+    if (!hasZ)
         self->addChild(child);
-    else if (lua_isnone(L, 4))
-        self->addChild(child, toInt(L, 3));
+    else if (!hasTag)
+        self->addChild(child, z);
     else
-        self->addChild(child, toInt(L, 3), toInt(L, 4));
+        self->addChild(child, z, tag);
     return 0;
 }
 
-int node_removeChild(lua_State* L) {
+int w_Node_removeChild(lua_State* L) {
     constexpr const char* op = "removeChild";
     checkObject(L, 1, kNode, op);
     checkObject(L, 2, kNode, op);
-    checkBoolean(L, 3, op);
+    checkBool(L, 3, op);
     checkEnd(L, 4, op);
     Node* self = checkSelf<Node>(L, op);
     StackCheck guard(L, 0);
@@ -87,11 +89,11 @@ int node_removeChild(lua_State* L) {
     return 0;
 }
 
-int node_removeChildByTag(lua_State* L) {
+int w_Node_removeChildByTag(lua_State* L) {
     constexpr const char* op = "removeChildByTag";
     checkObject(L, 1, kNode, op);
     checkNumber(L, 2, op);
-    checkBoolean(L, 3, op);
+    checkBool(L, 3, op);
     checkEnd(L, 4, op);
     Node* self = checkSelf<Node>(L, op);
     StackCheck guard(L, 0);
@@ -99,10 +101,10 @@ int node_removeChildByTag(lua_State* L) {
     return 0;
 }
 
-int node_removeFromParentAndCleanup(lua_State* L) {
+int w_Node_removeFromParentAndCleanup(lua_State* L) {
     constexpr const char* op = "removeFromParentAndCleanup";
     checkObject(L, 1, kNode, op);
-    checkBoolean(L, 2, op);
+    checkBool(L, 2, op);
     checkEnd(L, 3, op);
     Node* self = checkSelf<Node>(L, op);
     StackCheck guard(L, 0);
@@ -110,10 +112,10 @@ int node_removeFromParentAndCleanup(lua_State* L) {
     return 0;
 }
 
-int node_removeAllChildrenWithCleanup(lua_State* L) {
+int w_Node_removeAllChildrenWithCleanup(lua_State* L) {
     constexpr const char* op = "removeAllChildrenWithCleanup";
     checkObject(L, 1, kNode, op);
-    checkBoolean(L, 2, op);
+    checkBool(L, 2, op);
     checkEnd(L, 3, op);
     Node* self = checkSelf<Node>(L, op);
     StackCheck guard(L, 0);
@@ -121,14 +123,14 @@ int node_removeAllChildrenWithCleanup(lua_State* L) {
     return 0;
 }
 
-int node_getParent(lua_State* L) {
-    Node* self = checkNoArguments<Node>(L, kNode, "getParent");
+int w_Node_getParent(lua_State* L) {
+    Node* self = checkOnlySelf<Node>(L, kNode, "getParent");
     StackCheck guard(L, 1);
     pushObject(L, self->getParent());
     return 1;
 }
 
-int node_getChildByTag(lua_State* L) {
+int w_Node_getChildByTag(lua_State* L) {
     constexpr const char* op = "getChildByTag";
     checkObject(L, 1, kNode, op);
     checkNumber(L, 2, op);
@@ -139,13 +141,13 @@ int node_getChildByTag(lua_State* L) {
     return 1;
 }
 
-int node_getChildrenCount(lua_State* L) {
+int w_Node_getChildrenCount(lua_State* L) {
     return bindGetter<&Node::getChildrenCount>(L, kNode, "getChildrenCount");
 }
 
 // A new array each call, so the script may keep it while the tree changes.
-int node_getChildren(lua_State* L) {
-    Node* self = checkNoArguments<Node>(L, kNode, "getChildren");
+int w_Node_getChildren(lua_State* L) {
+    Node* self = checkOnlySelf<Node>(L, kNode, "getChildren");
     StackCheck guard(L, 1);
     const std::vector<Node*>& children = self->getChildren();
     lua_createtable(L, static_cast<int>(children.size()), 0);
@@ -158,7 +160,7 @@ int node_getChildren(lua_State* L) {
 
 // ---- Node: transform and state
 
-int node_setPosition(lua_State* L) {
+int w_Node_setPosition(lua_State* L) {
     constexpr const char* op = "setPosition";
     checkObject(L, 1, kNode, op);
     checkNumber(L, 2, op);
@@ -170,15 +172,15 @@ int node_setPosition(lua_State* L) {
     return 0;
 }
 
-int node_getPosition(lua_State* L) {
-    Node* self = checkNoArguments<Node>(L, kNode, "getPosition");
+int w_Node_getPosition(lua_State* L) {
+    Node* self = checkOnlySelf<Node>(L, kNode, "getPosition");
     StackCheck guard(L, 2);
     pushNumber(L, self->getPosition().x);
     pushNumber(L, self->getPosition().y);
     return 2;
 }
 
-int node_setAnchorPoint(lua_State* L) {
+int w_Node_setAnchorPoint(lua_State* L) {
     constexpr const char* op = "setAnchorPoint";
     checkObject(L, 1, kNode, op);
     checkValue<Point>(L, 2, op);
@@ -189,14 +191,14 @@ int node_setAnchorPoint(lua_State* L) {
     return 0;
 }
 
-int node_getAnchorPoint(lua_State* L) {
-    Node* self = checkNoArguments<Node>(L, kNode, "getAnchorPoint");
+int w_Node_getAnchorPoint(lua_State* L) {
+    Node* self = checkOnlySelf<Node>(L, kNode, "getAnchorPoint");
     StackCheck guard(L, 1);
     pushValue(L, self->getAnchorPoint());
     return 1;
 }
 
-int node_setContentSize(lua_State* L) {
+int w_Node_setContentSize(lua_State* L) {
     constexpr const char* op = "setContentSize";
     checkObject(L, 1, kNode, op);
     checkValue<Size>(L, 2, op);
@@ -207,63 +209,63 @@ int node_setContentSize(lua_State* L) {
     return 0;
 }
 
-int node_getContentSize(lua_State* L) {
-    Node* self = checkNoArguments<Node>(L, kNode, "getContentSize");
+int w_Node_getContentSize(lua_State* L) {
+    Node* self = checkOnlySelf<Node>(L, kNode, "getContentSize");
     StackCheck guard(L, 1);
     pushValue(L, self->getContentSize());
     return 1;
 }
 
-int node_setVisible(lua_State* L) {
+int w_Node_setVisible(lua_State* L) {
     return bindSetter<&Node::setVisible>(L, kNode, "setVisible");
 }
-int node_isVisible(lua_State* L) {
+int w_Node_isVisible(lua_State* L) {
     return bindGetter<&Node::isVisible>(L, kNode, "isVisible");
 }
-int node_setTag(lua_State* L) {
+int w_Node_setTag(lua_State* L) {
     return bindSetter<&Node::setTag>(L, kNode, "setTag");
 }
-int node_getTag(lua_State* L) {
+int w_Node_getTag(lua_State* L) {
     return bindGetter<&Node::getTag>(L, kNode, "getTag");
 }
-int node_setZOrder(lua_State* L) {
+int w_Node_setZOrder(lua_State* L) {
     return bindSetter<&Node::setZOrder>(L, kNode, "setZOrder");
 }
-int node_getZOrder(lua_State* L) {
+int w_Node_getZOrder(lua_State* L) {
     return bindGetter<&Node::getZOrder>(L, kNode, "getZOrder");
 }
-int node_setScale(lua_State* L) {
+int w_Node_setScale(lua_State* L) {
     return bindSetter<&Node::setScale>(L, kNode, "setScale");
 }
-int node_getScale(lua_State* L) {
+int w_Node_getScale(lua_State* L) {
     return bindGetter<&Node::getScale>(L, kNode, "getScale");
 }
-int node_setScaleX(lua_State* L) {
+int w_Node_setScaleX(lua_State* L) {
     return bindSetter<&Node::setScaleX>(L, kNode, "setScaleX");
 }
-int node_getScaleX(lua_State* L) {
+int w_Node_getScaleX(lua_State* L) {
     return bindGetter<&Node::getScaleX>(L, kNode, "getScaleX");
 }
-int node_setScaleY(lua_State* L) {
+int w_Node_setScaleY(lua_State* L) {
     return bindSetter<&Node::setScaleY>(L, kNode, "setScaleY");
 }
-int node_getScaleY(lua_State* L) {
+int w_Node_getScaleY(lua_State* L) {
     return bindGetter<&Node::getScaleY>(L, kNode, "getScaleY");
 }
-int node_setRotation(lua_State* L) {
+int w_Node_setRotation(lua_State* L) {
     return bindSetter<&Node::setRotation>(L, kNode, "setRotation");
 }
-int node_getRotation(lua_State* L) {
+int w_Node_getRotation(lua_State* L) {
     return bindGetter<&Node::getRotation>(L, kNode, "getRotation");
 }
-int node_isRunning(lua_State* L) {
+int w_Node_isRunning(lua_State* L) {
     return bindGetter<&Node::isRunning>(L, kNode, "isRunning");
 }
 
 // ---- Node: geometry
 
-int node_boundingBox(lua_State* L) {
-    Node* self = checkNoArguments<Node>(L, kNode, "boundingBox");
+int w_Node_boundingBox(lua_State* L) {
+    Node* self = checkOnlySelf<Node>(L, kNode, "boundingBox");
     StackCheck guard(L, 1);
     pushValue(L, self->boundingBox());
     return 1;
@@ -279,19 +281,19 @@ template <Point (Node::*Convert)(const Point&) const> int convertPoint(lua_State
     return 1;
 }
 
-int node_convertToNodeSpace(lua_State* L) {
+int w_Node_convertToNodeSpace(lua_State* L) {
     return convertPoint<&Node::convertToNodeSpace>(L, "convertToNodeSpace");
 }
-int node_convertToWorldSpace(lua_State* L) {
+int w_Node_convertToWorldSpace(lua_State* L) {
     return convertPoint<&Node::convertToWorldSpace>(L, "convertToWorldSpace");
 }
 
 // ---- Node: script handler
 
-int node_registerScriptHandler(lua_State* L) {
+int w_Node_registerScriptHandler(lua_State* L) {
     constexpr const char* op = "registerScriptHandler";
     checkObject(L, 1, kNode, op);
-    checkHandler(L, 2, op);
+    checkFunction(L, 2, op);
     checkEnd(L, 3, op);
     Node* self = checkSelf<Node>(L, op);
     StackCheck guard(L, 0);
@@ -299,24 +301,24 @@ int node_registerScriptHandler(lua_State* L) {
     return 0;
 }
 
-int node_unregisterScriptHandler(lua_State* L) {
+int w_Node_unregisterScriptHandler(lua_State* L) {
     return bindAction<&Node::unregisterScriptHandler>(L, kNode, "unregisterScriptHandler");
 }
 
 // ---- Layer
 
-int layer_setTouchEnabled(lua_State* L) {
+int w_Layer_setTouchEnabled(lua_State* L) {
     return bindSetter<&Layer::setTouchEnabled>(L, kLayer, "setTouchEnabled");
 }
 
-int layer_isTouchEnabled(lua_State* L) {
+int w_Layer_isTouchEnabled(lua_State* L) {
     return bindGetter<&Layer::isTouchEnabled>(L, kLayer, "isTouchEnabled");
 }
 
-int layer_registerScriptTouchHandler(lua_State* L) {
+int w_Layer_registerScriptTouchHandler(lua_State* L) {
     constexpr const char* op = "registerScriptTouchHandler";
     checkObject(L, 1, kLayer, op);
-    checkHandler(L, 2, op);
+    checkFunction(L, 2, op);
     checkEnd(L, 3, op);
     Layer* self = checkSelf<Layer>(L, op);
     StackCheck guard(L, 0);
@@ -324,29 +326,27 @@ int layer_registerScriptTouchHandler(lua_State* L) {
     return 0;
 }
 
-int layer_unregisterScriptTouchHandler(lua_State* L) {
+int w_Layer_unregisterScriptTouchHandler(lua_State* L) {
     return bindAction<&Layer::unregisterScriptTouchHandler>(L, kLayer, "unregisterScriptTouchHandler");
 }
 
 // ---- LayerColor
 
 // LayerColor:create(Color4B[, width, height]): without a size, the window's.
-int layerColor_create(lua_State* L) {
+int w_LayerColor_create(lua_State* L) {
     constexpr const char* op = "create";
     checkClass(L, kLayerColor, op);
-    checkValue<Color4B>(L, 2, op);
-    Presence sized = lua_gettop(L) < 3 ? Optional : Required;
-    checkNumber(L, 3, op, sized);
-    checkNumber(L, 4, op, sized);
+    const Color4B& color = checkValue<Color4B>(L, 2, op);
+    bool sized = lua_gettop(L) >= 3;
+    float width = sized ? checkFloat(L, 3, op) : 0;
+    float height = sized ? checkFloat(L, 4, op) : 0;
     checkEnd(L, 5, op);
     StackCheck guard(L, 1);
-    const Color4B& color = toValue<Color4B>(L, 2);
-    pushObject(L,
-               sized == Required ? LayerColor::create(color, toFloat(L, 3), toFloat(L, 4)) : LayerColor::create(color));
+    pushObject(L, sized ? LayerColor::create(color, width, height) : LayerColor::create(color));
     return 1;
 }
 
-int layerColor_setColor(lua_State* L) {
+int w_LayerColor_setColor(lua_State* L) {
     constexpr const char* op = "setColor";
     checkObject(L, 1, kLayerColor, op);
     checkValue<Color3B>(L, 2, op);
@@ -357,43 +357,43 @@ int layerColor_setColor(lua_State* L) {
     return 0;
 }
 
-int layerColor_getColor(lua_State* L) {
-    LayerColor* self = checkNoArguments<LayerColor>(L, kLayerColor, "getColor");
+int w_LayerColor_getColor(lua_State* L) {
+    LayerColor* self = checkOnlySelf<LayerColor>(L, kLayerColor, "getColor");
     StackCheck guard(L, 1);
     pushValue(L, self->getColor());
     return 1;
 }
 
-int layerColor_setOpacity(lua_State* L) {
+int w_LayerColor_setOpacity(lua_State* L) {
     return bindSetter<&LayerColor::setOpacity>(L, kLayerColor, "setOpacity");
 }
 
-int layerColor_getOpacity(lua_State* L) {
+int w_LayerColor_getOpacity(lua_State* L) {
     return bindGetter<&LayerColor::getOpacity>(L, kLayerColor, "getOpacity");
 }
 
 // ---- Menu and MenuItem
 
-int menu_setEnabled(lua_State* L) {
+int w_Menu_setEnabled(lua_State* L) {
     return bindSetter<&Menu::setEnabled>(L, kMenu, "setEnabled");
 }
 
-int menu_isEnabled(lua_State* L) {
+int w_Menu_isEnabled(lua_State* L) {
     return bindGetter<&Menu::isEnabled>(L, kMenu, "isEnabled");
 }
 
-int menuItem_setEnabled(lua_State* L) {
+int w_MenuItem_setEnabled(lua_State* L) {
     return bindSetter<&MenuItem::setEnabled>(L, kMenuItem, "setEnabled");
 }
 
-int menuItem_isEnabled(lua_State* L) {
+int w_MenuItem_isEnabled(lua_State* L) {
     return bindGetter<&MenuItem::isEnabled>(L, kMenuItem, "isEnabled");
 }
 
-int menuItem_registerScriptTapHandler(lua_State* L) {
+int w_MenuItem_registerScriptTapHandler(lua_State* L) {
     constexpr const char* op = "registerScriptTapHandler";
     checkObject(L, 1, kMenuItem, op);
-    checkHandler(L, 2, op);
+    checkFunction(L, 2, op);
     checkEnd(L, 3, op);
     MenuItem* self = checkSelf<MenuItem>(L, op);
     StackCheck guard(L, 0);
@@ -401,7 +401,7 @@ int menuItem_registerScriptTapHandler(lua_State* L) {
     return 0;
 }
 
-int menuItem_unregisterScriptTapHandler(lua_State* L) {
+int w_MenuItem_unregisterScriptTapHandler(lua_State* L) {
     return bindAction<&MenuItem::unregisterScriptTapHandler>(L, kMenuItem, "unregisterScriptTapHandler");
 }
 
@@ -417,82 +417,82 @@ void registerNodeClasses(lua_State* L) {
     addObjectType<MenuItem>(kMenuItem);
 
     beginClass(L, kObject, "");
-    function(L, "retain", object_retain);
-    function(L, "release", object_release);
-    function(L, "retainCount", object_retainCount);
+    function(L, "retain", w_Object_retain);
+    function(L, "release", w_Object_release);
+    function(L, "retainCount", w_Object_retainCount);
     endClass(L);
 
     beginClass(L, kNode, kObject);
-    function(L, "create", node_create);
-    function(L, "addChild", node_addChild);
-    function(L, "removeChild", node_removeChild);
-    function(L, "removeChildByTag", node_removeChildByTag);
-    function(L, "removeFromParentAndCleanup", node_removeFromParentAndCleanup);
-    function(L, "removeAllChildrenWithCleanup", node_removeAllChildrenWithCleanup);
-    function(L, "getParent", node_getParent);
-    function(L, "getChildByTag", node_getChildByTag);
-    function(L, "getChildrenCount", node_getChildrenCount);
-    function(L, "getChildren", node_getChildren);
-    function(L, "setPosition", node_setPosition);
-    function(L, "getPosition", node_getPosition);
-    function(L, "setAnchorPoint", node_setAnchorPoint);
-    function(L, "getAnchorPoint", node_getAnchorPoint);
-    function(L, "setContentSize", node_setContentSize);
-    function(L, "getContentSize", node_getContentSize);
-    function(L, "setVisible", node_setVisible);
-    function(L, "isVisible", node_isVisible);
-    function(L, "setTag", node_setTag);
-    function(L, "getTag", node_getTag);
-    function(L, "setZOrder", node_setZOrder);
-    function(L, "getZOrder", node_getZOrder);
-    function(L, "setScale", node_setScale);
-    function(L, "getScale", node_getScale);
-    function(L, "setScaleX", node_setScaleX);
-    function(L, "getScaleX", node_getScaleX);
-    function(L, "setScaleY", node_setScaleY);
-    function(L, "getScaleY", node_getScaleY);
-    function(L, "setRotation", node_setRotation);
-    function(L, "getRotation", node_getRotation);
-    function(L, "isRunning", node_isRunning);
-    function(L, "boundingBox", node_boundingBox);
-    function(L, "convertToNodeSpace", node_convertToNodeSpace);
-    function(L, "convertToWorldSpace", node_convertToWorldSpace);
-    function(L, "registerScriptHandler", node_registerScriptHandler);
-    function(L, "unregisterScriptHandler", node_unregisterScriptHandler);
+    function(L, "create", w_Node_create);
+    function(L, "addChild", w_Node_addChild);
+    function(L, "removeChild", w_Node_removeChild);
+    function(L, "removeChildByTag", w_Node_removeChildByTag);
+    function(L, "removeFromParentAndCleanup", w_Node_removeFromParentAndCleanup);
+    function(L, "removeAllChildrenWithCleanup", w_Node_removeAllChildrenWithCleanup);
+    function(L, "getParent", w_Node_getParent);
+    function(L, "getChildByTag", w_Node_getChildByTag);
+    function(L, "getChildrenCount", w_Node_getChildrenCount);
+    function(L, "getChildren", w_Node_getChildren);
+    function(L, "setPosition", w_Node_setPosition);
+    function(L, "getPosition", w_Node_getPosition);
+    function(L, "setAnchorPoint", w_Node_setAnchorPoint);
+    function(L, "getAnchorPoint", w_Node_getAnchorPoint);
+    function(L, "setContentSize", w_Node_setContentSize);
+    function(L, "getContentSize", w_Node_getContentSize);
+    function(L, "setVisible", w_Node_setVisible);
+    function(L, "isVisible", w_Node_isVisible);
+    function(L, "setTag", w_Node_setTag);
+    function(L, "getTag", w_Node_getTag);
+    function(L, "setZOrder", w_Node_setZOrder);
+    function(L, "getZOrder", w_Node_getZOrder);
+    function(L, "setScale", w_Node_setScale);
+    function(L, "getScale", w_Node_getScale);
+    function(L, "setScaleX", w_Node_setScaleX);
+    function(L, "getScaleX", w_Node_getScaleX);
+    function(L, "setScaleY", w_Node_setScaleY);
+    function(L, "getScaleY", w_Node_getScaleY);
+    function(L, "setRotation", w_Node_setRotation);
+    function(L, "getRotation", w_Node_getRotation);
+    function(L, "isRunning", w_Node_isRunning);
+    function(L, "boundingBox", w_Node_boundingBox);
+    function(L, "convertToNodeSpace", w_Node_convertToNodeSpace);
+    function(L, "convertToWorldSpace", w_Node_convertToWorldSpace);
+    function(L, "registerScriptHandler", w_Node_registerScriptHandler);
+    function(L, "unregisterScriptHandler", w_Node_unregisterScriptHandler);
     endClass(L);
 
     beginClass(L, kScene, kNode);
-    function(L, "create", scene_create);
+    function(L, "create", w_Scene_create);
     endClass(L);
 
     beginClass(L, kLayer, kNode);
-    function(L, "create", layer_create);
-    function(L, "setTouchEnabled", layer_setTouchEnabled);
-    function(L, "isTouchEnabled", layer_isTouchEnabled);
-    function(L, "registerScriptTouchHandler", layer_registerScriptTouchHandler);
-    function(L, "unregisterScriptTouchHandler", layer_unregisterScriptTouchHandler);
+    function(L, "create", w_Layer_create);
+    function(L, "setTouchEnabled", w_Layer_setTouchEnabled);
+    function(L, "isTouchEnabled", w_Layer_isTouchEnabled);
+    function(L, "registerScriptTouchHandler", w_Layer_registerScriptTouchHandler);
+    function(L, "unregisterScriptTouchHandler", w_Layer_unregisterScriptTouchHandler);
     endClass(L);
 
     beginClass(L, kLayerColor, kLayer);
-    function(L, "create", layerColor_create);
-    function(L, "setColor", layerColor_setColor);
-    function(L, "getColor", layerColor_getColor);
-    function(L, "setOpacity", layerColor_setOpacity);
-    function(L, "getOpacity", layerColor_getOpacity);
+    function(L, "create", w_LayerColor_create);
+    function(L, "setColor", w_LayerColor_setColor);
+    function(L, "getColor", w_LayerColor_getColor);
+    function(L, "setOpacity", w_LayerColor_setOpacity);
+    function(L, "getOpacity", w_LayerColor_getOpacity);
     endClass(L);
 
     beginClass(L, kMenu, kLayer);
-    function(L, "create", menu_create);
-    function(L, "setEnabled", menu_setEnabled);
-    function(L, "isEnabled", menu_isEnabled);
+    function(L, "create", w_Menu_create);
+    function(L, "setEnabled", w_Menu_setEnabled);
+    function(L, "isEnabled", w_Menu_isEnabled);
     endClass(L);
 
     beginClass(L, kMenuItem, kNode);
-    function(L, "create", menuItem_create);
-    function(L, "setEnabled", menuItem_setEnabled);
-    function(L, "isEnabled", menuItem_isEnabled);
-    function(L, "registerScriptTapHandler", menuItem_registerScriptTapHandler);
-    function(L, "unregisterScriptTapHandler", menuItem_unregisterScriptTapHandler);
+    function(L, "create", w_MenuItem_create);
+    function(L, "setEnabled", w_MenuItem_setEnabled);
+    function(L, "isEnabled", w_MenuItem_isEnabled);
+    function(L, "registerScriptTapHandler", w_MenuItem_registerScriptTapHandler);
+    function(L, "unregisterScriptTapHandler", w_MenuItem_unregisterScriptTapHandler);
     endClass(L);
 }
 

@@ -15,7 +15,7 @@ template <> float fieldFromNumber<float>(lua_Number value) {
     return static_cast<float>(value);
 }
 template <> uint8_t fieldFromNumber<uint8_t>(lua_Number value) {
-    return toUnsigned<uint8_t>(value);
+    return clampUnsigned<uint8_t>(value);
 }
 
 template <class V, class F, F V::*Member> F& member(V& value) {
@@ -36,6 +36,7 @@ float& rectHeight(Rect& r) {
 
 template <class V, class F, F& (*Ref)(V&), const char* Name> int getField(lua_State* L) {
     V* self = checkSelf<V>(L, Name);
+    StackCheck guard(L, 1);
     pushNumber(L, Ref(*self));
     return 1;
 }
@@ -43,6 +44,7 @@ template <class V, class F, F& (*Ref)(V&), const char* Name> int getField(lua_St
 template <class V, class F, F& (*Ref)(V&), const char* Name> int setField(lua_State* L) {
     checkNumber(L, 2, Name);
     V* self = checkSelf<V>(L, Name);
+    StackCheck guard(L, 0);
     Ref(*self) = fieldFromNumber<F>(lua_tonumber(L, 2));
     return 0;
 }
@@ -55,9 +57,9 @@ template <class V, class F, F& (*Ref)(V&), const char* Name> void field(lua_Stat
 template <class V> void checkConstruction(lua_State* L, int count) {
     const char* op = ValueType<V>::name;
     checkClass(L, op, op);
-    Presence presence = lua_gettop(L) < 2 ? Optional : Required;
-    for (int i = 0; i < count; ++i)
-        checkNumber(L, 2 + i, op, presence);
+    if (lua_gettop(L) >= 2)
+        for (int i = 0; i < count; ++i)
+            checkNumber(L, 2 + i, op);
     checkEnd(L, 2 + count, op);
 }
 
@@ -85,14 +87,15 @@ int newRect(lua_State* L) {
 int newColor3B(lua_State* L) {
     checkConstruction<Color3B>(L, 3);
     StackCheck guard(L, 1);
-    pushValue(L, Color3B(toUInt<uint8_t>(L, 2), toUInt<uint8_t>(L, 3), toUInt<uint8_t>(L, 4)));
+    pushValue(L, Color3B(toUnsigned<uint8_t>(L, 2), toUnsigned<uint8_t>(L, 3), toUnsigned<uint8_t>(L, 4)));
     return 1;
 }
 
 int newColor4B(lua_State* L) {
     checkConstruction<Color4B>(L, 4);
     StackCheck guard(L, 1);
-    pushValue(L, Color4B(toUInt<uint8_t>(L, 2), toUInt<uint8_t>(L, 3), toUInt<uint8_t>(L, 4), toUInt<uint8_t>(L, 5)));
+    pushValue(L, Color4B(toUnsigned<uint8_t>(L, 2), toUnsigned<uint8_t>(L, 3), toUnsigned<uint8_t>(L, 4),
+                         toUnsigned<uint8_t>(L, 5)));
     return 1;
 }
 

@@ -1,7 +1,7 @@
 #include "engine/scene/Menu.h"
 
 #include "engine/base/Director.h"
-#include "engine/script/ScriptEngine.h"
+#include "engine/base/ScriptEngine.h"
 
 namespace engine {
 

@@ -90,7 +90,7 @@ int touch(lua_State* L) {
     int phase = luaL_checkoption(L, 1, nullptr, phases);
     InputEvent event{InputEvent::Kind::Touch};
     event.phase = values[phase];
-    event.id = static_cast<int>(luaL_checknumber(L, 2));
+    event.id = engine::lua::clampSigned<int>(luaL_checknumber(L, 2));
     event.x = static_cast<float>(luaL_checknumber(L, 3));
     event.y = static_cast<float>(luaL_checknumber(L, 4));
     host().pendingInput.push_back(event);
@@ -115,13 +115,13 @@ int screenshot(lua_State* L) {
 
 int quit(lua_State* L) {
     host().quitRequested = true;
-    host().quitStatus = static_cast<int>(luaL_optnumber(L, 1, 0));
+    host().quitStatus = engine::lua::clampSigned<int>(luaL_optnumber(L, 1, 0));
     return 0;
 }
 
 // sim.javaText(type, text): an incoming text message, the text taken as already converted.
 int javaText(lua_State* L) {
-    int type = engine::lua::toSigned<int>(luaL_checknumber(L, 1));
+    int type = engine::lua::clampSigned<int>(luaL_checknumber(L, 1));
     size_t length = 0;
     const char* text = luaL_checklstring(L, 2, &length);
     g_javaMessages.push_back({host().pendingInput.size(), true, type, std::string(text, length), 0});
@@ -130,8 +130,8 @@ int javaText(lua_State* L) {
 
 // sim.javaInt(type, v): an incoming integer message.
 int javaInt(lua_State* L) {
-    int type = engine::lua::toSigned<int>(luaL_checknumber(L, 1));
-    int value = engine::lua::toSigned<int>(luaL_checknumber(L, 2));
+    int type = engine::lua::clampSigned<int>(luaL_checknumber(L, 1));
+    int value = engine::lua::clampSigned<int>(luaL_checknumber(L, 2));
     g_javaMessages.push_back({host().pendingInput.size(), false, type, std::string(), value});
     return 0;
 }

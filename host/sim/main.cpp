@@ -5,7 +5,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 #include <cerrno>
 #include <chrono>

@@ -6,7 +6,7 @@
 #include "platform/jni/JavaNames.h"
 #include "platform/log/AndroidLog.h"
 
-#include "engine/platform/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 #include <jni.h>
 

@@ -4,7 +4,8 @@
 #include "platform/xml/Xml.h"
 #include "platform/xml/XmlModule.h"
 
-#include "engine/platform/FileUtils.h"
+#include "engine/files/FileUtils.h"
+#include "engine/lua/LuaStack.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -19,6 +20,8 @@ extern "C" {
 namespace VELD {
 
 namespace {
+
+using engine::lua::StackCheck;
 
 constexpr const char* kElementMeta = "veld.xml.element";
 constexpr const char* kIndent = "  ";
@@ -317,7 +320,7 @@ bool saveFile(lua_State* L, const char* name) {
     return true;
 }
 
-int xml_load(lua_State* L) {
+int w_xml_load(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
     openCodes(L);
     if (!pushFileDocument(L, name))
@@ -325,7 +328,7 @@ int xml_load(lua_State* L) {
     return 1;
 }
 
-int xml_eval(lua_State* L) {
+int w_xml_eval(lua_State* L) {
     size_t size = 0;
     const char* text = luaL_checklstring(L, 1, &size);
     openCodes(L);
@@ -334,7 +337,7 @@ int xml_eval(lua_State* L) {
     return 1;
 }
 
-int xml_str(lua_State* L) {
+int w_xml_str(lua_State* L) {
     int indentLevel = static_cast<int>(luaL_optinteger(L, 2, 0));
     const char* tag = luaL_optstring(L, 3, nullptr);
     openCodes(L);
@@ -347,7 +350,7 @@ int xml_str(lua_State* L) {
     return 1;
 }
 
-int xml_save(lua_State* L) {
+int w_xml_save(lua_State* L) {
     const char* name = luaL_checkstring(L, 2);
     openCodes(L);
     if (!saveFile(L, name))
@@ -406,7 +409,7 @@ int findIn(lua_State* L, int table, const char* tag, const char* key, const char
     }
 }
 
-int xml_find(lua_State* L) {
+int w_xml_find(lua_State* L) {
     const char* tag = luaL_optstring(L, 2, nullptr);
     const char* key = luaL_optstring(L, 3, nullptr);
     const char* value = luaL_optstring(L, 4, nullptr);
@@ -424,7 +427,7 @@ int xml_find(lua_State* L) {
     return 1;
 }
 
-int xml_new(lua_State* L) {
+int w_xml_new(lua_State* L) {
     if (lua_istable(L, 1)) {
         lua_settop(L, 1);
         setElementMeta(L, 1);
@@ -434,16 +437,17 @@ int xml_new(lua_State* L) {
     return 1;
 }
 
-int xml_append(lua_State* L) {
+int w_xml_append(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
     const char* tag = luaL_optstring(L, 2, nullptr);
+    StackCheck guard(L, 1);
     pushElement(L, tag);
     lua_pushvalue(L, -1);
     appendChild(L, 1);
     return 1;
 }
 
-int xml_tag(lua_State* L) {
+int w_xml_tag(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
     if (lua_gettop(L) >= 2) {
         luaL_optstring(L, 2, nullptr);
@@ -455,20 +459,21 @@ int xml_tag(lua_State* L) {
     return 1;
 }
 
-int xml_registerCode(lua_State* L) {
+int w_xml_registerCode(lua_State* L) {
     size_t decodedSize = 0, encodedSize = 0;
     const char* decoded = luaL_checklstring(L, 1, &decodedSize);
     const char* encoded = luaL_checklstring(L, 2, &encodedSize);
     luaL_argcheck(L, decodedSize > 0, 1, "empty text");
     luaL_argcheck(L, encodedSize > 0, 2, "empty text");
+    StackCheck guard(L, 0);
     openCodes(L).add(std::string(decoded, decodedSize), std::string(encoded, encodedSize));
     return 0;
 }
 
 const luaL_Reg kFunctions[] = {
-    {"load", xml_load},     {"eval", xml_eval}, {"str", xml_str},
-    {"save", xml_save},     {"find", xml_find}, {"new", xml_new},
-    {"append", xml_append}, {"tag", xml_tag},   {"registerCode", xml_registerCode},
+    {"load", w_xml_load},     {"eval", w_xml_eval}, {"str", w_xml_str},
+    {"save", w_xml_save},     {"find", w_xml_find}, {"new", w_xml_new},
+    {"append", w_xml_append}, {"tag", w_xml_tag},   {"registerCode", w_xml_registerCode},
     {nullptr, nullptr},
 };
 
@@ -485,7 +490,7 @@ void registerXmlModule(lua_State* L) {
     lua_setfield(L, -2, "TAG");
     lua_pushvalue(L, -1);
     lua_setfield(L, -3, "__index");
-    lua_pushcfunction(L, xml_str);
+    lua_pushcfunction(L, w_xml_str);
     lua_setfield(L, -3, "__tostring");
     lua_pop(L, 2);
 }

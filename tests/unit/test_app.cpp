@@ -8,7 +8,7 @@
 #include "engine/base/Application.h"
 #include "engine/base/Director.h"
 #include "engine/base/Time.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/files/FileUtils.h"
 #include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>

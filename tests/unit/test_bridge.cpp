@@ -11,7 +11,7 @@
 #include "script/GLuaExt.h"
 
 #include "engine/base/Time.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "script/GLuaExt.h"
 #include "script/Wren_luax.h"
 
-#include "engine/platform/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "script/GLuaExt.h"
 
 #include "engine/base/Director.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "files/Wren_file_utils.h"
 #include "script/GLuaExt.h"
 
-#include "engine/platform/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "script/GLuaExt.h"
 
 #include "engine/lua/LuaEngine.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -74,13 +74,14 @@ TEST_F(LuaEngineTest, HandlerArgumentsArriveInOrder) {
     EXPECT_EQ(global("got"), "x|true|3");
 }
 
-TEST_F(LuaEngineTest, FailingHandlerLogsOnceAndLeavesAnEmptyStack) {
+TEST_F(LuaEngineTest, FailingHandlerLogsOnceAndKeepsTheCallersStack) {
     VELD::GLuaExt::executeLuaString("function h() error('boom') end");
     int handler = handlerFor("h");
     lua_pushnumber(L, 1); // something of the caller's own below the call
     lua_pushnumber(L, 2);
     EXPECT_EQ(VELD::GLuaExt::callHandler(handler, 1), 0);
-    EXPECT_EQ(lua_gettop(L), 0);
+    ASSERT_EQ(lua_gettop(L), 1); // the argument is gone, the caller's value stays
+    EXPECT_EQ(lua_tonumber(L, 1), 1);
     auto lines = log.all();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("[LUA ERROR] ", 0), 0u);

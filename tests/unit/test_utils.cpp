@@ -10,7 +10,7 @@
 #include "engine/base/Collections.h"
 #include "engine/base/Object.h"
 #include "engine/base/Time.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/files/FileUtils.h"
 #include "engine/scene/Menu.h"
 #include "engine/services/SoundEngine.h"
 

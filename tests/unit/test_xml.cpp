@@ -4,7 +4,7 @@
 #include "platform/xml/Xml.h"
 #include "platform/xml/XmlModule.h"
 
-#include "engine/platform/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 #include <gtest/gtest.h>
 

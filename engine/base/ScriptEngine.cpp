@@ -1,4 +1,4 @@
-#include "engine/script/ScriptEngine.h"
+#include "engine/base/ScriptEngine.h"
 
 namespace engine {
 

@@ -1,0 +1,55 @@
+// Shapes shared by the xbuf and ProtoPack bindings: integer writers and the string arguments
+// and results of both classes.
+#pragma once
+
+#include "engine/lua/LuaArgs.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+
+namespace VELD {
+namespace buffer_lua {
+
+using namespace engine::lua;
+
+// The longest string one script read takes from a buffer or a packet field.
+constexpr uint32_t kMaxStringRead = 4096;
+
+// obj:op(n) of an integer writer or setter: n saturates into 32 bits (64 for a 64-bit writer)
+// and is then cut to the width the member takes.
+template <auto Write> int bindIntegerWriter(lua_State* L, const char* type, const char* op) {
+    using Info = MemberOf<decltype(Write)>;
+    using A = typename Info::Argument;
+    checkObject(L, 1, type, op);
+    lua_Number n = checkNumber(L, 2, op);
+    checkEnd(L, 3, op);
+    auto* self = checkSelf<typename Info::Class>(L, op);
+    StackCheck guard(L, 0);
+    if constexpr (sizeof(A) > sizeof(uint32_t))
+        (self->*Write)(clampUnsigned<uint64_t>(n));
+    else
+        (self->*Write)(static_cast<A>(clampUnsigned<uint32_t>(n)));
+    return 0;
+}
+
+// The text and count of obj:writeString(s, n): n bytes of s, where n may reach #s + 1 (Lua keeps a
+// zero byte after every string) but never further; a nil s counts as "".
+struct StringArgument {
+    const uint8_t* bytes;
+    uint64_t limit; // #s + 1
+};
+inline StringArgument checkStringArgument(lua_State* L, int index, const char* op) {
+    size_t length = 0;
+    const char* text = checkNullableString(L, index, op, &length);
+    return {reinterpret_cast<const uint8_t*>(text ? text : ""), static_cast<uint64_t>(length) + 1};
+}
+
+// Pushes what a string read left in scratch (kMaxStringRead + 1 bytes, the last one zero): up to
+// its first zero byte.
+inline void pushStringRead(lua_State* L, const uint8_t* scratch) {
+    lua_pushstring(L, reinterpret_cast<const char*>(scratch));
+}
+
+} // namespace buffer_lua
+} // namespace VELD
