@@ -9,6 +9,8 @@ namespace lua {
 void registerValueTypes(lua_State* L);      // lua_engine_values.cpp
 void registerNodeClasses(lua_State* L);     // lua_engine_nodes.cpp
 void registerDirectorClasses(lua_State* L); // lua_engine_director.cpp
+void registerActionClasses(lua_State* L);   // lua_engine_actions.cpp
+void registerEffectClasses(lua_State* L);   // lua_engine_effects.cpp
 } // namespace lua
 
 void registerEngineBindings(lua_State* state) {
@@ -18,6 +20,8 @@ void registerEngineBindings(lua_State* state) {
     lua::registerValueTypes(state);
     lua::registerNodeClasses(state); // Object first: every engine class derives from it
     lua::registerDirectorClasses(state);
+    lua::registerActionClasses(state);
+    lua::registerEffectClasses(state);
     tolua_endmodule(state);
 }
 

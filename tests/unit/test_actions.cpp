@@ -8,6 +8,8 @@
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Director.h"
 #include "engine/base/Time.h"
+#include "engine/lua/LuaArgs.h"
+#include "engine/lua/LuaEngine.h"
 #include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +339,92 @@ TEST_F(Actions, CallbackRemovesEverything) {
     frames(2);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(m_scene->getChildrenCount(), 0u);
+}
+
+// ---- Script functions
+
+// The same frame loop with a Lua engine installed; the script finds the scene in the global `scene`.
+class ScriptActions : public Actions {
+protected:
+    void SetUp() override {
+        Actions::SetUp();
+        m_lua = new LuaEngine;
+        ScriptEngineManager::sharedManager()->setScriptEngine(m_lua);
+        lua_State* L = m_lua->getLuaState();
+        lua::pushObject(L, m_scene);
+        lua_setglobal(L, "scene");
+    }
+    void TearDown() override { ScriptEngineManager::sharedManager()->removeScriptEngine(); }
+
+    void run(const char* code) {
+        std::string error;
+        ASSERT_EQ(m_lua->runString(code, &error), 0) << error;
+    }
+    double number(const char* name) {
+        lua_State* L = m_lua->getLuaState();
+        lua_getglobal(L, name);
+        double value = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        return value;
+    }
+    // The references the registry holds.
+    int registryReferences() {
+        lua_State* L = m_lua->getLuaState();
+        int count = 0;
+        lua_pushnil(L);
+        while (lua_next(L, LUA_REGISTRYINDEX)) {
+            count += lua_type(L, -2) == LUA_TNUMBER && lua_isfunction(L, -1);
+            lua_pop(L, 1);
+        }
+        return count;
+    }
+
+    LuaEngine* m_lua = nullptr;
+};
+
+TEST_F(ScriptActions, RaisingFunctionIsLoggedOnceAndTheSequenceGoesOn) {
+    test::LogCapture log;
+    run("hits = 0\n"
+        "local node = Node:create()\n"
+        "scene:addChild(node)\n"
+        "node:runAction(Sequence:create(CallFunc:create(function() error('boom') end),\n"
+        "    CallFunc:create(function(n) hits = hits + (n == node and 1 or 100) end)))");
+    frames(3);
+    EXPECT_EQ(number("hits"), 1);
+    auto lines = log.all();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("[LUA ERROR] ", 0), 0u);
+    EXPECT_NE(lines[0].find("boom"), std::string::npos);
+}
+
+TEST_F(ScriptActions, ActionsStartedInsideCoroutines) {
+    // The coroutines are referenced nowhere else and collected before the functions run.
+    run("calls = 0\n"
+        "local function start()\n"
+        "    local node = Node:create()\n"
+        "    scene:addChild(node)\n"
+        "    node:runAction(Sequence:create(DelayTime:create(0.1),\n"
+        "        CallFunc:create(function(n) calls = calls + (n == node and 1 or 100) end)))\n"
+        "    coroutine.yield()\n"
+        "end\n"
+        "coroutine.resume(coroutine.create(start))\n"
+        "coroutine.wrap(start)()\n"
+        "collectgarbage('collect')");
+    frames(5);
+    EXPECT_EQ(number("calls"), 2);
+    EXPECT_EQ(lua_gettop(m_lua->getLuaState()), 0);
+}
+
+TEST_F(ScriptActions, FunctionReferencesAreGivenBackWithTheirActions) {
+    int before = registryReferences();
+    run("for i = 1, 50 do CallFunc:create(function() end) end\n"
+        "kept = CallFunc:create(function() end)\n"
+        "kept:retain()");
+    EXPECT_EQ(registryReferences(), before + 51);
+    frames(1); // the pool lets the unkept ones go
+    EXPECT_EQ(registryReferences(), before + 1);
+    run("kept:release()");
+    EXPECT_EQ(registryReferences(), before);
 }
 
 } // namespace
