@@ -20,20 +20,23 @@ release: deps
 	@cmake --build $(RELEASE) -j $(JOBS)
 
 asan: deps
-	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DVELD_SANITIZE=ON > /dev/null
+	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DVELD_SANITIZE=ON -DVELD_WERROR=ON > /dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 
 run: release
 	$(RELEASE)/host/sim/veld-sim --headless --seconds 10 examples/hello
 
 # A JVM does not run with the sanitizers' runtime preloaded: the Java suite loads a plain libveld.
+# The same plain build runs the Lua suites again: the sanitizers never reuse an address, so a
+# stale handle on a freed object only shows where the allocator does.
 java: deps
-	@cmake -S . -B $(JAVA) -DCMAKE_BUILD_TYPE=Debug -DVELD_TESTS=OFF -DVELD_JAVA_TESTS=ON > /dev/null
-	@cmake --build $(JAVA) -j $(JOBS) --target java_suite
+	@cmake -S . -B $(JAVA) -DCMAKE_BUILD_TYPE=Debug -DVELD_WERROR=ON -DVELD_TESTS=ON -DVELD_JAVA_TESTS=ON > /dev/null
+	@cmake --build $(JAVA) -j $(JOBS) --target java_suite veld-sim veld-net-peer
 
 test: asan java
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
-	cd $(JAVA) && ctest --output-on-failure -L java
+	cd $(JAVA) && ctest --output-on-failure -j $(JOBS) -L 'java|lua'
+
 
 bench: deps
 	@cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVELD_TESTS=OFF -DVELD_BENCH=ON > /dev/null

@@ -1,7 +1,7 @@
 #include "net/GSession.h"
 
 #include "script/GLuaExt.h"
-#include "util/Clock.h"
+#include "clock/Clock.h"
 
 #include "engine/base/Log.h"
 

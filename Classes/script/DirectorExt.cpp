@@ -1,7 +1,7 @@
 #include "script/DirectorExt.h"
 
 #include "script/GLuaExt.h"
-#include "util/Clock.h"
+#include "clock/Clock.h"
 
 #include "engine/base/Director.h"
 #include "engine/scene/Scene.h"

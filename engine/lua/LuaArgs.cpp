@@ -1,8 +1,11 @@
 #include "engine/lua/LuaArgs.h"
 
+#include "engine/base/Log.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -13,6 +16,7 @@ namespace {
 struct ObjectType {
     const char* name;
     bool (*belongs)(Object*);
+    ScriptOwnership ownership;
 };
 
 // In order of addition (bases first); touched on the GL thread only.
@@ -21,11 +25,50 @@ std::vector<ObjectType>& objectTypes() {
     return types;
 }
 
-bool isObjectTypeName(const char* name) {
+const ObjectType* findObjectType(const char* name) {
     for (const ObjectType& type : objectTypes())
         if (std::strcmp(type.name, name) == 0)
-            return true;
-    return false;
+            return &type;
+    return nullptr;
+}
+
+const ObjectType* mostDerivedType(Object* object) {
+    const std::vector<ObjectType>& types = objectTypes();
+    for (auto it = types.rbegin(); it != types.rend(); ++it)
+        if (it->belongs(object))
+            return &*it;
+    return nullptr;
+}
+
+// tolua.cast(object, type); upvalue 1: tolua++'s own cast.
+int checkedCast(lua_State* L) {
+    const char* target = lua_tostring(L, 2);
+    bool ours = false;
+    if (lua_type(L, 1) == LUA_TUSERDATA && target && lua_getmetatable(L, 1)) {
+        lua_rawget(L, LUA_REGISTRYINDEX); // tolua++ maps each class metatable to its name
+        ours = lua_isstring(L, -1) != 0;
+        lua_pop(L, 1);
+    }
+    void* address = ours ? tolua_tousertype(L, 1, nullptr) : nullptr;
+    if (!address) {
+        lua_pushnil(L);
+        return 1;
+    }
+    tolua_Error err;
+    bool honest = tolua_isusertype(L, 1, target, 0, &err) != 0; // its own class or a base
+    if (!honest) {
+        bool isEngineObject = tolua_isusertype(L, 1, "Object", 0, &err) != 0;
+        const ObjectType* type = isEngineObject ? findObjectType(target) : nullptr;
+        honest = type && type->belongs(static_cast<Object*>(address));
+    }
+    if (!honest) {
+        lua_settop(L, 1);
+        return 1;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
 }
 
 } // namespace
@@ -138,6 +181,38 @@ void checkEnd(lua_State* L, int index, const char* op) {
         raiseArgumentError(L, op, &err);
 }
 
+namespace {
+// Retains scripts made and have not released yet, per object; GL thread only.
+std::unordered_map<Object*, unsigned>& scriptRetains() {
+    static std::unordered_map<Object*, unsigned> counts;
+    return counts;
+}
+} // namespace
+
+void scriptRetain(Object* object) {
+    if (isScriptSingleton(object))
+        return;
+    ++scriptRetains()[object];
+    object->retain();
+}
+
+void scriptRelease(Object* object) {
+    if (isScriptSingleton(object))
+        return;
+    auto found = scriptRetains().find(object);
+    if (found == scriptRetains().end()) {
+        log("release of an object the script does not own: %s", objectTypeName(object));
+        return;
+    }
+    if (--found->second == 0)
+        scriptRetains().erase(found);
+    object->release();
+}
+
+void forgetScriptRetains(Object* object) {
+    scriptRetains().erase(object);
+}
+
 void pushObject(lua_State* L, Object* object) {
     if (!object) {
         lua_pushnil(L);
@@ -175,17 +250,29 @@ void pushObject(lua_State* L, void* object, const char* type) {
         lua_pushnil(L);
 }
 
-void addObjectType(const char* name, bool (*belongs)(Object*)) {
-    if (!isObjectTypeName(name))
-        objectTypes().push_back({name, belongs});
+void addObjectType(const char* name, bool (*belongs)(Object*), ScriptOwnership ownership) {
+    if (!findObjectType(name))
+        objectTypes().push_back({name, belongs, ownership});
 }
 
 const char* objectTypeName(Object* object) {
-    const std::vector<ObjectType>& types = objectTypes();
-    for (auto it = types.rbegin(); it != types.rend(); ++it)
-        if (it->belongs(object))
-            return it->name;
-    return "Object";
+    const ObjectType* type = mostDerivedType(object);
+    return type ? type->name : "Object";
+}
+
+bool isScriptSingleton(Object* object) {
+    const ObjectType* type = mostDerivedType(object);
+    return type && type->ownership == ScriptOwnership::Singleton;
+}
+
+void installCheckedCast(lua_State* L) {
+    lua_getglobal(L, "tolua");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "cast");
+        lua_pushcclosure(L, checkedCast, 1);
+        lua_setfield(L, -2, "cast");
+    }
+    lua_pop(L, 1);
 }
 
 void beginClass(lua_State* L, const char* type, const char* base, lua_CFunction collector) {

@@ -199,19 +199,39 @@ void pushObject(lua_State* L, Object* object);
 void pushObject(lua_State* L, void* object, const char* type);
 
 // ---- Object lifetimes.
+// Retains and releases made by scripts: a script may release only what it retained. A release
+// without a retain of its own is logged ("release of an object the script does not own: <class>")
+// and ignored; singletons ignore both. forgetScriptRetains drops the count of a dying object.
+void scriptRetain(Object* object);
+void scriptRelease(Object* object);
+void forgetScriptRetains(Object* object);
+
 // Forgets the script handle on a native object that is being destroyed or is going back to its
 // pool: the user datum Lua may still hold then converts to nullptr (as nil does), so a script
 // that kept it gets the invalid-self error instead of reaching freed or reused memory. type
 // names the class (any class of its hierarchy). Works from any coroutine's state.
 void forgetObject(lua_State* L, void* address, const char* type);
 
-// Makes a registered class name known to pushObject and to the cast check. A class must be added
-// after its bases; the most recently added class an object belongs to names it. Adding a name
-// twice has no effect; the name must outlive the process (a literal).
-void addObjectType(const char* name, bool (*belongs)(Object*));
-template <class T> void addObjectType(const char* name) {
-    addObjectType(name, [](Object* object) { return dynamic_cast<T*>(object) != nullptr; });
+// How scripts may hold an object of a class: counted (retain and release pair up; a release the
+// script never retained is refused) or a singleton (both are ignored).
+enum class ScriptOwnership { Counted, Singleton };
+
+// Makes a registered class name known to pushObject, to the cast check and to retain/release. A
+// class must be added after its bases; the most recently added class an object belongs to names
+// it. Adding a name twice has no effect; the name must outlive the process (a literal).
+void addObjectType(const char* name, bool (*belongs)(Object*), ScriptOwnership ownership);
+template <class T> void addObjectType(const char* name, ScriptOwnership ownership = ScriptOwnership::Counted) {
+    addObjectType(
+        name, [](Object* object) { return dynamic_cast<T*>(object) != nullptr; }, ownership);
 }
+// Whether the most derived added class of the object is a singleton.
+bool isScriptSingleton(Object* object);
+// Replaces tolua.cast with one that refuses to give an object a class it does not have: a cast to
+// the object's own class or a base goes through as before; to a derived class only when the
+// engine's type registry confirms the native object is one; otherwise the object comes back with
+// its true class (so the next instance check reports it) and anything that is not one of our
+// objects gives nil.
+void installCheckedCast(lua_State* L);
 // The name pushObject gives the object ("Object" when no added class fits better).
 const char* objectTypeName(Object* object);
 

@@ -50,8 +50,10 @@ LuaEngine* g_handleOwner = nullptr;
 
 // A script that kept a handle on an object that has died gets nil-like user data, not freed memory.
 void forgetDeadObject(Object* object) {
-    if (g_handleOwner && g_handleOwner->onOwnerThread())
+    if (g_handleOwner && g_handleOwner->onOwnerThread()) {
         lua::forgetObject(g_handleOwner->callState(), object, "Object");
+        lua::forgetScriptRetains(object);
+    }
 }
 
 } // namespace

@@ -23,6 +23,7 @@ void registerEngineBindings(lua_State* state) {
     lua::registerActionClasses(state);
     lua::registerEffectClasses(state);
     tolua_endmodule(state);
+    lua::installCheckedCast(state);
 }
 
 } // namespace engine

@@ -64,6 +64,8 @@ void Node::addChild(Node* child, int z, int tag) {
 }
 
 void Node::detachChild(Node* child, size_t index, bool cleanup) {
+    // The child's exit handler may remove the child, this node or both from the tree.
+    Retained keepChild(child), keepThis(this);
     if (child->m_running)
         child->onExit();
     if (cleanup)
@@ -97,8 +99,10 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
-    if (m_parent)
+    if (m_parent) {
+        Retained keepParent(m_parent);
         m_parent->removeChild(this, cleanup);
+    }
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -117,6 +121,7 @@ void Node::reorderChild(Node* child, int z) {
 }
 
 void Node::onEnter() {
+    Retained keep(this); // an enter handler may remove this node
     m_running = true;
     Director::sharedDirector()->getScheduler()->resumeTarget(this);
     Director::sharedDirector()->getActionManager()->resumeTarget(this);
@@ -135,6 +140,7 @@ void Node::onEnter() {
 }
 
 void Node::onExit() {
+    Retained keep(this); // an exit handler may remove this node
     Director::sharedDirector()->getScheduler()->pauseTarget(this);
     Director::sharedDirector()->getActionManager()->pauseTarget(this);
     m_running = false;
@@ -152,10 +158,14 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
+    Retained keep(this);
     stopAllActions();
     unscheduleAllSelectors();
-    for (Node* child : m_children)
+    std::vector<Node*> children = m_children;
+    for (Node* child : children) {
+        Retained keepChild(child);
         child->cleanup();
+    }
 }
 
 void Node::schedule(SEL_SCHEDULE selector, float interval) {

@@ -235,8 +235,9 @@ TEST(XBuf, WritingItsOwnBytesAppendsACopy) {
     b.destoryData(10);
     append(b, {2, 3});
     b.writeData(b.getData() + b.getLen() - 2, 2); // the tail is full: the bytes must survive the move
-    Bytes expected(990, 1);
-    expected.insert(expected.end(), {2, 3, 2, 3});
+    Bytes expected(994, 1);
+    expected[990] = expected[992] = 2;
+    expected[991] = expected[993] = 3;
     EXPECT_EQ(held(b), expected);
 }
 

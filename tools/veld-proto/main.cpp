@@ -2,7 +2,7 @@
 //   veld-proto [FILE]     reads FILE, or standard input when FILE is absent or "-"
 // Exit status 0 when every byte was framed, 1 (naming the offset) when some byte could not be,
 // 2 for a usage or read error.
-#include "tools/veld-proto/ProtoDump.h"
+#include "ProtoDump.h"
 
 #include <cstdio>
 #include <cstring>
