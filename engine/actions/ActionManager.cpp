@@ -127,19 +127,17 @@ void ActionManager::update(float dt) {
         Node* target = element->target;
         if (!target || element->paused)
             continue;
-        target->retain(); // a callback may remove the node; it must outlive its own step
+        Retained keepTarget(target); // a callback may remove the node; it must outlive its own step
         const size_t actionCount = element->actions.size();
         for (size_t a = 0; a < actionCount && element->target && !element->paused; ++a) {
             Action* action = element->actions[a];
             if (!action)
                 continue;
-            action->retain();
+            Retained keepAction(action);
             action->step(dt);
             if (element->actions[a] == action && action->isDone())
                 stopSlot(element, a);
-            action->release();
         }
-        target->release();
     }
     --m_busy;
     purgeWhenIdle();
