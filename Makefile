@@ -49,8 +49,8 @@ clean:
 fuzz: deps
 	@cmake -S . -B $(FUZZ) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVELD_TESTS=OFF -DVELD_FUZZ=ON > /dev/null
-	@cmake --build $(FUZZ) -j $(JOBS) --target fuzz_protopack fuzz_xbuf fuzz_analyse
-	@for f in protopack xbuf analyse; do \
+	@cmake --build $(FUZZ) -j $(JOBS) --target fuzz_protopack fuzz_xbuf fuzz_analyse fuzz_image fuzz_plist
+	@for f in protopack xbuf analyse image plist; do \
 		mkdir -p $(FUZZ)/corpus/$$f && \
 		$(FUZZ)/tests/fuzz/fuzz_$$f -max_total_time=$(or $(FUZZ_SECONDS),60) -print_final_stats=1 \
 			-artifact_prefix=$(FUZZ)/ \
