@@ -1,8 +1,10 @@
-// Script classes of the actions: Action, FiniteTimeAction and the actions a node runs. Durations
-// come first, in seconds; composites take actions of a duration (not RepeatForever), nil refused.
+// Script classes of the actions: Action, FiniteTimeAction and the actions a node runs, and the
+// frame animations (Animation, Animate). Durations come first, in seconds; composites take actions
+// of a duration (not RepeatForever), nil refused.
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/animation/Animation.h"
 #include "engine/lua/LuaArgs.h"
 
 #include <vector>
@@ -28,6 +30,8 @@ constexpr const char* kRepeat = "Repeat";
 constexpr const char* kRepeatForever = "RepeatForever";
 constexpr const char* kCallFunc = "CallFunc";
 constexpr const char* kRemoveSelf = "RemoveSelf";
+constexpr const char* kAnimation = "Animation";
+constexpr const char* kAnimate = "Animate";
 
 // ---- Action and FiniteTimeAction
 
@@ -104,7 +108,7 @@ int w_FadeTo_create(lua_State* L) {
     return 1;
 }
 
-// X:create(duration).
+// X:create(seconds).
 template <class T> int createWithDuration(lua_State* L, const char* type) {
     constexpr const char* op = "create";
     checkClass(L, type, op);
@@ -159,14 +163,19 @@ int w_Repeat_create(lua_State* L) {
     return 1;
 }
 
-int w_RepeatForever_create(lua_State* L) {
+// X:create(part): one object of the part's type, nil refused.
+template <class T, class Part> int createFromPart(lua_State* L, const char* type, const char* partType) {
     constexpr const char* op = "create";
-    checkClass(L, kRepeatForever, op);
-    checkValue(L, 2, kFiniteTimeAction, op);
+    checkClass(L, type, op);
+    checkValue(L, 2, partType, op);
     checkEnd(L, 3, op);
     StackCheck guard(L, 1);
-    pushObject(L, RepeatForever::create(toObject<FiniteTimeAction>(L, 2)));
+    pushObject(L, T::create(toObject<Part>(L, 2)));
     return 1;
+}
+
+int w_RepeatForever_create(lua_State* L) {
+    return createFromPart<RepeatForever, FiniteTimeAction>(L, kRepeatForever, kFiniteTimeAction);
 }
 
 // CallFunc:create(fn): fn is called with the node that runs the action.
@@ -191,6 +200,42 @@ int w_RemoveSelf_create(lua_State* L) {
     return 1;
 }
 
+// ---- Frame animations
+
+// Animation:create(delay): seconds a frame.
+int w_Animation_create(lua_State* L) {
+    return createWithDuration<Animation>(L, kAnimation);
+}
+
+int w_Animation_addSpriteFrame(lua_State* L) {
+    constexpr const char* op = "addSpriteFrame";
+    checkObject(L, 1, kAnimation, op);
+    checkObject(L, 2, "SpriteFrame", op); // nil is refused (and logged) by the animation
+    checkEnd(L, 3, op);
+    auto* self = checkSelf<Animation>(L, op);
+    StackCheck guard(L, 0);
+    self->addSpriteFrame(toObject<SpriteFrame>(L, 2));
+    return 0;
+}
+
+int w_Animation_getDelayPerUnit(lua_State* L) {
+    return bindGetter<&Animation::getDelayPerUnit>(L, kAnimation, "getDelayPerUnit");
+}
+int w_Animation_getDuration(lua_State* L) {
+    return bindGetter<&Animation::getDuration>(L, kAnimation, "getDuration");
+}
+
+int w_Animation_getFrameCount(lua_State* L) {
+    auto* self = checkOnlySelf<Animation>(L, kAnimation, "getFrameCount");
+    StackCheck guard(L, 1);
+    pushNumber(L, static_cast<lua_Number>(self->getFrames().size()));
+    return 1;
+}
+
+int w_Animate_create(lua_State* L) {
+    return createFromPart<Animate, Animation>(L, kAnimate, kAnimation);
+}
+
 } // namespace
 
 void registerActionClasses(lua_State* L) {
@@ -210,6 +255,8 @@ void registerActionClasses(lua_State* L) {
     addObjectType<RepeatForever>(kRepeatForever);
     addObjectType<CallFunc>(kCallFunc);
     addObjectType<RemoveSelf>(kRemoveSelf);
+    addObjectType<Animation>(kAnimation);
+    addObjectType<Animate>(kAnimate);
 
     beginClass(L, kAction, "Object");
     function(L, "setTag", w_Action_setTag);
@@ -241,12 +288,21 @@ void registerActionClasses(lua_State* L) {
         {kRepeatForever, kAction, w_RepeatForever_create},
         {kCallFunc, kFiniteTimeAction, w_CallFunc_create},
         {kRemoveSelf, kFiniteTimeAction, w_RemoveSelf_create},
+        {kAnimate, kFiniteTimeAction, w_Animate_create},
     };
     for (const auto& c : classes) {
         beginClass(L, c.type, c.base);
         function(L, "create", c.create);
         endClass(L);
     }
+
+    beginClass(L, kAnimation, "Object");
+    function(L, "create", w_Animation_create);
+    function(L, "addSpriteFrame", w_Animation_addSpriteFrame);
+    function(L, "getDelayPerUnit", w_Animation_getDelayPerUnit);
+    function(L, "getDuration", w_Animation_getDuration);
+    function(L, "getFrameCount", w_Animation_getFrameCount);
+    endClass(L);
 }
 
 } // namespace lua

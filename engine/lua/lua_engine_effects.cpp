@@ -178,6 +178,24 @@ int w_ParticleSystemQuad_getBlendFunc(lua_State* L) {
     return 2;
 }
 
+int w_ParticleSystemQuad_setTexture(lua_State* L) {
+    constexpr const char* op = "setTexture";
+    checkObject(L, 1, kParticleSystemQuad, op);
+    checkObject(L, 2, "Texture2D", op); // nil takes the texture away
+    checkEnd(L, 3, op);
+    auto* self = checkSelf<ParticleSystemQuad>(L, op);
+    StackCheck guard(L, 0);
+    self->setTexture(toObject<Texture2D>(L, 2));
+    return 0;
+}
+
+int w_ParticleSystemQuad_getTexture(lua_State* L) {
+    auto* self = checkOnlySelf<ParticleSystemQuad>(L, kParticleSystemQuad, "getTexture");
+    StackCheck guard(L, 1);
+    pushObject(L, self->getTexture());
+    return 1;
+}
+
 int w_ParticleSystemQuad_getTotalParticles(lua_State* L) {
     return bindGetter<&ParticleSystemQuad::getTotalParticles>(L, kParticleSystemQuad, "getTotalParticles");
 }
@@ -297,6 +315,8 @@ void registerEffectClasses(lua_State* L) {
     function(L, "isAutoRemoveOnFinish", w_ParticleSystemQuad_isAutoRemoveOnFinish);
     function(L, "setBlendAdditive", w_ParticleSystemQuad_setBlendAdditive);
     function(L, "isBlendAdditive", w_ParticleSystemQuad_isBlendAdditive);
+    function(L, "setTexture", w_ParticleSystemQuad_setTexture);
+    function(L, "getTexture", w_ParticleSystemQuad_getTexture);
     function(L, "setBlendFunc", w_ParticleSystemQuad_setBlendFunc);
     function(L, "getBlendFunc", w_ParticleSystemQuad_getBlendFunc);
     function(L, "setRandomSeed", w_ParticleSystemQuad_setRandomSeed);

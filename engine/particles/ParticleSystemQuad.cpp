@@ -33,6 +33,11 @@ ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(unsigned total)
     return createAutoreleased<ParticleSystemQuad>(total);
 }
 
+ParticleSystemQuad::~ParticleSystemQuad() {
+    if (m_texture)
+        m_texture->release();
+}
+
 bool ParticleSystemQuad::init() {
     m_particles.resize(m_totalParticles);
     setRandomSeed(g_nextDefaultSeed++);
@@ -62,8 +67,26 @@ void ParticleSystemQuad::resetSystem() {
         m_particles[i].timeToLive = 0;
 }
 
+BlendFunc ParticleSystemQuad::transparency() const {
+    return !m_texture || m_texture->hasPremultipliedAlpha() ? BlendFunc::alphaPremultiplied()
+                                                            : BlendFunc::alphaNonPremultiplied();
+}
+
+void ParticleSystemQuad::setTexture(Texture2D* texture) {
+    if (texture == m_texture)
+        return;
+    bool ordinary = m_blendFunc == transparency();
+    if (texture)
+        texture->retain();
+    if (m_texture)
+        m_texture->release();
+    m_texture = texture;
+    if (ordinary) // a blend function set on purpose stays
+        m_blendFunc = transparency();
+}
+
 void ParticleSystemQuad::setBlendAdditive(bool additive) {
-    m_blendFunc = additive ? BlendFunc::additive() : BlendFunc::alphaPremultiplied();
+    m_blendFunc = additive ? BlendFunc::additive() : transparency();
 }
 
 void ParticleSystemQuad::setRandomSeed(uint32_t seed) {

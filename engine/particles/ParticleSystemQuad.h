@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/base/Types.h"
+#include "engine/images/Texture2D.h"
 #include "engine/render/BlendFunc.h"
 #include "engine/scene/Node.h"
 
@@ -61,6 +62,7 @@ public:
     // nullptr (logged) for 0 or more than kMaxParticles.
     static ParticleSystemQuad* createWithTotalParticles(unsigned total);
     explicit ParticleSystemQuad(unsigned total) : m_totalParticles(total) {}
+    ~ParticleSystemQuad() override;
     bool init() override;
 
     EmitterSettings& settings() { return m_settings; }
@@ -85,9 +87,14 @@ public:
     void setAutoRemoveOnFinish(bool autoRemove) { m_autoRemoveOnFinish = autoRemove; }
     bool isAutoRemoveOnFinish() const { return m_autoRemoveOnFinish; }
 
+    // The image every particle's quad shows (retained); nullptr draws nothing. Ordinary
+    // transparency follows the texture: premultiplied alpha or not.
+    void setTexture(Texture2D* texture);
+    Texture2D* getTexture() const { return m_texture; }
+
     void setBlendFunc(const BlendFunc& blend) { m_blendFunc = blend; }
     const BlendFunc& getBlendFunc() const { return m_blendFunc; }
-    // Additive blending, or back to ordinary transparency.
+    // Additive blending, or back to ordinary transparency for the texture.
     void setBlendAdditive(bool additive);
     bool isBlendAdditive() const { return m_blendFunc == BlendFunc::additive(); }
 
@@ -101,6 +108,7 @@ public:
 
 private:
     float random11(); // uniform in [-1, 1)
+    BlendFunc transparency() const;
     void addParticle();
     void moveParticle(Particle& p, float dt) const;
 
@@ -113,6 +121,7 @@ private:
     double m_elapsed = 0;
     double m_emitCounter = 0;
     BlendFunc m_blendFunc = BlendFunc::alphaPremultiplied();
+    Texture2D* m_texture = nullptr;
     uint32_t m_randomState = 1;
 };
 

@@ -6,11 +6,13 @@
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/animation/Animation.h"
 #include "engine/base/Director.h"
 #include "engine/base/Time.h"
 #include "engine/lua/LuaArgs.h"
 #include "engine/lua/LuaEngine.h"
 #include "engine/scene/Scene.h"
+#include "engine/sprites/Sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +258,55 @@ TEST_F(Actions, TagsAndRefusals) {
     EXPECT_NE(deep, nullptr);
     EXPECT_EQ(Repeat::create(static_cast<FiniteTimeAction*>(deep), 2), nullptr);
     EXPECT_EQ(log.count("Repeat::create: refused a part nested more than 200 deep"), 1u);
+}
+
+TEST_F(Actions, AnimateShowsFramesInTurnAndSpritesFade) {
+    test::LogCapture log;
+    Image image;
+    image.width = 40;
+    image.height = 10;
+    image.pixels.assign(40 * 10 * 4, 255);
+    Texture2D* texture = Texture2D::createWithImage(std::move(image));
+    Animation* animation = Animation::create(0.125f);
+    animation->retain(); // and with it the frames, which the test compares after the actions
+    SpriteFrame* parts[4];
+    for (int i = 0; i < 4; ++i) {
+        parts[i] = SpriteFrame::createWithTexture(texture, Rect(i * 10.0f, 0, 10, 10));
+        animation->addSpriteFrame(parts[i]);
+    }
+    animation->addSpriteFrame(nullptr);
+    EXPECT_FLOAT_EQ(animation->getDuration(), 0.5f);
+    Sprite* sprite = Sprite::create();
+    m_scene->addChild(sprite);
+    bool ended = false;
+    sprite->runAction(Sequence::create({Animate::create(animation), CallFunc::create([&](Node*) { ended = true; })}));
+    sprite->runAction(FadeOut::create(0.5f));
+    Node* plain = addNode();
+    plain->runAction(Animate::create(animation)); // not a sprite: it only takes its time
+
+    const struct {
+        int frames;
+        int shown;
+    } table[] = {{1, 0}, {2, 0}, {1, 1}, {3, 2}, {3, 3}, {2, 3}};
+    int frame = 0;
+    for (const auto& step : table) {
+        frames(step.frames);
+        frame += step.frames;
+        EXPECT_TRUE(sprite->isFrameDisplayed(parts[step.shown])) << "frame " << frame;
+    }
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(sprite->getOpacity(), 21); // 255 x 1/12: 11 of the 12 frames of the fade
+    frames(3);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(sprite->isFrameDisplayed(parts[3])); // the last frame stays
+    EXPECT_EQ(sprite->getOpacity(), 0);
+    EXPECT_EQ(plain->numberOfRunningActions(), 0u);
+
+    animation->release();
+    EXPECT_EQ(Animate::create(nullptr), nullptr);
+    EXPECT_EQ(Animation::create(-1)->getDelayPerUnit(), 0);
+    EXPECT_EQ(log.count("Animation::addSpriteFrame: refused a null frame"), 1u);
+    EXPECT_EQ(log.count("Animate::create: refused a null animation"), 1u);
 }
 
 // ---- Callbacks that change what is running

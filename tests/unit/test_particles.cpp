@@ -166,6 +166,28 @@ TEST(Particles, OnStageItRunsAndRemovesItselfWhenFinished) {
     engine::PoolManager::sharedPoolManager()->drainCurrent();
 }
 
+TEST(Particles, TransparencyFollowsTheTexture) {
+    ParticleSystemQuad* system = makeSystem(10, 10);
+    EXPECT_EQ(system->getBlendFunc(), BlendFunc::alphaPremultiplied());
+    Image image;
+    image.width = image.height = 2;
+    image.pixels.assign(16, 200);
+    Texture2D* plain = Texture2D::createWithImage(std::move(image));
+    system->setTexture(plain);
+    EXPECT_EQ(system->getTexture(), plain);
+    EXPECT_EQ(plain->retainCount(), 2u);
+    EXPECT_EQ(system->getBlendFunc(), BlendFunc::alphaNonPremultiplied());
+    system->setBlendAdditive(true);
+    system->setBlendAdditive(false);
+    EXPECT_EQ(system->getBlendFunc(), BlendFunc::alphaNonPremultiplied());
+    const BlendFunc chosen{BlendFunc::kOne, BlendFunc::kOne};
+    system->setBlendFunc(chosen);
+    system->setTexture(nullptr); // a blend function set on purpose stays
+    EXPECT_EQ(system->getBlendFunc(), chosen);
+    EXPECT_EQ(plain->retainCount(), 1u);
+    engine::PoolManager::sharedPoolManager()->drainCurrent();
+}
+
 TEST(Particles, BadTotalsAreRefused) {
     test::LogCapture log;
     EXPECT_EQ(ParticleSystemQuad::createWithTotalParticles(0), nullptr);

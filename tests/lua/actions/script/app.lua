@@ -53,6 +53,20 @@ T.raises("argument #2 is 'Node'; 'Action' expected", Node.runAction, Node:create
 T.eq(FadeTo:create(1, 999) ~= nil, true, "opacities saturate")
 T.eq(Sequence:create():getDuration(), 0, "an empty sequence")
 
+-- Frame animations (the frames come from the sprite-frame cache; an animation without any has no
+-- duration).
+local animation = Animation:create(0.1)
+T.eq(tolua.type(animation), "Animation", "Animation:create")
+T.near(animation:getDelayPerUnit(), 0.1, 1e-6, "delay per frame")
+animation:addSpriteFrame(nil) -- refused with a log line
+T.eq(animation:getFrameCount(), 0, "no frames")
+local animate = Animate:create(animation)
+T.eq(tolua.type(animate), "Animate", "Animate:create")
+T.eq(animate:getDuration(), 0, "duration of no frames")
+T.raises("argument #2 is 'nil'; 'Animation' expected", Animate.create, Animate, nil)
+T.raises("argument #2 is 'Node'; 'SpriteFrame' expected", animation.addSpriteFrame, animation, Node:create())
+T.eq(Animation:create(-3):getDelayPerUnit(), 0, "a negative delay is 0")
+
 -- Too deep a nesting is refused with nil, not a stack overflow.
 local deep = DelayTime:create(0)
 for i = 1, 200 do deep = Sequence:create(deep) end
