@@ -57,16 +57,16 @@ fuzz: deps
 			$(FUZZ)/corpus/$$f tests/fuzz/corpus/$$f || exit 1; \
 	done
 
-# make tsan   the network tests and the Lua network suite under ThreadSanitizer, in build/tsan
+# make tsan   the threaded tests and Lua suites (network, loader, IO threads, ciphers, texture loader) under ThreadSanitizer, in build/tsan
 .PHONY: tsan
 tsan: deps
 	@cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-fsanitize=thread \
 		-DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
 		-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread > /dev/null
-	@cmake --build build/tsan -j $(JOBS) --target test_net test_script test_files test_crypto veld-sim veld-net-peer
-	@for t in test_net test_script test_files test_crypto; do \
+	@cmake --build build/tsan -j $(JOBS) --target test_net test_script test_files test_crypto test_visuals veld-sim veld-net-peer
+	@for t in test_net test_script test_files test_crypto test_visuals; do \
 		TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/unit/$$t --gtest_brief=1 || exit 1; done
-	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.(net|files|script_api)$$'
+	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.(net|files|script_api|images)$$'
 
 # make soak   the network load test: 500 sessions for 60 s, then the same with faults (ASan build)
 .PHONY: soak

@@ -122,7 +122,7 @@ void TextureCache::completeAsyncLoads(float) {
         std::lock_guard<std::mutex> lock(m_loaderLock);
         finished.swap(m_decoded);
     }
-    retain(); // a callback may purge the cache
+    Retained self(this); // a callback may purge the cache
     for (Decoded& decoded : finished) {
         auto waiting = m_waiting.find(decoded.fullPath);
         if (waiting == m_waiting.end())
@@ -139,7 +139,6 @@ void TextureCache::completeAsyncLoads(float) {
     if (m_waiting.empty())
         Director::sharedDirector()->getScheduler()->unscheduleSelector(
             schedule_selector(&TextureCache::completeAsyncLoads), this);
-    release();
 }
 
 Texture2D* TextureCache::textureForKey(const std::string& path) const {

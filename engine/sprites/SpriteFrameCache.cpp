@@ -150,8 +150,10 @@ SpriteFrameCache* SpriteFrameCache::sharedSpriteFrameCache() {
 }
 
 void SpriteFrameCache::purgeSharedSpriteFrameCache() {
-    delete g_spriteFrameCache;
+    SpriteFrameCache* cache = g_spriteFrameCache;
     g_spriteFrameCache = nullptr;
+    if (cache)
+        cache->release();
 }
 
 SpriteFrameCache::~SpriteFrameCache() {

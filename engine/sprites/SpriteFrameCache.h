@@ -14,7 +14,7 @@
 
 namespace engine {
 
-class SpriteFrameCache {
+class SpriteFrameCache : public Object {
 public:
     // Called with true once the sheet's frames are in the cache, false when it cannot be loaded.
     using LoadedCallback = std::function<void(bool loaded)>;
@@ -49,9 +49,10 @@ public:
     void removeSpriteFrames();
     size_t getSpriteFrameCount() const { return m_frames.size(); }
 
+    ~SpriteFrameCache() override;
+
 private:
     SpriteFrameCache() = default;
-    ~SpriteFrameCache();
     bool addFramesFromDictionary(const std::string& sheetFullPath, Dictionary* sheet, Texture2D* texture);
 
     std::unordered_map<std::string, SpriteFrame*> m_frames;

@@ -74,7 +74,7 @@ Font* Font::fontForName(const std::string& name) {
             if (!font && files->isFileExist(candidate))
                 font = load(files->fullPathForFilename(candidate));
     if (!font) {
-        if (reported.insert(name).second)
+        if (!name.empty() && reported.insert(name).second)
             log("Font: no font file for '%s'; using DejaVu Sans", name.c_str());
         font = load(fallbackFile());
         if (!font)

@@ -12,7 +12,8 @@ namespace engine {
 class Font {
 public:
     // The font for a name; a name without a readable font falls back to DejaVu Sans (logged once
-    // per name). nullptr only when not even the fallback can be loaded.
+    // per name; the empty name means that font and is not logged). nullptr only when not even the
+    // fallback can be loaded.
     static Font* fontForName(const std::string& name);
     // The fallback's file.
     static const char* fallbackFile();

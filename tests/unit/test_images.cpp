@@ -268,13 +268,13 @@ TEST_F(TextureCacheTest, AsynchronousLoadsCallBackOnTheSchedulerStep) {
             calls.push_back(std::string(who) + (texture ? ":" + std::to_string(texture->getPixelsWide()) : ":none"));
         };
     };
+    test::LogCapture log; // before the loader thread can log
     cache->addImageAsync("sheet.png", record("a"));
     cache->addImageAsync(test::fixture("sheet.png"), record("b")); // shares the decode of "a"
     cache->addImageAsync("garbage.png", record("c"));
     cache->addImageAsync("rgb.png", record("d"));
     EXPECT_TRUE(calls.empty()); // nothing before the step runs
     EXPECT_EQ(cache->getPendingLoadCount(), 3u);
-    test::LogCapture log;
     runUntilLoaded();
     EXPECT_EQ(calls, (std::vector<std::string>{"a:64", "b:64", "c:none", "d:2"}));
     EXPECT_EQ(log.count("image " + test::fixture("garbage.png")), 1u);
