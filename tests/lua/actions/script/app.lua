@@ -67,6 +67,20 @@ T.raises("argument #2 is 'nil'; 'Animation' expected", Animate.create, Animate, 
 T.raises("argument #2 is 'Node'; 'SpriteFrame' expected", animation.addSpriteFrame, animation, Node:create())
 T.eq(Animation:create(-3):getDelayPerUnit(), 0, "a negative delay is 0")
 
+-- A sprite plays a four-frame strip (40 x 10 pixels, 20 x 5 points at the content scale of 2) and
+-- fades out meanwhile.
+local strip = TextureCache:sharedTextureCache():addImage("images/strip.png")
+local walk = Animation:create(0.125)
+for i = 0, 3 do walk:addSpriteFrame(SpriteFrame:create(strip, Rect(i * 5, 0, 5, 5))) end
+T.eq(walk:getFrameCount(), 4, "four frames")
+T.eq(walk:getDuration(), 0.5, "animation duration")
+local walker = Sprite:createWithSpriteFrame(SpriteFrame:create(strip, Rect(15, 0, 5, 5)))
+root:addChild(walker)
+local walked = false
+walker:runAction(Sequence:create(Animate:create(walk), CallFunc:create(function() walked = true end)))
+walker:runAction(FadeOut:create(0.5))
+local function shownFrame() return walker:getTextureRect().x / 5 end
+
 -- Too deep a nesting is refused with nil, not a stack overflow.
 local deep = DelayTime:create(0)
 for i = 1, 200 do deep = Sequence:create(deep) end
@@ -148,6 +162,8 @@ fire:setEndSize(ParticleSystemQuad.SAME_AS_START)
 fire:setBlendAdditive(true)
 fire:setAutoRemoveOnFinish(true)
 fire:setRandomSeed(7)
+fire:setTexture(strip)
+T.ok(fire:getTexture() == strip, "particle texture")
 T.eq(fire:getEmissionRate(), 50, "emission rate")
 T.eq(fire:getGravity().y, -100, "gravity")
 T.near(fire:getStartColor().b, 0.7, 1e-6, "start colour")
@@ -177,7 +193,9 @@ canvas:endToLua()
 T.eq(canvas:getPixel(3, 2).g, 128, "begin and end leave the image as it is")
 
 local start = sim.frame()
-local function at(frames) -- true once `frames` frames have run after the start frame
+-- True once `frames` frames have run after the start frame; the first step of the actions run
+-- above is in frame 1 after it, so at(1 + k) is k frames (k / 24 s) into them.
+local function at(frames)
     return sim.frame() - start >= frames
 end
 
@@ -195,11 +213,25 @@ T.steps{
         T.ok(gone(parent), "the parent was removed (and died) in its child's callback")
         T.ok(gone(remover), "the node removed itself")
         T.eq(tailRan, false, "cleanup stopped the rest of the sequence")
+        T.eq(shownFrame(), 0, "Animate shows its first frame at once")
+        T.eq(walker:getOpacity(), 255, "FadeOut starts opaque")
         T.ok(tagged:getActionByTag(42) == tagAction, "getActionByTag")
         T.eq(tagged:getActionByTag(43), nil, "getActionByTag of a missing tag")
     end,
     function()
+        if not at(4) then return false end
+        T.eq(shownFrame(), 1, "the second frame after 0.125 s")
+        T.eq(walker:getOpacity(), 191, "a sprite fades")
+    end,
+    function()
+        if not at(7) then return false end
+        T.eq(shownFrame(), 2, "the third frame after 0.25 s")
+    end,
+    function()
         if not at(13) then return false end
+        T.eq(shownFrame(), 3, "the last frame at the end")
+        T.eq(walker:getOpacity(), 0, "faded out")
+        T.eq(walked, true, "the sequence after Animate went on")
         local x, y = mover:getPosition()
         T.eq(x, 120, "MoveTo halfway, exactly")
         T.eq(y, -24, "MoveTo halfway, y")
