@@ -6,6 +6,7 @@
 
 #include "engine/base/Object.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace engine {
@@ -47,9 +48,12 @@ private:
     unsigned m_runGeneration = 0;
 };
 
-// An action with a duration in seconds; negative and NaN durations count as 0.
+// An action with a duration in seconds; negative and NaN durations count as 0, and durations
+// above kMaxDuration (infinity too) as kMaxDuration, so that no timing sum meets an infinity.
 class FiniteTimeAction : public Action {
 public:
+    static constexpr float kMaxDuration = 1e9f; // about 31 years
+
     explicit FiniteTimeAction(float duration);
 
     float getDuration() const { return m_duration; }
@@ -63,7 +67,7 @@ public:
     bool isDone() const override { return m_elapsed >= m_duration; }
 
 protected:
-    static float sanitizedDuration(float seconds) { return seconds > 0 ? seconds : 0; }
+    static float sanitizedDuration(float seconds) { return seconds > 0 ? std::min(seconds, kMaxDuration) : 0; }
 
     float m_duration;
 

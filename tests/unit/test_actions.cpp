@@ -157,6 +157,15 @@ TEST_F(Actions, ZeroNegativeAndNaNDurationsCompleteInTheFirstStep) {
         EXPECT_EQ(node->numberOfRunningActions(), 0u) << d;
         EXPECT_EQ(MoveBy::create(d, {1, 0})->getDuration(), 0) << d;
     }
+    // An endless duration is a very long one: the rest of a sequence waits.
+    Node* node = addNode();
+    bool reached = false;
+    float endless = std::numeric_limits<float>::infinity();
+    node->runAction(Sequence::create(
+        {Repeat::create(DelayTime::create(endless), 3), CallFunc::create([&](Node*) { reached = true; })}));
+    frames(3);
+    EXPECT_FALSE(reached);
+    EXPECT_EQ(DelayTime::create(endless)->getDuration(), FiniteTimeAction::kMaxDuration);
 }
 
 TEST_F(Actions, FadesChangeOpacityWhereThereIsOneAndOtherwiseOnlyTakeTheirTime) {
