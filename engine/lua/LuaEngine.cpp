@@ -280,7 +280,7 @@ int LuaEngine::executeCallFunc(Node* node, int handler) {
 }
 
 void LuaEngine::releaseScriptHandler(int handler) {
-    luaL_unref(m_state, LUA_REGISTRYINDEX, handler); // the registry is shared by every coroutine
+    luaL_unref(callState(), LUA_REGISTRYINDEX, handler); // an action may die while a coroutine runs
 }
 
 } // namespace engine

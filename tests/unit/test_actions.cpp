@@ -485,6 +485,18 @@ TEST_F(ScriptActions, FunctionReferencesAreGivenBackWithTheirActions) {
     EXPECT_EQ(registryReferences(), before + 1);
     run("kept:release()");
     EXPECT_EQ(registryReferences(), before);
+
+    // An action whose only owner stops it inside a coroutine dies there.
+    run("holder = Node:create()\n"
+        "scene:addChild(holder)\n"
+        "holder:runAction(Sequence:create(DelayTime:create(10), CallFunc:create(function() end)))\n"
+        "holder:runAction(RepeatForever:create(CallFunc:create(function() end)))");
+    frames(1); // the pool lets go: the node's actions hold the only references
+    EXPECT_EQ(registryReferences(), before + 2);
+    run("coroutine.wrap(function() holder:stopAllActions() coroutine.yield() end)()\n"
+        "collectgarbage('collect')");
+    EXPECT_EQ(registryReferences(), before);
+    EXPECT_EQ(lua_gettop(m_lua->getLuaState()), 0);
 }
 
 } // namespace
