@@ -190,10 +190,7 @@ int w_ParticleSystemQuad_setTexture(lua_State* L) {
 }
 
 int w_ParticleSystemQuad_getTexture(lua_State* L) {
-    auto* self = checkOnlySelf<ParticleSystemQuad>(L, kParticleSystemQuad, "getTexture");
-    StackCheck guard(L, 1);
-    pushObject(L, self->getTexture());
-    return 1;
+    return bindObjectGetter<&ParticleSystemQuad::getTexture>(L, kParticleSystemQuad, "getTexture");
 }
 
 int w_ParticleSystemQuad_getTotalParticles(lua_State* L) {
