@@ -28,8 +28,6 @@ float clamp01(float v) {
 } // namespace
 
 ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(unsigned total) {
-    if (!acceptableTotal(total, "ParticleSystemQuad::createWithTotalParticles"))
-        return nullptr;
     return createAutoreleased<ParticleSystemQuad>(total);
 }
 
@@ -39,6 +37,8 @@ ParticleSystemQuad::~ParticleSystemQuad() {
 }
 
 bool ParticleSystemQuad::init() {
+    if (!acceptableTotal(m_totalParticles, "ParticleSystemQuad::init"))
+        return false;
     m_particles.resize(m_totalParticles);
     setRandomSeed(g_nextDefaultSeed++);
     return true;

@@ -63,6 +63,7 @@ public:
     static ParticleSystemQuad* createWithTotalParticles(unsigned total);
     explicit ParticleSystemQuad(unsigned total) : m_totalParticles(total) {}
     ~ParticleSystemQuad() override;
+    // Makes room for the particles; false (logged) for 0 or more than kMaxParticles.
     bool init() override;
 
     EmitterSettings& settings() { return m_settings; }
