@@ -8,6 +8,7 @@
 #include "engine/sprites/SpriteFrameCache.h"
 
 #include <string>
+#include <type_traits>
 
 namespace engine {
 namespace lua {
@@ -29,6 +30,59 @@ template <class PushArguments> void callLater(int handler, PushArguments push) {
         return;
     lua_State* L = engine->callState();
     engine->executeFunctionByHandler(handler, push(L));
+}
+
+// The class and the argument of a one-argument member function, whatever it returns.
+template <class M> struct MemberOfOperation;
+template <class T, class R, class A> struct MemberOfOperation<R (T::*)(A)> {
+    using Class = T;
+    using Argument = std::remove_pointer_t<std::decay_t<A>>;
+};
+template <class T, class R, class A> struct MemberOfOperation<R (T::*)(A) const> {
+    using Class = T;
+    using Argument = std::remove_pointer_t<std::decay_t<A>>;
+};
+
+// Pushes an operation's result: a boolean, or an engine object (nil for none).
+inline void pushResult(lua_State* L, bool value) {
+    pushBool(L, value);
+}
+inline void pushResult(lua_State* L, Object* value) {
+    pushObject(L, value);
+}
+
+// Runs self->*Op(argument) once every check has passed and pushes its result, if it has one.
+template <auto Op, class Self, class Argument> int runWith(lua_State* L, Self* self, Argument argument) {
+    using Result = decltype((self->*Op)(argument));
+    if constexpr (std::is_void<Result>::value) {
+        StackCheck guard(L, 0);
+        (self->*Op)(argument);
+        return 0;
+    } else {
+        StackCheck guard(L, 1);
+        pushResult(L, (self->*Op)(argument));
+        return 1;
+    }
+}
+
+// obj:op(text).
+template <auto Op> int withText(lua_State* L, const char* type, const char* op) {
+    using Self = typename MemberOfOperation<decltype(Op)>::Class;
+    checkObject(L, 1, type, op);
+    checkString(L, 2, op);
+    checkEnd(L, 3, op);
+    Self* self = checkSelf<Self>(L, op);
+    return runWith<Op>(L, self, std::string(toString(L, 2)));
+}
+
+// obj:op(object), the object of `argumentType` or nil.
+template <auto Op> int withObject(lua_State* L, const char* type, const char* argumentType, const char* op) {
+    using Info = MemberOfOperation<decltype(Op)>;
+    checkObject(L, 1, type, op);
+    checkObject(L, 2, argumentType, op);
+    checkEnd(L, 3, op);
+    auto* self = checkSelf<typename Info::Class>(L, op);
+    return runWith<Op>(L, self, toObject<typename Info::Argument>(L, 2));
 }
 
 // ---- Texture2D
@@ -73,23 +127,12 @@ int w_TextureCache_sharedTextureCache(lua_State* L) {
     return 1;
 }
 
-// cache:op(path) with a texture (or nil) as the result.
-template <auto Find> int findTexture(lua_State* L, const char* op) {
-    checkObject(L, 1, kTextureCache, op);
-    checkString(L, 2, op);
-    checkEnd(L, 3, op);
-    TextureCache* self = checkSelf<TextureCache>(L, op);
-    StackCheck guard(L, 1);
-    pushObject(L, (self->*Find)(toString(L, 2)));
-    return 1;
-}
-
 int w_TextureCache_addImage(lua_State* L) {
-    return findTexture<&TextureCache::addImage>(L, "addImage");
+    return withText<&TextureCache::addImage>(L, kTextureCache, "addImage");
 }
 
 int w_TextureCache_textureForKey(lua_State* L) {
-    return findTexture<&TextureCache::textureForKey>(L, "textureForKey");
+    return withText<&TextureCache::textureForKey>(L, kTextureCache, "textureForKey");
 }
 
 // cache:addImageAsync(path, fn): fn(texture or nil, path) once the image is in, at once when it
@@ -115,25 +158,11 @@ int w_TextureCache_addImageAsync(lua_State* L) {
 }
 
 int w_TextureCache_removeTexture(lua_State* L) {
-    constexpr const char* op = "removeTexture";
-    checkObject(L, 1, kTextureCache, op);
-    checkObject(L, 2, kTexture2D, op);
-    checkEnd(L, 3, op);
-    TextureCache* self = checkSelf<TextureCache>(L, op);
-    StackCheck guard(L, 0);
-    self->removeTexture(toObject<Texture2D>(L, 2));
-    return 0;
+    return withObject<&TextureCache::removeTexture>(L, kTextureCache, kTexture2D, "removeTexture");
 }
 
 int w_TextureCache_removeTextureForKey(lua_State* L) {
-    constexpr const char* op = "removeTextureForKey";
-    checkObject(L, 1, kTextureCache, op);
-    checkString(L, 2, op);
-    checkEnd(L, 3, op);
-    TextureCache* self = checkSelf<TextureCache>(L, op);
-    StackCheck guard(L, 0);
-    self->removeTextureForKey(toString(L, 2));
-    return 0;
+    return withText<&TextureCache::removeTextureForKey>(L, kTextureCache, "removeTextureForKey");
 }
 
 int w_TextureCache_removeUnusedTextures(lua_State* L) {
@@ -191,26 +220,9 @@ int w_SpriteFrameCache_sharedSpriteFrameCache(lua_State* L) {
     return 1;
 }
 
-// cache:op(text) with no result.
-template <void (SpriteFrameCache::*Do)(const std::string&)> int withName(lua_State* L, const char* op) {
-    checkObject(L, 1, kSpriteFrameCache, op);
-    checkString(L, 2, op);
-    checkEnd(L, 3, op);
-    SpriteFrameCache* self = checkSelf<SpriteFrameCache>(L, op);
-    StackCheck guard(L, 0);
-    (self->*Do)(toString(L, 2));
-    return 0;
-}
-
 int w_SpriteFrameCache_addSpriteFramesWithFile(lua_State* L) {
-    constexpr const char* op = "addSpriteFramesWithFile";
-    checkObject(L, 1, kSpriteFrameCache, op);
-    checkString(L, 2, op);
-    checkEnd(L, 3, op);
-    SpriteFrameCache* self = checkSelf<SpriteFrameCache>(L, op);
-    StackCheck guard(L, 1);
-    pushBool(L, self->addSpriteFramesWithFile(toString(L, 2)));
-    return 1;
+    return withText<static_cast<bool (SpriteFrameCache::*)(const std::string&)>(
+        &SpriteFrameCache::addSpriteFramesWithFile)>(L, kSpriteFrameCache, "addSpriteFramesWithFile");
 }
 
 // cache:addSpriteFramesWithFileAsync(sheet, fn): fn(loaded, sheet) once the frames are in (or
@@ -236,25 +248,11 @@ int w_SpriteFrameCache_addSpriteFramesWithFileAsync(lua_State* L) {
 }
 
 int w_SpriteFrameCache_isSheetLoaded(lua_State* L) {
-    constexpr const char* op = "isSheetLoaded";
-    checkObject(L, 1, kSpriteFrameCache, op);
-    checkString(L, 2, op);
-    checkEnd(L, 3, op);
-    SpriteFrameCache* self = checkSelf<SpriteFrameCache>(L, op);
-    StackCheck guard(L, 1);
-    pushBool(L, self->isSheetLoaded(toString(L, 2)));
-    return 1;
+    return withText<&SpriteFrameCache::isSheetLoaded>(L, kSpriteFrameCache, "isSheetLoaded");
 }
 
 int w_SpriteFrameCache_spriteFrameByName(lua_State* L) {
-    constexpr const char* op = "spriteFrameByName";
-    checkObject(L, 1, kSpriteFrameCache, op);
-    checkString(L, 2, op);
-    checkEnd(L, 3, op);
-    SpriteFrameCache* self = checkSelf<SpriteFrameCache>(L, op);
-    StackCheck guard(L, 1);
-    pushObject(L, self->spriteFrameByName(toString(L, 2)));
-    return 1;
+    return withText<&SpriteFrameCache::spriteFrameByName>(L, kSpriteFrameCache, "spriteFrameByName");
 }
 
 int w_SpriteFrameCache_addSpriteFrame(lua_State* L) {
@@ -270,10 +268,10 @@ int w_SpriteFrameCache_addSpriteFrame(lua_State* L) {
 }
 
 int w_SpriteFrameCache_removeSpriteFrameByName(lua_State* L) {
-    return withName<&SpriteFrameCache::removeSpriteFrameByName>(L, "removeSpriteFrameByName");
+    return withText<&SpriteFrameCache::removeSpriteFrameByName>(L, kSpriteFrameCache, "removeSpriteFrameByName");
 }
 int w_SpriteFrameCache_removeSpriteFramesFromFile(lua_State* L) {
-    return withName<&SpriteFrameCache::removeSpriteFramesFromFile>(L, "removeSpriteFramesFromFile");
+    return withText<&SpriteFrameCache::removeSpriteFramesFromFile>(L, kSpriteFrameCache, "removeSpriteFramesFromFile");
 }
 int w_SpriteFrameCache_removeUnusedSpriteFrames(lua_State* L) {
     return bindAction<&SpriteFrameCache::removeUnusedSpriteFrames>(L, kSpriteFrameCache, "removeUnusedSpriteFrames");
@@ -379,14 +377,7 @@ int w_Sprite_getColor(lua_State* L) {
 }
 
 int w_Sprite_setTexture(lua_State* L) {
-    constexpr const char* op = "setTexture";
-    checkObject(L, 1, kSprite, op);
-    checkObject(L, 2, kTexture2D, op);
-    checkEnd(L, 3, op);
-    Sprite* self = checkSelf<Sprite>(L, op);
-    StackCheck guard(L, 0);
-    self->setTexture(toObject<Texture2D>(L, 2));
-    return 0;
+    return withObject<&Sprite::setTexture>(L, kSprite, kTexture2D, "setTexture");
 }
 
 int w_Sprite_getTexture(lua_State* L) {
@@ -409,25 +400,11 @@ int w_Sprite_getTextureRect(lua_State* L) {
 }
 
 int w_Sprite_setDisplayFrame(lua_State* L) {
-    constexpr const char* op = "setDisplayFrame";
-    checkObject(L, 1, kSprite, op);
-    checkObject(L, 2, kSpriteFrame, op);
-    checkEnd(L, 3, op);
-    Sprite* self = checkSelf<Sprite>(L, op);
-    StackCheck guard(L, 0);
-    self->setDisplayFrame(toObject<SpriteFrame>(L, 2));
-    return 0;
+    return withObject<&Sprite::setDisplayFrame>(L, kSprite, kSpriteFrame, "setDisplayFrame");
 }
 
 int w_Sprite_isFrameDisplayed(lua_State* L) {
-    constexpr const char* op = "isFrameDisplayed";
-    checkObject(L, 1, kSprite, op);
-    checkObject(L, 2, kSpriteFrame, op);
-    checkEnd(L, 3, op);
-    Sprite* self = checkSelf<Sprite>(L, op);
-    StackCheck guard(L, 1);
-    pushBool(L, self->isFrameDisplayed(toObject<SpriteFrame>(L, 2)));
-    return 1;
+    return withObject<&Sprite::isFrameDisplayed>(L, kSprite, kSpriteFrame, "isFrameDisplayed");
 }
 
 int w_Sprite_displayFrame(lua_State* L) {
