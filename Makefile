@@ -2,7 +2,8 @@
 # make test   build with AddressSanitizer and UndefinedBehaviorSanitizer and run every test, then
 #             the Java suite (a real JVM loading libveld) in a plain build
 # make bench  build optimised and run the benchmarks
-# make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS (default 60) from tests/fuzz/corpus
+# make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS (default 60) from tests/fuzz/corpus;
+#             one verdict line per target, the full output in build/fuzz/fuzz_<target>.log
 JOBS    ?= $(shell nproc)
 RELEASE := build/release
 ASAN    := build/asan
@@ -50,12 +51,17 @@ fuzz: deps
 	@cmake -S . -B $(FUZZ) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVELD_TESTS=OFF -DVELD_FUZZ=ON > /dev/null
 	@cmake --build $(FUZZ) -j $(JOBS) --target fuzz_protopack fuzz_xbuf fuzz_analyse fuzz_image fuzz_plist
-	@for f in protopack xbuf analyse image plist; do \
-		mkdir -p $(FUZZ)/corpus/$$f && \
-		$(FUZZ)/tests/fuzz/fuzz_$$f -max_total_time=$(or $(FUZZ_SECONDS),60) -print_final_stats=1 \
-			-artifact_prefix=$(FUZZ)/ \
-			$(FUZZ)/corpus/$$f tests/fuzz/corpus/$$f || exit 1; \
-	done
+	@failed=""; for f in protopack xbuf analyse image plist; do \
+		echo "== fuzz_$$f ($(or $(FUZZ_SECONDS),60) s, log in $(FUZZ)/fuzz_$$f.log)"; \
+		mkdir -p $(FUZZ)/corpus/$$f; \
+		if $(FUZZ)/tests/fuzz/fuzz_$$f -max_total_time=$(or $(FUZZ_SECONDS),60) -print_final_stats=1 \
+			-artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus/$$f tests/fuzz/corpus/$$f > $(FUZZ)/fuzz_$$f.log 2>&1; then \
+			echo "fuzz_$$f: no failure in $$(sed -n 's/^stat::number_of_executed_units: *//p' $(FUZZ)/fuzz_$$f.log) runs"; \
+		else \
+			echo "fuzz_$$f: FAILED, see $(FUZZ)/fuzz_$$f.log"; grep -m1 -A3 'ERROR\|==.*deadly' $(FUZZ)/fuzz_$$f.log; \
+			failed="$$failed $$f"; \
+		fi; \
+	done; [ -z "$$failed" ] || { echo "fuzz: failed:$$failed"; exit 1; }
 
 # make tsan   the threaded tests and Lua suites (network, loader, IO threads, ciphers, texture loader) under ThreadSanitizer, in build/tsan
 .PHONY: tsan
@@ -64,14 +70,28 @@ tsan: deps
 		-DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
 		-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread > /dev/null
 	@cmake --build build/tsan -j $(JOBS) --target test_net test_script test_files test_crypto test_visuals veld-sim veld-net-peer
-	@for t in test_net test_script test_files test_crypto test_visuals; do \
-		TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/unit/$$t --gtest_brief=1 || exit 1; done
-	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.(net|files|script_api|images)$$'
+	@# Each suite's output goes to its log; the summary says which passed and shows a failure's report.
+	@failed=""; for t in test_net test_script test_files test_crypto test_visuals; do \
+		if TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/unit/$$t --gtest_brief=1 > build/tsan/$$t.log 2>&1; then \
+			echo "tsan: $$t passed"; \
+		else echo "tsan: $$t FAILED (build/tsan/$$t.log):"; grep -m1 -A12 'WARNING: ThreadSanitizer\|FAILED' build/tsan/$$t.log; \
+			failed="$$failed $$t"; fi; \
+	done; \
+	if (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.(net|files|script_api|images)$$') \
+		> build/tsan/lua.log 2>&1; then echo "tsan: lua.net lua.files lua.script_api lua.images passed"; \
+	else echo "tsan: Lua suites FAILED (build/tsan/lua.log)"; failed="$$failed lua"; fi; \
+	[ -z "$$failed" ] && echo "tsan: all passed" || { echo "tsan: failed:$$failed"; exit 1; }
 
 # make soak   the network load test: 500 sessions for 60 s, then the same with faults (ASan build)
 .PHONY: soak
 soak: deps
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DVELD_SANITIZE=ON > /dev/null
 	@cmake --build $(ASAN) -j $(JOBS) --target soak_net
-	$(ASAN)/tests/net/soak_net --sessions 500 --seconds 60
-	$(ASAN)/tests/net/soak_net --sessions 500 --seconds 60 --faults
+	@# The runs' log lines (every socket send) go to files; their closing figures are printed.
+	@for mode in plain faults; do \
+		flag=$$([ $$mode = faults ] && echo --faults); \
+		$(ASAN)/tests/net/soak_net --sessions 500 --seconds 60 $$flag > $(ASAN)/soak_$$mode.log 2>&1; \
+		status=$$?; echo "== soak ($$mode), log in $(ASAN)/soak_$$mode.log"; \
+		sed -n '/^soak: /,$$p' $(ASAN)/soak_$$mode.log | grep -v '^socket send' ; \
+		[ $$status -eq 0 ] || { tail -5 $(ASAN)/soak_$$mode.log; exit 1; }; \
+	done

@@ -48,11 +48,23 @@ void Node::insertChild(Node* child, int z) {
     m_children.insert(position, child);
 }
 
+bool Node::isAncestorOf(const Node* node) const {
+    for (const Node* p = node->m_parent; p; p = p->m_parent)
+        if (p == this)
+            return true;
+    return false;
+}
+
 void Node::addChild(Node* child, int z, int tag) {
-    if (!child || child == this || child->m_parent) {
-        log("Node::addChild: refused %s", !child          ? "a null child"
-                                          : child == this ? "the node itself as its child"
-                                                          : "a child that already has a parent");
+    // An ancestor taken as a child would close a loop in the tree, and every walk up or down it
+    // would never end.
+    const char* refusal = !child                      ? "a null child"
+                          : child == this             ? "the node itself as its child"
+                          : child->m_parent           ? "a child that already has a parent"
+                          : child->isAncestorOf(this) ? "an ancestor of the node as its child"
+                                                      : nullptr;
+    if (refusal) {
+        log("Node::addChild: refused %s", refusal);
         return;
     }
     child->retain();

@@ -53,6 +53,8 @@ public:
     int getZOrder() const { return m_zOrder; }
 
     // Tree.
+    // Whether node is below this one in the tree.
+    bool isAncestorOf(const Node* node) const;
     void addChild(Node* child) { addChild(child, child ? child->m_zOrder : 0, child ? child->m_tag : kInvalidTag); }
     void addChild(Node* child, int z) { addChild(child, z, child ? child->m_tag : kInvalidTag); }
     // Refused (logged) for null, for a child that already has a parent and for the node itself.

@@ -1,5 +1,6 @@
 // The `sim` script module: lets a script drive the game the way a person and the phone would.
 #include "SimHost.h"
+#include "SimRecord.h"
 #include "app/AppRuntime.h"
 #include "bridge/JavaMessages.h"
 
@@ -83,6 +84,11 @@ void deliverPendingInput() {
     deliverMessagesBefore(events.size());
 }
 
+void dropPendingInput() {
+    host().pendingInput.clear();
+    g_javaMessages.clear();
+}
+
 namespace {
 
 int frame(lua_State* L) {
@@ -162,18 +168,15 @@ int javaInt(lua_State* L) {
 } // namespace
 
 void registerSimModule(lua_State* L) {
-    static const luaL_Reg functions[] = {{"frame", frame},
-                                         {"touch", touch},
-                                         {"background", background},
-                                         {"foreground", foreground},
-                                         {"quit", quit},
-                                         {"screenshot", screenshot},
-                                         {"javaText", javaText},
-                                         {"javaInt", javaInt},
-                                         {"insertText", insertText},
-                                         {"deleteBackward", deleteBackward},
-                                         {nullptr, nullptr}};
+    static const luaL_Reg functions[] = {
+        {"frame", frame}, {"quit", quit}, {"screenshot", screenshot}, {nullptr, nullptr}};
+    // Input: recorded by --record and fed back by --replay (SimRecord.h).
+    static const luaL_Reg inputFunctions[] = {
+        {"touch", touch},     {"background", background}, {"foreground", foreground},         {"javaText", javaText},
+        {"javaInt", javaInt}, {"insertText", insertText}, {"deleteBackward", deleteBackward}, {nullptr, nullptr}};
     luaL_register(L, "sim", functions); // sets the global and package.loaded.sim
+    for (const luaL_Reg* input = inputFunctions; input->name; ++input)
+        registerInputFunction(L, input->name, input->func);
     lua_pop(L, 1);
 }
 

@@ -1,5 +1,5 @@
--- A small check library for the Lua suites. Load it with dofile("lib/check.lua") (suites run with
--- tests/lua as the working directory). A failed check prints "CHECK FAILED" and quits with status 1;
+-- A small check library for the Lua suites. Load it with require("check") (run_suite.sh puts
+-- tests/lua/lib on LUA_PATH). A failed check prints "CHECK FAILED" and quits with status 1;
 -- T.done() prints "lua suite passed" and quits with status 0.
 local T = { count = 0 }
 

@@ -1,7 +1,7 @@
 -- The script names of actions, particles and render textures: creation and argument checks,
 -- positions at given frames under virtual time, CallFunc (the node, a function that raises,
 -- actions started inside coroutines), callbacks that change what runs, and dead actions.
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 local root = DirectorExt:getMainScene()
 

@@ -1,6 +1,6 @@
 -- Script-visible behaviour of xbuf and ProtoPack: number conversions, error texts, the worked
 -- packet, a receive loop over a cache, and luax load_data.
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 -- The bytes a buffer holds, as hex, consumed.
 local function drain(b)

@@ -1,6 +1,6 @@
 -- The script names of the engine layer: value types, node tree and geometry, director, scheduler,
 -- touches and menus, and the binding conventions (argument checks, error texts).
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 local director = Director:sharedDirector()
 local root = DirectorExt:getMainScene()

@@ -1,7 +1,7 @@
 -- Script-visible files, ciphers and storage as a game meets them under veld-sim: the database the
 -- start-up opened, the cipher it installed, writable-first helpers, sys_file and its IO threads,
 -- and encoded scripts run by the loader.
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 local function bufferOf(text)
     local b = xbuf:create()

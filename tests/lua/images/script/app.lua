@@ -1,6 +1,6 @@
 -- The script names of images and sprites: Texture2D, TextureCache, SpriteFrame, SpriteFrameCache,
 -- Sprite and MenuItemImage (the simulator runs in high-resolution mode: 2 pixels a point).
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 local root = DirectorExt:getMainScene()
 local textures = TextureCache:sharedTextureCache()

@@ -1,6 +1,6 @@
 -- Sessions and HTTP requests through the script API, in the running app, against loopback
 -- peers: veld-net-peer, built beside veld-sim, serves them on ephemeral ports while this runs.
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 local simPath = io.popen("readlink -f /proc/$PPID/exe"):read("*l")
 local peerPath = simPath:gsub("/host/sim/[^/]+$", "/tests/net/veld-net-peer")

@@ -1,6 +1,6 @@
 -- Object lifetimes at the Lua boundary: nodes whose handlers tear down the tree they are walked in,
 -- retain and release from scripts, and casts that would give an object a class it does not have.
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 local root = DirectorExt:getMainScene()
 local director = Director:sharedDirector()

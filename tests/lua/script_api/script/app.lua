@@ -1,6 +1,6 @@
 -- Script-visible behaviour of the runtime's own bindings: argument checks, the director
 -- extension, tick handlers, activation handlers, script loading and the clock globals.
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 -- Binding conventions.
 T.raises("error in function 'registerTickHandle'.", DirectorExt.registerTickHandle, DirectorExt, nil)

@@ -1,7 +1,7 @@
 -- The channel SDK and the message bridge as scripts see them in veld-sim: messages from the Java
 -- side (sim.javaText, sim.javaInt) arrive with the next frame's input, in call order, and reach
 -- the handlers the channel keeps; the social and tracking bridges accept their calls.
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 local heard = {}
 local function record(...)

@@ -1,6 +1,6 @@
 -- The script names of text: Label, TextField (with sim.insertText and sim.deleteBackward) and
 -- MenuItemLabel.
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 local root = DirectorExt:getMainScene()
 

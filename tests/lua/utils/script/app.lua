@@ -1,6 +1,6 @@
 -- The general utilities, GOsExt, GAudio and the rich-text analyser as a game sees them in the
 -- running application: registered at start-up, with the bridge record and the writable directory.
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 -- 64-bit sums on decimal text, UTF-8 pieces, hexadecimal text.
 T.eq(int64Add("9007199254740993", "1"), "9007199254740994", "exact past 2^53")

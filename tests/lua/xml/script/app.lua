@@ -1,6 +1,6 @@
 -- The xml module as a game uses it: registered at start-up, packaged documents, saved copies in
 -- the writable directory, element helpers and errors for malformed XML.
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 T.eq(type(xml), "table", "registered at start-up")
 T.ok(require("xml") == xml, "require gives the same module")
