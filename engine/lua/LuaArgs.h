@@ -226,6 +226,15 @@ template <class T> void addObjectType(const char* name, ScriptOwnership ownershi
 }
 // Whether the most derived added class of the object is a singleton.
 bool isScriptSingleton(Object* object);
+// Makes method lookup on every class registered so far fast: a string key on one of our objects is
+// looked up directly in the peer table (tolua.setpeer) and the class tables up the inheritance
+// chain, as tolua++'s own lookup does, and everything else (fields, numeric keys, keys naming a
+// field of a base) goes to tolua++'s lookup unchanged. Safe to call again after more classes are
+// registered; classes already done are left alone.
+void installFastLookup(lua_State* L);
+// Forgets the class metatables the checks remember; the Lua engine calls it when its state closes.
+void forgetClassMetatables();
+
 // Replaces tolua.cast with one that refuses to give an object a class it does not have: a cast to
 // the object's own class or a base goes through as before; to a derived class only when the
 // engine's type registry confirms the native object is one; otherwise the object comes back with
@@ -251,6 +260,23 @@ template <class T, class A> struct MemberOf<void (T::*)(A)> {
     using Class = T;
     using Argument = std::decay_t<A>;
 };
+template <class T, class A, class B> struct MemberOf<void (T::*)(A, B)> {
+    using Class = T;
+    using First = std::decay_t<A>;
+    using Second = std::decay_t<B>;
+};
+
+// An argument of a bound member function: a boolean, or a number converted by the parameter's type.
+template <class A> A checkArgument(lua_State* L, int index, const char* op) {
+    if constexpr (std::is_same<A, bool>::value)
+        return checkBool(L, index, op);
+    else if constexpr (std::is_floating_point<A>::value)
+        return static_cast<A>(checkNumber(L, index, op));
+    else if constexpr (std::is_signed<A>::value)
+        return clampSigned<A>(checkNumber(L, index, op));
+    else
+        return clampUnsigned<A>(checkNumber(L, index, op));
+}
 
 // obj:op() returning a number or a boolean (a reader that consumes counts too).
 template <auto Get> int bindGetter(lua_State* L, const char* type, const char* op) {
@@ -285,19 +311,24 @@ template <auto Set> int bindSetter(lua_State* L, const char* type, const char* o
     using Info = MemberOf<decltype(Set)>;
     using A = typename Info::Argument;
     checkObject(L, 1, type, op);
-    A value;
-    if constexpr (std::is_same<A, bool>::value)
-        value = checkBool(L, 2, op);
-    else if constexpr (std::is_floating_point<A>::value)
-        value = static_cast<A>(checkNumber(L, 2, op));
-    else if constexpr (std::is_signed<A>::value)
-        value = clampSigned<A>(checkNumber(L, 2, op));
-    else
-        value = clampUnsigned<A>(checkNumber(L, 2, op));
+    A value = checkArgument<A>(L, 2, op);
     checkEnd(L, 3, op);
     auto* self = checkSelf<typename Info::Class>(L, op);
     StackCheck guard(L, 0);
     (self->*Set)(value);
+    return 0;
+}
+
+// obj:op(a, b) taking two booleans or numbers, returning nothing.
+template <auto Set> int bindSetter2(lua_State* L, const char* type, const char* op) {
+    using Info = MemberOf<decltype(Set)>;
+    checkObject(L, 1, type, op);
+    typename Info::First first = checkArgument<typename Info::First>(L, 2, op);
+    typename Info::Second second = checkArgument<typename Info::Second>(L, 3, op);
+    checkEnd(L, 4, op);
+    auto* self = checkSelf<typename Info::Class>(L, op);
+    StackCheck guard(L, 0);
+    (self->*Set)(first, second);
     return 0;
 }
 

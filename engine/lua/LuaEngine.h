@@ -77,5 +77,8 @@ private:
 
 // Registers the engine's own classes and value types (lua_engine_bindings.cpp).
 void registerEngineBindings(lua_State* state);
+// Registers the scrolling views' classes and constants (lua_engine_views.cpp). Not part of the
+// state's creation: the runtime registers them in its extension group.
+void registerViewBindings(lua_State* L);
 
 } // namespace engine

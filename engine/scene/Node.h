@@ -140,4 +140,15 @@ template <class T, class... Args> T* createAutoreleased(Args&&... args) {
     return object;
 }
 
+// Allocates T, runs init(args...) and autoreleases it; nullptr when init fails.
+template <class T, class... Args> T* createInitialized(Args&&... args) {
+    T* object = new T;
+    if (!object->init(std::forward<Args>(args)...)) {
+        delete object;
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
 } // namespace engine

@@ -10,8 +10,10 @@ local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 local registry = debug.getregistry()
 
--- Calls that would leave the machine, block, or end the run are not swept.
+-- Calls that would leave the machine, block, or end the run are not swept, nor retain (a retain the
+-- script never releases is the script's own leak).
 local skipped = {
+    ["Object.retain"] = true,
     ["GSession.Connect"] = true, ["GHttpSender.httpGet"] = true, ["GHttpSender.httpPost"] = true,
     ["GHttpSender.httpPostBinary"] = true, ["openHttpUrl"] = true, ["GOsExt.openURL"] = true,
     ["GOsExt.Sleep"] = true,

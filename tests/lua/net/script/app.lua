@@ -11,7 +11,7 @@ local ports = {}
 for name, port in (peerPipe:read("*l") or ""):gmatch("(%w+)=(%d+)") do ports[name] = tonumber(port) end
 T.ok(ports.echo and ports.packet and ports.http, "the peers are up")
 
--- Binding conventions.
+T.section("Binding conventions")
 T.raises("error in function 'create'.", GSession.create, {})
 T.raises("error in function 'create'.", GSession.create, GSession, "many")
 local probe = GSession:create()
@@ -72,7 +72,7 @@ local function session(port, seen)
     return s
 end
 
--- One session per peer, all at once.
+T.section("One session per peer, all at once")
 local echoSeen, packetSeen, closeSeen, refusedSeen, silentSeen, nameSeen, splitSeen = {}, {}, {}, {}, {}, {}, {}
 local echo = session(ports.echo, echoSeen)
 local framed = session(ports.packet, packetSeen)
@@ -98,7 +98,7 @@ split:setOnRecv(function(self, zero, cache)
     end
 end)
 
--- HTTP.
+T.section("HTTP")
 local base = "http://127.0.0.1:" .. ports.http
 local responses = {}
 local sender = GHttpSender:sharedInst()
