@@ -11,6 +11,8 @@ void registerNodeClasses(lua_State* L);     // lua_engine_nodes.cpp
 void registerImageClasses(lua_State* L);    // lua_engine_images.cpp
 void registerTextClasses(lua_State* L);     // lua_engine_text.cpp
 void registerDirectorClasses(lua_State* L); // lua_engine_director.cpp
+void registerActionClasses(lua_State* L);   // lua_engine_actions.cpp
+void registerEffectClasses(lua_State* L);   // lua_engine_effects.cpp
 } // namespace lua
 
 void registerEngineBindings(lua_State* state) {
@@ -22,6 +24,8 @@ void registerEngineBindings(lua_State* state) {
     lua::registerImageClasses(state);
     lua::registerTextClasses(state); // labels are sprites
     lua::registerDirectorClasses(state);
+    lua::registerActionClasses(state);
+    lua::registerEffectClasses(state);
     tolua_endmodule(state);
     lua::installCheckedCast(state);
     lua::installFastLookup(state);

@@ -3,6 +3,7 @@
 // frame's original size; the quad it would draw is kept up to date for a renderer.
 #pragma once
 
+#include "engine/scene/HasOpacity.h"
 #include "engine/scene/Node.h"
 #include "engine/sprites/SpriteFrame.h"
 
@@ -19,7 +20,7 @@ struct SpriteQuad {
     Color4B color;
 };
 
-class Sprite : public Node {
+class Sprite : public Node, public HasOpacity {
 public:
     // No texture yet: nothing is drawn until a texture or frame is set.
     static Sprite* create();
@@ -53,8 +54,8 @@ public:
     // A new frame describing what the sprite shows now; nullptr without a texture.
     SpriteFrame* displayFrame() const;
 
-    void setOpacity(uint8_t opacity);
-    uint8_t getOpacity() const { return m_opacity; }
+    void setOpacity(uint8_t opacity) override;
+    uint8_t getOpacity() const override { return m_opacity; }
     void setColor(const Color3B& color);
     const Color3B& getColor() const { return m_color; }
     void setFlipX(bool flip);
