@@ -1,6 +1,6 @@
 # make run    build and run the bundled hello game for 10 seconds of game time, headless
 # make test   build with AddressSanitizer and UndefinedBehaviorSanitizer and run every test, then
-#             the Java suite (a real JVM loading libveld) in a plain build
+#             the Java suite (a real JVM loading libveld) and the Lua suites in a plain build
 # make bench  build optimised and run the benchmarks
 # make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS (default 60) from tests/fuzz/corpus
 JOBS    ?= $(shell nproc)
@@ -27,13 +27,16 @@ run: release
 	$(RELEASE)/host/sim/veld-sim --headless --seconds 10 examples/hello
 
 # A JVM does not run with the sanitizers' runtime preloaded: the Java suite loads a plain libveld.
+# The same plain build runs the Lua suites too: the allocator of a build without sanitizers
+# reuses freed memory at once, which is where stale script handles show.
 java: deps
-	@cmake -S . -B $(JAVA) -DCMAKE_BUILD_TYPE=Debug -DVELD_TESTS=OFF -DVELD_JAVA_TESTS=ON > /dev/null
-	@cmake --build $(JAVA) -j $(JOBS) --target java_suite
+	@cmake -S . -B $(JAVA) -DCMAKE_BUILD_TYPE=Debug -DVELD_TESTS=ON -DVELD_JAVA_TESTS=ON > /dev/null
+	@cmake --build $(JAVA) -j $(JOBS) --target java_suite veld-sim veld-net-peer
 
 test: asan java
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
 	cd $(JAVA) && ctest --output-on-failure -L java
+	cd $(JAVA) && ctest --output-on-failure -j $(JOBS) -L lua
 
 bench: deps
 	@cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVELD_TESTS=OFF -DVELD_BENCH=ON > /dev/null

@@ -23,6 +23,11 @@ struct JavaMessageObserver {
 // Replaces the installed observer (all null until then).
 void setJavaMessageObserver(const JavaMessageObserver& observer);
 
+// Where outgoing messages go when no Java VM loaded the library: a host without the Java part
+// (veld-sim) may answer them at once, inside the send, as the Java part may from its sendMessage.
+using JavaAnswerer = void (*)(int type, const char* text);
+void setJavaAnswerer(JavaAnswerer answerer);
+
 void receiveJavaText(int type, const std::string& text);
 void receiveJavaInt(int type, int value);
 

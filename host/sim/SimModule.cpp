@@ -6,6 +6,7 @@
 #include "engine/base/GLView.h"
 #include "engine/lua/LuaStack.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -28,6 +29,22 @@ struct JavaMessage {
     int value;
 };
 std::vector<JavaMessage> g_javaMessages; // GL thread only
+
+// The text messages that answer an outgoing message type at once, set by sim.javaAnswer.
+struct JavaAnswer {
+    int outgoingType;
+    int type;
+    std::string text;
+};
+std::vector<JavaAnswer> g_javaAnswers; // GL thread only, in the order they were given
+
+void answerJava(int outgoingType, const char*) {
+    // A copy: the handlers the answers call may change the answers.
+    std::vector<JavaAnswer> answers = g_javaAnswers;
+    for (const JavaAnswer& answer : answers)
+        if (answer.outgoingType == outgoingType)
+            VELD::receiveJavaText(answer.type, answer.text);
+}
 
 void deliverJavaMessage(const JavaMessage& message) {
     if (message.isText)
@@ -136,6 +153,24 @@ int javaInt(lua_State* L) {
     return 0;
 }
 
+// sim.javaAnswer(outgoingType, type, text): from now on every outgoing message of outgoingType is
+// answered at once, inside the send, with this text message (after those given before it);
+// sim.javaAnswer(outgoingType) removes the answers of that type.
+int javaAnswer(lua_State* L) {
+    int outgoingType = engine::lua::clampSigned<int>(luaL_checknumber(L, 1));
+    if (lua_isnoneornil(L, 2)) {
+        g_javaAnswers.erase(std::remove_if(g_javaAnswers.begin(), g_javaAnswers.end(),
+                                           [&](const JavaAnswer& a) { return a.outgoingType == outgoingType; }),
+                            g_javaAnswers.end());
+        return 0;
+    }
+    int type = engine::lua::clampSigned<int>(luaL_checknumber(L, 2));
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 3, &length);
+    g_javaAnswers.push_back({outgoingType, type, std::string(text, length)});
+    return 0;
+}
+
 int notAvailable(lua_State* L) {
     return luaL_error(L, "sim.%s is not available in this build", lua_tostring(L, lua_upvalueindex(1)));
 }
@@ -145,8 +180,10 @@ int notAvailable(lua_State* L) {
 void registerSimModule(lua_State* L) {
     static const luaL_Reg functions[] = {{"frame", frame},           {"touch", touch},     {"background", background},
                                          {"foreground", foreground}, {"quit", quit},       {"screenshot", screenshot},
-                                         {"javaText", javaText},     {"javaInt", javaInt}, {nullptr, nullptr}};
+                                         {"javaText", javaText},     {"javaInt", javaInt}, {"javaAnswer", javaAnswer},
+                                         {nullptr, nullptr}};
     luaL_register(L, "sim", functions); // sets the global and package.loaded.sim
+    VELD::setJavaAnswerer(answerJava);
     for (const char* name : {"insertText", "deleteBackward"}) {
         lua_pushstring(L, name);
         lua_pushcclosure(L, notAvailable, 1);
