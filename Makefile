@@ -66,7 +66,7 @@ tsan: deps
 	@cmake --build build/tsan -j $(JOBS) --target test_net test_script test_files test_crypto veld-sim veld-net-peer
 	@for t in test_net test_script test_files test_crypto; do \
 		TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/unit/$$t --gtest_brief=1 || exit 1; done
-	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.(net|files|script_api)$$'
+	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.(net|files|script_api|shutdown)$$'
 
 # make soak   the network load test: 500 sessions for 60 s, then the same with faults (ASan build)
 .PHONY: soak

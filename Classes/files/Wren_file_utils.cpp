@@ -183,7 +183,8 @@ Wren_file_utils* Wren_file_utils::sharedInst() {
 Wren_file_utils::Wren_file_utils() : m_read(std::make_unique<ReadSide>()), m_write(std::make_unique<WriteSide>()) {}
 
 Wren_file_utils::~Wren_file_utils() {
-    // At process exit, when shutdown did not stop them; the scheduler is beyond use by then.
+    // At process exit, when shutdown did not stop them. No frame runs any more, so the deliveries
+    // are left as they are.
     m_read->stop(true);
     m_write->stop(false);
 }

@@ -93,7 +93,7 @@ void loaderThread(GameLoader::LoaderChannel* channel) {
 } // namespace
 
 GameLoader* GameLoader::sharedGameLoader() {
-    // Destroyed at process exit, which lets the loader thread end.
+    // Destroyed at process exit; the destructor stops a loader thread that shutdown left running.
     static struct Holder {
         GameLoader* loader = new GameLoader;
         ~Holder() { loader->release(); }
@@ -106,7 +106,7 @@ void GameLoader::setEvents(const GameLoaderEvents& events) {
 }
 
 GameLoader::~GameLoader() {
-    // At process exit, when shutdown did not stop it; the scheduler is beyond use by then.
+    // No frame runs any more at process exit, so the delivery step is left as it is.
     _endThread();
 }
 
