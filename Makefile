@@ -1,8 +1,9 @@
 # make run    build and run the bundled hello game for 10 seconds of game time, headless
 # make test   build with AddressSanitizer and UndefinedBehaviorSanitizer and run every test, then
-#             the Java suite (a real JVM loading libveld) and the Lua suites in a plain build
+#             the Java suite (a real JVM loading libveld) in a plain build
 # make bench  build optimised and run the benchmarks
-# make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS (default 60) from tests/fuzz/corpus
+# make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS (default 60) from tests/fuzz/corpus;
+#             one verdict line per target, the full output in build/fuzz/fuzz_<target>.log
 JOBS    ?= $(shell nproc)
 RELEASE := build/release
 ASAN    := build/asan
@@ -20,23 +21,23 @@ release: deps
 	@cmake --build $(RELEASE) -j $(JOBS)
 
 asan: deps
-	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DVELD_SANITIZE=ON > /dev/null
+	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DVELD_SANITIZE=ON -DVELD_WERROR=ON > /dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 
 run: release
 	$(RELEASE)/host/sim/veld-sim --headless --seconds 10 examples/hello
 
 # A JVM does not run with the sanitizers' runtime preloaded: the Java suite loads a plain libveld.
-# The same plain build runs the Lua suites too: the allocator of a build without sanitizers
-# reuses freed memory at once, which is where stale script handles show.
+# The same plain build runs the Lua suites again: the sanitizers never reuse an address, so a
+# stale handle on a freed object only shows where the allocator does.
 java: deps
-	@cmake -S . -B $(JAVA) -DCMAKE_BUILD_TYPE=Debug -DVELD_TESTS=ON -DVELD_JAVA_TESTS=ON > /dev/null
+	@cmake -S . -B $(JAVA) -DCMAKE_BUILD_TYPE=Debug -DVELD_WERROR=ON -DVELD_TESTS=ON -DVELD_JAVA_TESTS=ON > /dev/null
 	@cmake --build $(JAVA) -j $(JOBS) --target java_suite veld-sim veld-net-peer
 
 test: asan java
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
-	cd $(JAVA) && ctest --output-on-failure -L java
-	cd $(JAVA) && ctest --output-on-failure -j $(JOBS) -L lua
+	cd $(JAVA) && ctest --output-on-failure -j $(JOBS) -L 'java|lua'
+
 
 bench: deps
 	@cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVELD_TESTS=OFF -DVELD_BENCH=ON > /dev/null
@@ -50,12 +51,17 @@ fuzz: deps
 	@cmake -S . -B $(FUZZ) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVELD_TESTS=OFF -DVELD_FUZZ=ON > /dev/null
 	@cmake --build $(FUZZ) -j $(JOBS) --target fuzz_protopack fuzz_xbuf fuzz_analyse
-	@for f in protopack xbuf analyse; do \
-		mkdir -p $(FUZZ)/corpus/$$f && \
-		$(FUZZ)/tests/fuzz/fuzz_$$f -max_total_time=$(or $(FUZZ_SECONDS),60) -print_final_stats=1 \
-			-artifact_prefix=$(FUZZ)/ \
-			$(FUZZ)/corpus/$$f tests/fuzz/corpus/$$f || exit 1; \
-	done
+	@failed=""; for f in protopack xbuf analyse; do \
+		echo "== fuzz_$$f ($(or $(FUZZ_SECONDS),60) s, log in $(FUZZ)/fuzz_$$f.log)"; \
+		mkdir -p $(FUZZ)/corpus/$$f; \
+		if $(FUZZ)/tests/fuzz/fuzz_$$f -max_total_time=$(or $(FUZZ_SECONDS),60) -print_final_stats=1 \
+			-artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus/$$f tests/fuzz/corpus/$$f > $(FUZZ)/fuzz_$$f.log 2>&1; then \
+			echo "fuzz_$$f: no failure in $$(sed -n 's/^stat::number_of_executed_units: *//p' $(FUZZ)/fuzz_$$f.log) runs"; \
+		else \
+			echo "fuzz_$$f: FAILED, see $(FUZZ)/fuzz_$$f.log"; grep -m1 -A3 'ERROR\|==.*deadly' $(FUZZ)/fuzz_$$f.log; \
+			failed="$$failed $$f"; \
+		fi; \
+	done; [ -z "$$failed" ] || { echo "fuzz: failed:$$failed"; exit 1; }
 
 # make tsan   the network tests and the Lua network suite under ThreadSanitizer, in build/tsan
 .PHONY: tsan
@@ -64,14 +70,28 @@ tsan: deps
 		-DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
 		-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread > /dev/null
 	@cmake --build build/tsan -j $(JOBS) --target test_net test_script test_files test_crypto veld-sim veld-net-peer
-	@for t in test_net test_script test_files test_crypto; do \
-		TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/unit/$$t --gtest_brief=1 || exit 1; done
-	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.(net|files|script_api|shutdown)$$'
+	@# Each suite's output goes to its log; the summary says which passed and shows a failure's report.
+	@failed=""; for t in test_net test_script test_files test_crypto; do \
+		if TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/unit/$$t --gtest_brief=1 > build/tsan/$$t.log 2>&1; then \
+			echo "tsan: $$t passed"; \
+		else echo "tsan: $$t FAILED (build/tsan/$$t.log):"; grep -m1 -A12 'WARNING: ThreadSanitizer\|FAILED' build/tsan/$$t.log; \
+			failed="$$failed $$t"; fi; \
+	done; \
+	if (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.(net|files|script_api|shutdown)$$') \
+		> build/tsan/lua.log 2>&1; then echo "tsan: lua.net lua.files lua.script_api lua.shutdown passed"; \
+	else echo "tsan: Lua suites FAILED (build/tsan/lua.log)"; failed="$$failed lua"; fi; \
+	[ -z "$$failed" ] && echo "tsan: all passed" || { echo "tsan: failed:$$failed"; exit 1; }
 
 # make soak   the network load test: 500 sessions for 60 s, then the same with faults (ASan build)
 .PHONY: soak
 soak: deps
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DVELD_SANITIZE=ON > /dev/null
 	@cmake --build $(ASAN) -j $(JOBS) --target soak_net
-	$(ASAN)/tests/net/soak_net --sessions 500 --seconds 60
-	$(ASAN)/tests/net/soak_net --sessions 500 --seconds 60 --faults
+	@# The runs' log lines (every socket send) go to files; their closing figures are printed.
+	@for mode in plain faults; do \
+		flag=$$([ $$mode = faults ] && echo --faults); \
+		$(ASAN)/tests/net/soak_net --sessions 500 --seconds 60 $$flag > $(ASAN)/soak_$$mode.log 2>&1; \
+		status=$$?; echo "== soak ($$mode), log in $(ASAN)/soak_$$mode.log"; \
+		sed -n '/^soak: /,$$p' $(ASAN)/soak_$$mode.log | grep -v '^socket send' ; \
+		[ $$status -eq 0 ] || { tail -5 $(ASAN)/soak_$$mode.log; exit 1; }; \
+	done

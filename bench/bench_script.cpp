@@ -4,6 +4,7 @@
 #include "script/GLuaExt.h"
 
 #include "engine/base/Time.h"
+#include "engine/base/Trace.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +41,27 @@ void HandlerCall(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(HandlerCall);
+
+// The same call while a trace records (each handler gets a span named by its source and line);
+// HandlerCall above is the cost with tracing off.
+class DiscardingRecorder : public engine::trace::Recorder {
+public:
+    void begin(const char* name) override { benchmark::DoNotOptimize(name); }
+    void end() override {}
+};
+
+void HandlerCallTraced(benchmark::State& state) {
+    LuaHost host;
+    DiscardingRecorder recorder;
+    engine::trace::setRecorder(&recorder);
+    for (auto _ : state) {
+        lua_pushnumber(host.L, 1);
+        benchmark::DoNotOptimize(VELD::GLuaExt::callHandler(host.handler, 1));
+    }
+    engine::trace::setRecorder(nullptr);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(HandlerCallTraced);
 
 // A tick pass where `range` handles exist and one in ten is due.
 void TickPass(benchmark::State& state) {

@@ -6,7 +6,7 @@ PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev
 liblua5.1-0-dev libtolua++5.1-dev libsqlite3-dev sqlite3 openssl libssl-dev libcurl4-openssl-dev
 libexpat1-dev zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev
 libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-openjdk-17-jdk-headless libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core"
+openjdk-17-jdk-headless libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core jq"
 
 missing=""
 for pkg in $PACKAGES; do
@@ -20,6 +20,8 @@ echo "deps.sh: installing$missing"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq >/dev/null
+# apt's own progress lines show what is being fetched and set up.
+$SUDO apt-get update -q
 # shellcheck disable=SC2086
-$SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
+$SUDO apt-get install -y -q --no-install-recommends $missing
+echo "deps.sh: done"

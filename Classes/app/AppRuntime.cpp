@@ -93,6 +93,12 @@ void destroyApplication() {
     g_application = nullptr;
 }
 
+void restartApplication(int width, int height) {
+    destroyApplication();
+    engine::Director::sharedDirector()->restart();
+    onSurfaceCreated(width, height);
+}
+
 void setStartupPauseSeconds(double seconds) {
     g_startupPauseSeconds = seconds;
 }

@@ -21,6 +21,9 @@ void onEnterForeground();
 // Ends the director (the scene leaves the stage), then destroys the application object, which
 // runs the whole shutdown.
 void destroyApplication();
+// veld-sim's reload: destroyApplication, then a first surface again, so the whole shutdown and
+// start-up run and the game starts over in a fresh Lua state. The engine's settings stay.
+void restartApplication(int width, int height);
 
 // Host settings, made before the first surface.
 // The blocking pause of the launch callback (3 seconds by default).

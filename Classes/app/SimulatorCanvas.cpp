@@ -6,6 +6,7 @@
 #include "script/Wren_luax.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/Trace.h"
 
 #include <string>
 
@@ -33,7 +34,11 @@ void SimulatorCanvas::onExit() {
 }
 
 void SimulatorCanvas::run(float) {
-    GSessionManager::Run();
+    {
+        engine::trace::Span span(engine::trace::kSessionDispatch);
+        GSessionManager::Run();
+    }
+    engine::trace::Span span(engine::trace::kTickHandlers);
     DirectorExt::tickHandle();
 }
 

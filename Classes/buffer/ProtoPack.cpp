@@ -2,7 +2,7 @@
 
 #include "buffer/SlotPool.h"
 #include "buffer/xbuf.h"
-#include "util/Clock.h"
+#include "clock/Clock.h"
 
 #include "engine/base/Log.h"
 

@@ -3,11 +3,11 @@
 #include "buffer/xbuf.h"
 #include "crypto/GCrypt.h"
 #include "crypto/MD5.h"
-#include "files/Wren_file_utils.h"
 
 #include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
 
-#include <memory>
+#include <string>
 
 namespace VELD {
 
@@ -53,11 +53,11 @@ std::string Wren_utils::Wren_utils_get_md5(const char* path, int* err, int lengt
     std::string digest;
     if (path) {
         status = -2;
-        unsigned int size = 0;
-        std::unique_ptr<unsigned char[]> data(Wren_file_utils::sharedInst()->Wren_file_utils_read(path, &size));
-        if (data) {
+        // What the file service's whole-file read gives: the engine's file utilities' bytes.
+        std::string data;
+        if (engine::FileUtils::sharedFileUtils()->getFileData(path, data)) {
             MD5 md5;
-            md5.update(data.get(), size);
+            md5.update(data.data(), static_cast<unsigned int>(data.size()));
             digest = md5.toString();
             status = 0;
         }

@@ -296,7 +296,9 @@ bool Wren_file_utils::Wren_file_utils_async_read(const char* path, int handler) 
         result->length = result->data ? length : 0;
         return result;
     });
-    if (m_read->pending == 0)
+    // By the scheduler, not the pending count: a restarted director has dropped the step (GameLoader's note).
+    if (!scheduler()->isScheduled(engine::schedule_selector(&Wren_io_read_event::Wren_io_event),
+                                  Wren_io_read_event::sharedInst()))
         scheduler()->scheduleSelector(engine::schedule_selector(&Wren_io_read_event::Wren_io_event),
                                       Wren_io_read_event::sharedInst(), 0, false);
     ++m_read->pending;
@@ -312,7 +314,8 @@ bool Wren_file_utils::Wren_file_utils_async_write(const char* path, const unsign
         bool written = writeWholeFile(request.path.c_str(), request.data.get(), request.length);
         return std::make_unique<IOWriteRet>(IOWriteRet{request.path, written, request.handler});
     });
-    if (m_write->pending == 0)
+    if (!scheduler()->isScheduled(engine::schedule_selector(&Wren_io_write_event::Wren_io_event),
+                                  Wren_io_write_event::sharedInst()))
         scheduler()->scheduleSelector(engine::schedule_selector(&Wren_io_write_event::Wren_io_event),
                                       Wren_io_write_event::sharedInst(), 0, false);
     ++m_write->pending;

@@ -1,6 +1,6 @@
 #include "net/GSession.h"
 
-#include "util/Clock.h"
+#include "clock/Clock.h"
 
 #include <algorithm>
 #include <new>

@@ -1,6 +1,6 @@
 #include "script/DirectorExt.h"
 
-#include "util/Clock.h"
+#include "clock/Clock.h"
 
 #include "engine/base/Director.h"
 #include "engine/scene/Scene.h"

@@ -1,8 +1,8 @@
 #include "script/GLuaExt.h"
 
-#include "engine/lua/LuaEngine.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/lua/LuaEngine.h"
 
 #include <string>
 
@@ -26,27 +26,27 @@ lua_State* GLuaExt::getLuaState() {
     return luaEngine ? luaEngine->callState() : nullptr;
 }
 
-int GLuaExt::executeLuaString(const char* code) {
+int GLuaExt::executeLuaString(const char* code, const char* fileName) {
     if (!code)
         return 0;
     if (engine::LuaEngine* luaEngine = getLuaEngine())
-        luaEngine->executeString(code);
+        luaEngine->executeString(code, fileName);
     return 1;
 }
 
 int GLuaExt::executeLuaFile(const char* path) {
     std::string text;
     if (path && engine::FileUtils::sharedFileUtils()->getFileData(path, text))
-        executeLuaString(text.c_str());
+        executeLuaString(text.c_str(), path);
     return 1;
 }
 
-bool GLuaExt::executeLoggedString(const char* code) {
+bool GLuaExt::executeLoggedString(const char* code, const char* fileName) {
     engine::LuaEngine* luaEngine = getLuaEngine();
     if (!luaEngine || !code)
         return false;
     std::string error;
-    if (luaEngine->runString(code, &error) == 0)
+    if (luaEngine->runString(code, &error, fileName) == 0)
         return true;
     engine::log("[LUA ERROR] %s", error.c_str());
     return false;

@@ -21,12 +21,13 @@ public:
     static engine::LuaEngine* getLuaEngine();
 
     // 0 for null code; otherwise runs it (errors are dropped) and returns 1.
-    static int executeLuaString(const char* code);
+    // fileName, when the code is a file's text, may name the chunk (engine/lua/LuaHooks.h).
+    static int executeLuaString(const char* code, const char* fileName = nullptr);
     // Reads the file through the engine's file utilities and runs it when it could be read. Always 1.
     static int executeLuaFile(const char* path);
     // Runs code (up to its first zero byte) on the current call's stack, which is left as it was;
     // an error is logged as "[LUA ERROR] %s". True when it ran without error.
-    static bool executeLoggedString(const char* code);
+    static bool executeLoggedString(const char* code, const char* fileName = nullptr);
     // Pushes the handler's function and returns true, or pushes nothing and returns false.
     static bool getLuaFuncRef(unsigned handler);
 

@@ -5,6 +5,7 @@
 #include "script/ScriptModules.h"
 
 #include "engine/lua/LuaArgs.h"
+#include "engine/lua/LuaEngine.h"
 
 namespace VELD {
 
@@ -32,6 +33,17 @@ void registerGLuaExtGroup(lua_State* L) {
     binding::endGroup(L);
 }
 
+void registerExtensionGroup(lua_State* L) {
+    binding::beginGroup(L);
+    engine::registerViewBindings(L);
+    registerGListView(L);
+    registerGTableViewDelegate(L);
+    registerTableCellTouchConstants(L);
+    registerGBorderViewDelegate(L);
+    binding::endGroup(L);
+    installLuaWidgetScript();
+}
+
 } // namespace
 
 void registerScriptModules(lua_State* L) {
@@ -39,6 +51,7 @@ void registerScriptModules(lua_State* L) {
         return;
     int top = lua_gettop(L);
     registerGLuaExtGroup(L);       // 1
+    registerExtensionGroup(L);     // 2
     registerSDKLua(L);             // 3
     registerXmlModule(L);          // 4
     registerLuax(L);               // 5
@@ -51,6 +64,7 @@ void registerScriptModules(lua_State* L) {
     registerSDKAdmob(L);           // 12
     registerSDKCpiLua(L);          // 13
     registerFacebookLua(L);        // 14
+    engine::lua::installFastLookup(L);
     lua_settop(L, top);
 }
 

@@ -146,9 +146,10 @@ int GameLoader::executeFile(const char* path, bool) {
     // The writable directory's copy of a relative name wins: scripts ship updates there.
     std::string full = getWritePath() + path;
     engine::log("GameLoader::executeFile. 2%s", full.c_str());
+    std::string read = _abfileExist(full.c_str()) ? full : std::string(path);
     std::string text;
-    engine::FileUtils::sharedFileUtils()->getFileData(_abfileExist(full.c_str()) ? full : std::string(path), text);
-    GLuaExt::executeLuaString(text.c_str());
+    engine::FileUtils::sharedFileUtils()->getFileData(read, text);
+    GLuaExt::executeLuaString(text.c_str(), read.c_str());
     return 1;
 }
 
@@ -186,9 +187,11 @@ bool GameLoader::executeFile_Async(const char* path, int handler, bool isCrypt) 
         full = getCurrentPath() + path; // relative names then come from the packaged assets
     if (!m_channel && !startLoaderThread())
         return false;
-    if (m_pendingCount == 0)
-        engine::Director::sharedDirector()->getScheduler()->scheduleSelector(
-            engine::schedule_selector(&GameLoader::executeFile_Async_callback), this, 0, false);
+    // Checked on the scheduler, not by the pending count: a director that was ended and started
+    // again (veld-sim's reload) has dropped the step while results were still pending.
+    engine::Scheduler* scheduler = engine::Director::sharedDirector()->getScheduler();
+    if (!scheduler->isScheduled(engine::schedule_selector(&GameLoader::executeFile_Async_callback), this))
+        scheduler->scheduleSelector(engine::schedule_selector(&GameLoader::executeFile_Async_callback), this, 0, false);
     ++m_pendingCount;
     asyncFileData* request = new asyncFileData{full, path, handler, isCrypt};
     {
@@ -210,7 +213,7 @@ void GameLoader::executeFile_Async_callback(float) {
         result = m_channel->results.front();
         m_channel->results.pop_front();
     }
-    GLuaExt::executeLuaString(result->data.c_str());
+    GLuaExt::executeLuaString(result->data.c_str(), result->request->fullPath.c_str());
     int handler = result->request->handler;
     if (handler != 0 && g_events.loaded)
         g_events.loaded(handler, result->request->name);

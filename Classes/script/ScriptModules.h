@@ -21,6 +21,14 @@ void registerGOsExt(lua_State* L);
 void registerGAudio(lua_State* L);
 void registerGHttpSender(lua_State* L);
 
+// Group 2 (the extension group), in the order of its rows; the engine's view classes come first
+// (engine::registerViewBindings). Installs the widgets' Lua calls.
+void installLuaWidgetScript();
+void registerGListView(lua_State* L);
+void registerGTableViewDelegate(lua_State* L);
+void registerTableCellTouchConstants(lua_State* L);
+void registerGBorderViewDelegate(lua_State* L);
+
 // Group 3 (SDKLua): the channel type constants and class SDK.
 void registerSDKLua(lua_State* L);
 

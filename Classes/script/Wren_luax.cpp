@@ -20,12 +20,12 @@ void Wren_luax::Wren_luax_set_delegate(GCrypt* c) {
         m_delegate = c;
 }
 
-bool Wren_luax::executeCodes(const unsigned char* data, unsigned len) {
+bool Wren_luax::executeCodes(const unsigned char* data, unsigned len, const char* fileName) {
     if (!data || len == 0)
         return false;
     std::string text =
         m_delegate ? m_delegate->GCrypt_decode(data, len) : std::string(reinterpret_cast<const char*>(data), len);
-    return GLuaExt::executeLoggedString(text.c_str());
+    return GLuaExt::executeLoggedString(text.c_str(), fileName);
 }
 
 bool Wren_luax::Wren_luax_load_file(const char* path) {
@@ -34,7 +34,7 @@ bool Wren_luax::Wren_luax_load_file(const char* path) {
     std::string data;
     if (!engine::FileUtils::sharedFileUtils()->getFileData(path, data) || data.empty())
         return false;
-    return executeCodes(reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned>(data.size()));
+    return executeCodes(reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned>(data.size()), path);
 }
 
 bool Wren_luax::Wren_luax_load_data(xbuf* b) {

@@ -18,7 +18,8 @@ public:
     // Deciphers the len bytes through the delegate, when there is one, then compiles them as text
     // (up to the first zero byte) and runs them. True when there was no error; false for no data,
     // no Lua engine, or an error (which is logged).
-    bool executeCodes(const unsigned char* data, unsigned len);
+    // fileName, when the data are a file's, may name the chunk (engine/lua/LuaHooks.h).
+    bool executeCodes(const unsigned char* data, unsigned len, const char* fileName = nullptr);
     // Reads the whole file (relative names from the packaged assets) and runs it; false when it
     // cannot be read.
     bool Wren_luax_load_file(const char* path);

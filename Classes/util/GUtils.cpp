@@ -3,7 +3,7 @@
 #include "bridge/Charset.h"
 #include "crypto/MD5.h"
 #include "files/FileHelpers.h"
-#include "util/Clock.h"
+#include "clock/Clock.h"
 
 #include "engine/base/Collections.h"
 #include "engine/scene/Menu.h"

@@ -1,6 +1,7 @@
 #include "engine/base/Director.h"
 
 #include "engine/base/Time.h"
+#include "engine/base/Trace.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -73,12 +74,20 @@ void Director::switchToNextScene() {
 
 void Director::drawScene() {
     computeDeltaTime();
-    m_scheduler->update(m_deltaTime);
+    {
+        trace::Span span(trace::kScheduler);
+        m_scheduler->update(m_deltaTime);
+    }
     if (m_nextScene)
         switchToNextScene();
-    if (m_renderer && m_runningScene)
+    if (m_renderer && m_runningScene) {
+        trace::Span span(trace::kDrawing);
         m_renderer->drawScene(m_runningScene);
-    PoolManager::sharedPoolManager()->drainCurrent();
+    }
+    {
+        trace::Span span(trace::kPoolDrain);
+        PoolManager::sharedPoolManager()->drainCurrent();
+    }
     ++m_totalFrames;
 }
 
@@ -111,6 +120,13 @@ void Director::purgeDirector() {
     }
     m_scheduler->unscheduleAll();
     PoolManager::sharedPoolManager()->purge();
+}
+
+void Director::restart() {
+    purgeDirector();
+    m_ended = false;
+    m_view = nullptr;
+    m_nextDeltaTimeZero = true;
 }
 
 Size Director::getWinSize() const {

@@ -50,6 +50,9 @@ public:
     bool isEnded() const { return m_ended; }
     // Ends at once (hosts call it when they stop).
     void purgeDirector();
+    // After purgeDirector: forgets the GL view and the end, so that the next first surface starts
+    // the director as a new process would (a host that restarts its game in place).
+    void restart();
 
     // Window size in points (the design resolution) and in pixels.
     Size getWinSize() const;

@@ -29,6 +29,25 @@ private:
     unsigned m_refCount = 1;
 };
 
+// Holds a reference for its scope: a walk or a script handler called on an object's behalf may drop
+// every other reference to it, and the object must outlive the walk.
+class Retained {
+public:
+    explicit Retained(Object* object) : m_object(object) {
+        if (m_object)
+            m_object->retain();
+    }
+    ~Retained() {
+        if (m_object)
+            m_object->release();
+    }
+    Retained(const Retained&) = delete;
+    Retained& operator=(const Retained&) = delete;
+
+private:
+    Object* m_object;
+};
+
 class AutoreleasePool {
 public:
     AutoreleasePool() = default;

@@ -1,8 +1,11 @@
 #include "engine/lua/LuaArgs.h"
 
+#include "engine/base/Log.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -13,6 +16,7 @@ namespace {
 struct ObjectType {
     const char* name;
     bool (*belongs)(Object*);
+    ScriptOwnership ownership;
 };
 
 // In order of addition (bases first); touched on the GL thread only.
@@ -21,11 +25,50 @@ std::vector<ObjectType>& objectTypes() {
     return types;
 }
 
-bool isObjectTypeName(const char* name) {
+const ObjectType* findObjectType(const char* name) {
     for (const ObjectType& type : objectTypes())
         if (std::strcmp(type.name, name) == 0)
-            return true;
-    return false;
+            return &type;
+    return nullptr;
+}
+
+const ObjectType* mostDerivedType(Object* object) {
+    const std::vector<ObjectType>& types = objectTypes();
+    for (auto it = types.rbegin(); it != types.rend(); ++it)
+        if (it->belongs(object))
+            return &*it;
+    return nullptr;
+}
+
+// tolua.cast(object, type); upvalue 1: tolua++'s own cast.
+int checkedCast(lua_State* L) {
+    const char* target = lua_tostring(L, 2);
+    bool ours = false;
+    if (lua_type(L, 1) == LUA_TUSERDATA && target && lua_getmetatable(L, 1)) {
+        lua_rawget(L, LUA_REGISTRYINDEX); // tolua++ maps each class metatable to its name
+        ours = lua_isstring(L, -1) != 0;
+        lua_pop(L, 1);
+    }
+    void* address = ours ? tolua_tousertype(L, 1, nullptr) : nullptr;
+    if (!address) {
+        lua_pushnil(L);
+        return 1;
+    }
+    tolua_Error err;
+    bool honest = tolua_isusertype(L, 1, target, 0, &err) != 0; // its own class or a base
+    if (!honest) {
+        bool isEngineObject = tolua_isusertype(L, 1, "Object", 0, &err) != 0;
+        const ObjectType* type = isEngineObject ? findObjectType(target) : nullptr;
+        honest = type && type->belongs(static_cast<Object*>(address));
+    }
+    if (!honest) {
+        lua_settop(L, 1);
+        return 1;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
 }
 
 } // namespace
@@ -46,13 +89,58 @@ void raiseInvalidSelf(lua_State* L, const char* op) {
     std::abort();
 }
 
+namespace {
+
+// The class metatable of each type name the checks have met, by the name's address (names are
+// literals, so one class may have a few entries); GL thread only, emptied when the state closes.
+struct ClassMetatable {
+    const char* type;
+    const void* metatable;
+};
+std::vector<ClassMetatable>& classMetatables() {
+    static std::vector<ClassMetatable> known;
+    return known;
+}
+
+const void* classMetatable(lua_State* L, const char* type) {
+    for (const ClassMetatable& entry : classMetatables())
+        if (entry.type == type)
+            return entry.metatable;
+    luaL_getmetatable(L, type);
+    const void* metatable = lua_istable(L, -1) ? lua_topointer(L, -1) : nullptr;
+    lua_pop(L, 1);
+    if (metatable)
+        classMetatables().push_back({type, metatable});
+    return metatable;
+}
+
+// Whether the value at index is user data whose class is exactly type: the common case of every
+// check, answered without tolua++'s registry lookups and name comparisons.
+bool isExactly(lua_State* L, int index, const char* type) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index))
+        return false;
+    const void* metatable = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    return metatable == classMetatable(L, type);
+}
+
+} // namespace
+
+void forgetClassMetatables() {
+    classMetatables().clear();
+}
+
 void checkClass(lua_State* L, const char* type, const char* op) {
+    if (lua_type(L, 1) == LUA_TTABLE && lua_topointer(L, 1) == classMetatable(L, type))
+        return;
     tolua_Error err;
     if (!tolua_isusertable(L, 1, type, 0, &err))
         raiseArgumentError(L, op, &err);
 }
 
 void checkObject(lua_State* L, int index, const char* type, const char* op) {
+    if (isExactly(L, index, type))
+        return;
     tolua_Error err;
     if (!tolua_isusertype(L, index, type, 0, &err))
         raiseArgumentError(L, op, &err);
@@ -138,6 +226,38 @@ void checkEnd(lua_State* L, int index, const char* op) {
         raiseArgumentError(L, op, &err);
 }
 
+namespace {
+// Retains scripts made and have not released yet, per object; GL thread only.
+std::unordered_map<Object*, unsigned>& scriptRetains() {
+    static std::unordered_map<Object*, unsigned> counts;
+    return counts;
+}
+} // namespace
+
+void scriptRetain(Object* object) {
+    if (isScriptSingleton(object))
+        return;
+    ++scriptRetains()[object];
+    object->retain();
+}
+
+void scriptRelease(Object* object) {
+    if (isScriptSingleton(object))
+        return;
+    auto found = scriptRetains().find(object);
+    if (found == scriptRetains().end()) {
+        log("release of an object the script does not own: %s", objectTypeName(object));
+        return;
+    }
+    if (--found->second == 0)
+        scriptRetains().erase(found);
+    object->release();
+}
+
+void forgetScriptRetains(Object* object) {
+    scriptRetains().erase(object);
+}
+
 void pushObject(lua_State* L, Object* object) {
     if (!object) {
         lua_pushnil(L);
@@ -175,17 +295,115 @@ void pushObject(lua_State* L, void* object, const char* type) {
         lua_pushnil(L);
 }
 
-void addObjectType(const char* name, bool (*belongs)(Object*)) {
-    if (!isObjectTypeName(name))
-        objectTypes().push_back({name, belongs});
+void addObjectType(const char* name, bool (*belongs)(Object*), ScriptOwnership ownership) {
+    if (!findObjectType(name))
+        objectTypes().push_back({name, belongs, ownership});
 }
 
 const char* objectTypeName(Object* object) {
-    const std::vector<ObjectType>& types = objectTypes();
-    for (auto it = types.rbegin(); it != types.rend(); ++it)
-        if (it->belongs(object))
-            return it->name;
-    return "Object";
+    const ObjectType* type = mostDerivedType(object);
+    return type ? type->name : "Object";
+}
+
+bool isScriptSingleton(Object* object) {
+    const ObjectType* type = mostDerivedType(object);
+    return type && type->ownership == ScriptOwnership::Singleton;
+}
+
+namespace {
+
+// A key that tolua++'s lookup would not read as a number (it tries operator[] for those).
+bool isPlainName(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TSTRING)
+        return false;
+    const char first = lua_tostring(L, index)[0];
+    if (!(first == '_' || (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')))
+        return false;
+    // "inf", "nan" and their kin read as numbers.
+    return !(first == 'i' || first == 'I' || first == 'n' || first == 'N') || !lua_isnumber(L, index);
+}
+
+// __index of a class metatable; upvalues: tolua++'s own event, the string ".get".
+int fastIndex(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TUSERDATA && isPlainName(L, 2)) {
+        lua_getfenv(L, 1); // the peer table; tolua++ leaves the registry there when there is none
+        if (!lua_rawequal(L, -1, LUA_REGISTRYINDEX) && lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (!lua_isnil(L, -1))
+                return 1;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        if (lua_getmetatable(L, 1)) {
+            while (true) {
+                lua_pushvalue(L, 2);
+                lua_rawget(L, -2);
+                if (!lua_isnil(L, -1))
+                    return 1;
+                lua_pop(L, 1);
+                lua_pushvalue(L, lua_upvalueindex(2));
+                lua_rawget(L, -2); // the class's fields
+                bool field = false;
+                if (lua_istable(L, -1)) {
+                    lua_pushvalue(L, 2);
+                    lua_rawget(L, -2);
+                    field = !lua_isnil(L, -1);
+                    lua_pop(L, 1);
+                }
+                lua_pop(L, 1);
+                if (field)
+                    break; // a field's getter: tolua++ calls it
+                if (!lua_getmetatable(L, -1)) {
+                    lua_pushnil(L);
+                    return 1;
+                }
+                lua_remove(L, -2);
+            }
+        }
+        lua_settop(L, 2);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+} // namespace
+
+void installFastLookup(lua_State* L) {
+    lua_CFunction classIndex = nullptr; // tolua++'s event, the same for every class
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX)) {
+        // A class: registry[name] is its metatable and registry[metatable] its name.
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
+            lua_pushvalue(L, -1);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            bool isClass = lua_isstring(L, -1) && lua_rawequal(L, -1, -3);
+            lua_pop(L, 1);
+            lua_getfield(L, -1, "__index");
+            lua_CFunction index = lua_tocfunction(L, -1);
+            lua_pop(L, 1);
+            if (isClass && index && index != fastIndex && (!classIndex || index == classIndex)) {
+                classIndex = index;
+                lua_pushcfunction(L, index);
+                lua_pushliteral(L, ".get");
+                lua_pushcclosure(L, fastIndex, 2);
+                lua_setfield(L, -2, "__index");
+            }
+        }
+        lua_pop(L, 1);
+    }
+}
+
+void installCheckedCast(lua_State* L) {
+    lua_getglobal(L, "tolua");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "cast");
+        lua_pushcclosure(L, checkedCast, 1);
+        lua_setfield(L, -2, "cast");
+    }
+    lua_pop(L, 1);
 }
 
 void beginClass(lua_State* L, const char* type, const char* base, lua_CFunction collector) {

@@ -199,19 +199,48 @@ void pushObject(lua_State* L, Object* object);
 void pushObject(lua_State* L, void* object, const char* type);
 
 // ---- Object lifetimes.
+// Retains and releases made by scripts: a script may release only what it retained. A release
+// without a retain of its own is logged ("release of an object the script does not own: <class>")
+// and ignored; singletons ignore both. forgetScriptRetains drops the count of a dying object.
+void scriptRetain(Object* object);
+void scriptRelease(Object* object);
+void forgetScriptRetains(Object* object);
+
 // Forgets the script handle on a native object that is being destroyed or is going back to its
 // pool: the user datum Lua may still hold then converts to nullptr (as nil does), so a script
 // that kept it gets the invalid-self error instead of reaching freed or reused memory. type
 // names the class (any class of its hierarchy). Works from any coroutine's state.
 void forgetObject(lua_State* L, void* address, const char* type);
 
-// Makes a registered class name known to pushObject and to the cast check. A class must be added
-// after its bases; the most recently added class an object belongs to names it. Adding a name
-// twice has no effect; the name must outlive the process (a literal).
-void addObjectType(const char* name, bool (*belongs)(Object*));
-template <class T> void addObjectType(const char* name) {
-    addObjectType(name, [](Object* object) { return dynamic_cast<T*>(object) != nullptr; });
+// How scripts may hold an object of a class: counted (retain and release pair up; a release the
+// script never retained is refused) or a singleton (both are ignored).
+enum class ScriptOwnership { Counted, Singleton };
+
+// Makes a registered class name known to pushObject, to the cast check and to retain/release. A
+// class must be added after its bases; the most recently added class an object belongs to names
+// it. Adding a name twice has no effect; the name must outlive the process (a literal).
+void addObjectType(const char* name, bool (*belongs)(Object*), ScriptOwnership ownership);
+template <class T> void addObjectType(const char* name, ScriptOwnership ownership = ScriptOwnership::Counted) {
+    addObjectType(
+        name, [](Object* object) { return dynamic_cast<T*>(object) != nullptr; }, ownership);
 }
+// Whether the most derived added class of the object is a singleton.
+bool isScriptSingleton(Object* object);
+// Makes method lookup on every class registered so far fast: a string key on one of our objects is
+// looked up directly in the peer table (tolua.setpeer) and the class tables up the inheritance
+// chain, as tolua++'s own lookup does, and everything else (fields, numeric keys, keys naming a
+// field of a base) goes to tolua++'s lookup unchanged. Safe to call again after more classes are
+// registered; classes already done are left alone.
+void installFastLookup(lua_State* L);
+// Forgets the class metatables the checks remember; the Lua engine calls it when its state closes.
+void forgetClassMetatables();
+
+// Replaces tolua.cast with one that refuses to give an object a class it does not have: a cast to
+// the object's own class or a base goes through as before; to a derived class only when the
+// engine's type registry confirms the native object is one; otherwise the object comes back with
+// its true class (so the next instance check reports it) and anything that is not one of our
+// objects gives nil.
+void installCheckedCast(lua_State* L);
 // The name pushObject gives the object ("Object" when no added class fits better).
 const char* objectTypeName(Object* object);
 
@@ -231,6 +260,23 @@ template <class T, class A> struct MemberOf<void (T::*)(A)> {
     using Class = T;
     using Argument = std::decay_t<A>;
 };
+template <class T, class A, class B> struct MemberOf<void (T::*)(A, B)> {
+    using Class = T;
+    using First = std::decay_t<A>;
+    using Second = std::decay_t<B>;
+};
+
+// An argument of a bound member function: a boolean, or a number converted by the parameter's type.
+template <class A> A checkArgument(lua_State* L, int index, const char* op) {
+    if constexpr (std::is_same<A, bool>::value)
+        return checkBool(L, index, op);
+    else if constexpr (std::is_floating_point<A>::value)
+        return static_cast<A>(checkNumber(L, index, op));
+    else if constexpr (std::is_signed<A>::value)
+        return clampSigned<A>(checkNumber(L, index, op));
+    else
+        return clampUnsigned<A>(checkNumber(L, index, op));
+}
 
 // obj:op() returning a number or a boolean (a reader that consumes counts too).
 template <auto Get> int bindGetter(lua_State* L, const char* type, const char* op) {
@@ -249,19 +295,24 @@ template <auto Set> int bindSetter(lua_State* L, const char* type, const char* o
     using Info = MemberOf<decltype(Set)>;
     using A = typename Info::Argument;
     checkObject(L, 1, type, op);
-    A value;
-    if constexpr (std::is_same<A, bool>::value)
-        value = checkBool(L, 2, op);
-    else if constexpr (std::is_floating_point<A>::value)
-        value = static_cast<A>(checkNumber(L, 2, op));
-    else if constexpr (std::is_signed<A>::value)
-        value = clampSigned<A>(checkNumber(L, 2, op));
-    else
-        value = clampUnsigned<A>(checkNumber(L, 2, op));
+    A value = checkArgument<A>(L, 2, op);
     checkEnd(L, 3, op);
     auto* self = checkSelf<typename Info::Class>(L, op);
     StackCheck guard(L, 0);
     (self->*Set)(value);
+    return 0;
+}
+
+// obj:op(a, b) taking two booleans or numbers, returning nothing.
+template <auto Set> int bindSetter2(lua_State* L, const char* type, const char* op) {
+    using Info = MemberOf<decltype(Set)>;
+    checkObject(L, 1, type, op);
+    typename Info::First first = checkArgument<typename Info::First>(L, 2, op);
+    typename Info::Second second = checkArgument<typename Info::Second>(L, 3, op);
+    checkEnd(L, 4, op);
+    auto* self = checkSelf<typename Info::Class>(L, op);
+    StackCheck guard(L, 0);
+    (self->*Set)(first, second);
     return 0;
 }
 

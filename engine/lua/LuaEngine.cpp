@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/lua/LuaArgs.h"
+#include "engine/lua/LuaHooks.h"
 #include "engine/lua/LuaStack.h"
 #include "engine/scene/Menu.h"
 
@@ -29,7 +30,7 @@ int loadModuleChunk(lua_State* state, const char* fileName) {
         log("can not get file data of %s", fileName);
         return 0;
     }
-    return luaL_loadbuffer(state, data.data(), data.size(), fileName) == 0 ? 1 : -1;
+    return lua::loadScriptBuffer(state, data.data(), data.size(), fileName) == 0 ? 1 : -1;
 }
 
 int moduleSearcher(lua_State* state) {
@@ -50,8 +51,10 @@ LuaEngine* g_handleOwner = nullptr;
 
 // A script that kept a handle on an object that has died gets nil-like user data, not freed memory.
 void forgetDeadObject(Object* object) {
-    if (g_handleOwner && g_handleOwner->onOwnerThread())
+    if (g_handleOwner && g_handleOwner->onOwnerThread()) {
         lua::forgetObject(g_handleOwner->callState(), object, "Object");
+        lua::forgetScriptRetains(object);
+    }
 }
 
 } // namespace
@@ -141,6 +144,7 @@ LuaEngine::~LuaEngine() {
         g_handleOwner = nullptr;
     }
     lua_close(m_state);
+    lua::forgetClassMetatables();
 }
 
 void LuaEngine::installModuleSearcher() {
@@ -176,14 +180,14 @@ void LuaEngine::installCoroutineTracking() {
     lua_pop(m_state, 2);
 }
 
-int LuaEngine::runString(const char* code, std::string* error) {
+int LuaEngine::runString(const char* code, std::string* error, const char* fileName) {
     if (!code)
         return 0;
     lua_State* L = callState();
     int top = lua_gettop(L);
-    int status = luaL_loadstring(L, code);
+    int status = lua::loadScriptText(L, code, fileName);
     if (status == 0)
-        status = lua_pcall(L, 0, LUA_MULTRET, 0);
+        status = lua::protectedCall(L, 0, LUA_MULTRET);
     if (status != 0 && error) {
         const char* message = lua_tostring(L, -1);
         *error = message ? message : "(error object is not a string)";
@@ -192,10 +196,10 @@ int LuaEngine::runString(const char* code, std::string* error) {
     return status;
 }
 
-int LuaEngine::executeString(const char* code) {
+int LuaEngine::executeString(const char* code, const char* fileName) {
     if (!code)
         return 1;
-    int status = runString(code);
+    int status = runString(code, nullptr, fileName);
     lua_gc(m_state, LUA_GCCOLLECT, 0);
     return status;
 }
@@ -217,7 +221,8 @@ bool LuaEngine::callFunctionByHandler(int handler, int argumentCount, int result
         return false;
     }
     lua_insert(L, base + 1);
-    if (lua_pcall(L, argumentCount, resultCount, 0) != 0) {
+    lua::HandlerSpan span(L, base + 1);
+    if (lua::protectedCall(L, argumentCount, resultCount) != 0) {
         lua_settop(L, base);
         return false;
     }
@@ -232,7 +237,8 @@ int LuaEngine::executeFunctionByHandler(int handler, int argumentCount) {
         return 0;
     }
     lua_insert(L, base + 1);
-    if (lua_pcall(L, argumentCount, 1, 0) != 0) {
+    lua::HandlerSpan span(L, base + 1);
+    if (lua::protectedCall(L, argumentCount, 1) != 0) {
         const char* message = lua_tostring(L, -1);
         log("[LUA ERROR] %s", message ? message : "(error object is not a string)");
         lua_settop(L, base);

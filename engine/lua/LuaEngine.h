@@ -39,9 +39,10 @@ public:
 
     // Compiles text up to its first zero byte and runs it on the current call's stack, which is
     // left as it was. Returns 0 or the Lua status; on failure `error` (when given) gets the message.
-    int runString(const char* code, std::string* error = nullptr);
+    // fileName, when the text is a file's, may name the chunk (see lua::setFileChunkNames).
+    int runString(const char* code, std::string* error = nullptr, const char* fileName = nullptr);
     // runString, errors dropped without a log line, then a full garbage collection.
-    int executeString(const char* code);
+    int executeString(const char* code, const char* fileName = nullptr);
 
     // Calls the handler with the `argumentCount` values the caller pushed on callState(), in
     // protected mode, and returns its result as an integer: a number truncated, a boolean as 1 or
@@ -74,5 +75,8 @@ private:
 
 // Registers the engine's own classes and value types (lua_engine_bindings.cpp).
 void registerEngineBindings(lua_State* state);
+// Registers the scrolling views' classes and constants (lua_engine_views.cpp). Not part of the
+// state's creation: the runtime registers them in its extension group.
+void registerViewBindings(lua_State* L);
 
 } // namespace engine

@@ -19,6 +19,8 @@ void registerEngineBindings(lua_State* state) {
     lua::registerNodeClasses(state); // Object first: every engine class derives from it
     lua::registerDirectorClasses(state);
     tolua_endmodule(state);
+    lua::installCheckedCast(state);
+    lua::installFastLookup(state);
 }
 
 } // namespace engine

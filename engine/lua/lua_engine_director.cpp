@@ -182,8 +182,8 @@ int w_FileUtils_getWritablePath(lua_State* L) {
 } // namespace
 
 void registerDirectorClasses(lua_State* L) {
-    addObjectType<Director>(kDirector);
-    addObjectType<Scheduler>(kScheduler);
+    addObjectType<Director>(kDirector, ScriptOwnership::Singleton);
+    addObjectType<Scheduler>(kScheduler, ScriptOwnership::Singleton);
     addObjectType<Touch>(kTouch);
     addObjectType<Event>(kEvent);
 

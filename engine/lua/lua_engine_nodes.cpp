@@ -20,10 +20,16 @@ constexpr const char* kMenuItem = "MenuItem";
 // ---- Object
 
 int w_Object_retain(lua_State* L) {
-    return bindAction<&Object::retain>(L, kObject, "retain");
+    Object* self = checkOnlySelf<Object>(L, kObject, "retain");
+    StackCheck guard(L, 0);
+    scriptRetain(self);
+    return 0;
 }
 int w_Object_release(lua_State* L) {
-    return bindAction<&Object::release>(L, kObject, "release");
+    Object* self = checkOnlySelf<Object>(L, kObject, "release");
+    StackCheck guard(L, 0);
+    scriptRelease(self);
+    return 0;
 }
 int w_Object_retainCount(lua_State* L) {
     return bindGetter<&Object::retainCount>(L, kObject, "retainCount");

@@ -17,13 +17,12 @@ bool MenuItem::init() {
 void MenuItem::activate() {
     if (!m_enabled)
         return;
-    retain(); // the handler may remove the item
+    Retained keep(this); // the handler may remove the item
     if (m_scriptTapHandler)
         if (ScriptEngine* engine = scriptEngine())
             engine->executeMenuItemTap(this, m_scriptTapHandler);
     if (m_callback)
         m_callback(this);
-    release();
 }
 
 bool MenuItem::containsWorldPoint(const Point& world) const {

@@ -45,11 +45,23 @@ void Node::insertChild(Node* child, int z) {
     m_children.insert(position, child);
 }
 
+bool Node::isAncestorOf(const Node* node) const {
+    for (const Node* p = node->m_parent; p; p = p->m_parent)
+        if (p == this)
+            return true;
+    return false;
+}
+
 void Node::addChild(Node* child, int z, int tag) {
-    if (!child || child == this || child->m_parent) {
-        log("Node::addChild: refused %s", !child          ? "a null child"
-                                          : child == this ? "the node itself as its child"
-                                                          : "a child that already has a parent");
+    // An ancestor taken as a child would close a loop in the tree, and every walk up or down it
+    // would never end.
+    const char* refusal = !child                      ? "a null child"
+                          : child == this             ? "the node itself as its child"
+                          : child->m_parent           ? "a child that already has a parent"
+                          : child->isAncestorOf(this) ? "an ancestor of the node as its child"
+                                                      : nullptr;
+    if (refusal) {
+        log("Node::addChild: refused %s", refusal);
         return;
     }
     child->retain();
@@ -61,6 +73,8 @@ void Node::addChild(Node* child, int z, int tag) {
 }
 
 void Node::detachChild(Node* child, size_t index, bool cleanup) {
+    // The child's exit handler may remove the child, this node or both from the tree.
+    Retained keepChild(child), keepThis(this);
     if (child->m_running)
         child->onExit();
     if (cleanup)
@@ -94,8 +108,10 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
-    if (m_parent)
+    if (m_parent) {
+        Retained keepParent(m_parent);
         m_parent->removeChild(this, cleanup);
+    }
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -114,6 +130,7 @@ void Node::reorderChild(Node* child, int z) {
 }
 
 void Node::onEnter() {
+    Retained keep(this); // an enter handler may remove this node
     m_running = true;
     Director::sharedDirector()->getScheduler()->resumeTarget(this);
     // A snapshot: enter handlers may add or remove children.
@@ -131,6 +148,7 @@ void Node::onEnter() {
 }
 
 void Node::onExit() {
+    Retained keep(this); // an exit handler may remove this node
     Director::sharedDirector()->getScheduler()->pauseTarget(this);
     m_running = false;
     if (m_scriptHandler)
@@ -147,9 +165,13 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
+    Retained keep(this);
     unscheduleAllSelectors();
-    for (Node* child : m_children)
+    std::vector<Node*> children = m_children;
+    for (Node* child : children) {
+        Retained keepChild(child);
         child->cleanup();
+    }
 }
 
 void Node::schedule(SEL_SCHEDULE selector, float interval) {

@@ -51,6 +51,8 @@ public:
     int getZOrder() const { return m_zOrder; }
 
     // Tree.
+    // Whether node is below this one in the tree.
+    bool isAncestorOf(const Node* node) const;
     void addChild(Node* child) { addChild(child, child ? child->m_zOrder : 0, child ? child->m_tag : kInvalidTag); }
     void addChild(Node* child, int z) { addChild(child, z, child ? child->m_tag : kInvalidTag); }
     // Refused (logged) for null, for a child that already has a parent and for the node itself.
@@ -119,6 +121,17 @@ private:
 template <class T, class... Args> T* createAutoreleased(Args&&... args) {
     T* object = new T(std::forward<Args>(args)...);
     if (!object->init()) {
+        delete object;
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
+// Allocates T, runs init(args...) and autoreleases it; nullptr when init fails.
+template <class T, class... Args> T* createInitialized(Args&&... args) {
+    T* object = new T;
+    if (!object->init(std::forward<Args>(args)...)) {
         delete object;
         return nullptr;
     }

@@ -63,6 +63,7 @@ int Layer::callTouchHandler(const char* phase, Touch* touch) {
     ScriptEngine* engine = scriptEngine();
     if (!m_scriptTouchHandler || !engine)
         return 0;
+    Retained keep(this); // the handler may remove the layer
     Point location = touch->getLocation();
     return engine->executeLayerTouchEvent(this, m_scriptTouchHandler, phase, location.x, location.y);
 }

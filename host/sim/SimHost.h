@@ -30,6 +30,8 @@ HostState& host();
 
 // Delivers the input queued by scripts, in call order.
 void deliverPendingInput();
+// Forgets the input queued for the next frame (the game that queued it is being restarted).
+void dropPendingInput();
 
 // Registers the `sim` table (global and package.loaded).
 void registerSimModule(lua_State* L);

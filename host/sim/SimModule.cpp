@@ -1,5 +1,6 @@
 // The `sim` script module: lets a script drive the game the way a person and the phone would.
 #include "SimHost.h"
+#include "SimRecord.h"
 #include "app/AppRuntime.h"
 #include "bridge/JavaMessages.h"
 
@@ -93,6 +94,11 @@ void deliverPendingInput() {
     deliverMessagesBefore(events.size());
 }
 
+void dropPendingInput() {
+    host().pendingInput.clear();
+    g_javaMessages.clear();
+}
+
 namespace {
 
 int frame(lua_State* L) {
@@ -178,11 +184,17 @@ int notAvailable(lua_State* L) {
 } // namespace
 
 void registerSimModule(lua_State* L) {
-    static const luaL_Reg functions[] = {{"frame", frame},           {"touch", touch},     {"background", background},
-                                         {"foreground", foreground}, {"quit", quit},       {"screenshot", screenshot},
-                                         {"javaText", javaText},     {"javaInt", javaInt}, {"javaAnswer", javaAnswer},
-                                         {nullptr, nullptr}};
+    static const luaL_Reg functions[] = {
+        {"frame", frame}, {"quit", quit}, {"screenshot", screenshot}, {"javaAnswer", javaAnswer}, {nullptr, nullptr}};
+    // Input: recorded by --record and fed back by --replay (SimRecord.h).
+    static const luaL_Reg inputFunctions[] = {{"touch", touch},           {"background", background},
+                                              {"foreground", foreground}, {"javaText", javaText},
+                                              {"javaInt", javaInt},       {nullptr, nullptr}};
     luaL_register(L, "sim", functions); // sets the global and package.loaded.sim
+    for (const luaL_Reg* input = inputFunctions; input->name; ++input)
+        registerInputFunction(L, input->name, input->func);
+    // The answers belong to the scripts of one Lua state (a restart by --watch begins without).
+    g_javaAnswers.clear();
     VELD::setJavaAnswerer(answerJava);
     for (const char* name : {"insertText", "deleteBackward"}) {
         lua_pushstring(L, name);

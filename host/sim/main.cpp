@@ -1,111 +1,62 @@
 // veld-sim: runs a Veld game on the desktop, headless, the way the phone runs it.
+#include "ConsoleOutput.h"
+#include "SimApi.h"
 #include "SimHost.h"
+#include "SimLog.h"
+#include "SimOptions.h"
+#include "SimRecord.h"
+#include "SimStrict.h"
+#include "SimTrace.h"
+#include "SimWatch.h"
 #include "app/AppRuntime.h"
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/base/Trace.h"
 #include "engine/files/FileUtils.h"
+#include "engine/lua/LuaHooks.h"
 
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: veld-sim [--writable DIR] [--frames N] [--seconds S] [--virtual-time] [--size WxH]\n"
-    "                [--no-startup-pause] [--headless] [--screenshot N:FILE] GAME_DIR\n";
+// The phone's app process runs with "/" as its current directory, where Lua's own searcher finds
+// none of the game's files; the simulator runs the game there too.
+constexpr const char* kGameCurrentDirectory = "/";
 
-struct Options {
-    std::string gameDir;
-    std::string writableDir;
-    long long frames = -1; // -1: no limit
-    double seconds = -1;
-    bool virtualTime = false;
-    bool startupPause = true;
-    int width = 960;
-    int height = 640;
-    std::map<unsigned long, std::string> screenshots;
-};
+volatile sig_atomic_t g_signal = 0;
 
-[[noreturn]] void fail(const std::string& message) {
-    fprintf(stderr, "veld-sim: %s\n", message.c_str());
-    exit(2);
+void onSignal(int signal) {
+    g_signal = signal;
 }
 
-long long parseCount(const char* text, const char* option) {
-    char* end = nullptr;
-    errno = 0;
-    long long value = strtoll(text, &end, 10);
-    if (errno || end == text || *end || value < 0)
-        fail(std::string("bad value for ") + option + ": " + text);
-    return value;
+// SIGINT and SIGTERM end the run through the normal shutdown; a second one ends it at once.
+void installSignalHandlers() {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = onSignal;
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
-Options parseOptions(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc)
-                fail("missing value for " + arg);
-            return argv[++i];
-        };
-        if (arg == "--writable") {
-            options.writableDir = value();
-        } else if (arg == "--frames") {
-            options.frames = parseCount(value(), "--frames");
-        } else if (arg == "--seconds") {
-            const char* text = value();
-            char* end = nullptr;
-            options.seconds = strtod(text, &end);
-            if (end == text || *end || !(options.seconds >= 0) || std::isinf(options.seconds))
-                fail(std::string("bad value for --seconds: ") + text);
-        } else if (arg == "--virtual-time") {
-            options.virtualTime = true;
-        } else if (arg == "--size") {
-            const char* text = value();
-            int w = 0, h = 0;
-            char tail = 0;
-            if (sscanf(text, "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0 || w > 16384 || h > 16384)
-                fail(std::string("bad value for --size (want WxH): ") + text);
-            options.width = w;
-            options.height = h;
-        } else if (arg == "--no-startup-pause") {
-            options.startupPause = false;
-        } else if (arg == "--headless") {
-            // There is no window in this build: every run is headless.
-        } else if (arg == "--screenshot") {
-            std::string text = value();
-            size_t colon = text.find(':');
-            if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
-                fail("bad value for --screenshot (want N:FILE): " + text);
-            long long frame = parseCount(text.substr(0, colon).c_str(), "--screenshot");
-            options.screenshots[static_cast<unsigned long>(frame)] = text.substr(colon + 1);
-        } else if (arg == "--help" || arg == "-h") {
-            fputs(kUsage, stdout);
-            exit(0);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            fail("unknown option " + arg + " (see --help)");
-        } else if (options.gameDir.empty()) {
-            options.gameDir = arg;
-        } else {
-            fail("more than one GAME_DIR: " + arg);
-        }
-    }
-    if (options.gameDir.empty())
-        fail("no GAME_DIR given (see --help)");
-    return options;
+bool isDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool makeDirectories(const std::string& path) {
@@ -118,67 +69,137 @@ bool makeDirectories(const std::string& path) {
         if (i < path.size())
             partial.push_back(path[i]);
     }
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return isDirectory(path);
+}
+
+std::string gameName(const std::string& gameDir) {
+    return gameDir.substr(gameDir.find_last_of('/') + 1);
 }
 
 std::string defaultWritableDir(const std::string& gameDir) {
-    std::string game = gameDir;
-    while (game.size() > 1 && game.back() == '/')
-        game.pop_back();
-    game = game.substr(game.find_last_of('/') + 1);
     const char* dataHome = getenv("XDG_DATA_HOME");
     if (dataHome && *dataHome)
-        return std::string(dataHome) + "/veld/" + game + "/";
+        return std::string(dataHome) + "/veld/" + gameName(gameDir) + "/";
     const char* home = getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/share/veld/" + game + "/";
+    return std::string(home && *home ? home : ".") + "/.local/share/veld/" + gameName(gameDir) + "/";
+}
+
+long long wallClockMicros() {
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_usec;
+}
+
+// The game folder (absolute) and the writable directory, both existing; exits 2 otherwise.
+std::string prepareFolders(sim::Options& options) {
+    char resolved[PATH_MAX];
+    if (!realpath(options.gameDir.c_str(), resolved) || !isDirectory(resolved))
+        sim::failUsage("no game folder at " + options.gameDir);
+    std::string gameDir = resolved;
+    std::string writableDir = options.writableDir.empty() ? defaultWritableDir(gameDir) : options.writableDir;
+    if (!makeDirectories(writableDir))
+        sim::failUsage("cannot create the writable directory " + writableDir);
+    options.writableDir = writableDir;
+    return gameDir;
+}
+
+// The options that shape what the runtime records or shows, set before it starts.
+void startTools(const sim::Options& options, const std::string& gameDir) {
+    std::string error;
+    if (!options.logFilter.empty() && !sim::setLogFilter(options.logFilter, error))
+        sim::failUsage(error);
+    if (options.watch && (!options.recordFile.empty() || !options.replayFile.empty()))
+        sim::failUsage("--watch restarts the game, which a record cannot replay; use one or the other");
+    if (options.watch && !isDirectory(gameDir + "/script"))
+        sim::failUsage("--watch: no script folder in " + gameDir);
+    if (!options.replayFile.empty())
+        sim::loadReplay(options.replayFile, gameName(gameDir));
+    if (!options.recordFile.empty())
+        sim::startRecording(options.recordFile, gameName(gameDir),
+                            options.virtualTime ? (sim::replaying() ? sim::replayClockStart() : wallClockMicros())
+                                                : wallClockMicros());
+    if (!options.traceFile.empty())
+        sim::startTrace(options.traceFile);
+    if (options.watch)
+        sim::startWatching(gameDir + "/script");
+    sim::installLogSinks();
+    if (options.strict)
+        sim::enableStrict();
+    engine::lua::setFileChunkNames(true);
+}
+
+void runFrame(const sim::Options& options, double interval) {
+    sim::HostState& state = sim::host();
+    ++state.frame;
+    sim::setTraceFrame(state.frame);
+    engine::trace::Span frame(engine::trace::kFrame);
+    {
+        engine::trace::Span input(engine::trace::kInput);
+        if (sim::replaying())
+            sim::feedReplay(state.frame);
+        sim::deliverPendingInput();
+    }
+    engine::Time::advance(interval);
+    VELD::onFrame();
+    auto shot = options.screenshots.find(state.frame);
+    if (shot != options.screenshots.end())
+        engine::log("veld-sim: frame %u not saved to %s: this build has no renderer", state.frame,
+                    shot->second.c_str());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    Options options = parseOptions(argc, argv);
+    veld_tools::makeOutputFollowable();
+    sim::Options options = sim::parseOptions(argc, argv);
+    if (options.api)
+        return sim::printApi(options);
 
-    char resolved[PATH_MAX];
-    struct stat info;
-    if (!realpath(options.gameDir.c_str(), resolved) || stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode))
-        fail("no game folder at " + options.gameDir);
-    std::string gameDir = resolved;
-    std::string writableDir = options.writableDir.empty() ? defaultWritableDir(gameDir) : options.writableDir;
-    if (!makeDirectories(writableDir))
-        fail("cannot create the writable directory " + writableDir);
+    std::string gameDir = prepareFolders(options);
+    startTools(options, gameDir);
+    if (access((gameDir + "/script/app.lua").c_str(), F_OK) != 0)
+        engine::log("veld-sim: warning: %s has no script/app.lua; the game runs empty", gameDir.c_str());
+    if (chdir(kGameCurrentDirectory) != 0)
+        sim::failUsage(std::string("cannot enter ") + kGameCurrentDirectory);
+    installSignalHandlers();
 
     engine::FileUtils::sharedFileUtils()->setResourceRoot(gameDir);
-    engine::FileUtils::sharedFileUtils()->setWritablePath(writableDir);
-    if (options.virtualTime)
+    engine::FileUtils::sharedFileUtils()->setWritablePath(options.writableDir);
+    if (options.virtualTime) {
         engine::Time::enableVirtual();
+        if (sim::replaying())
+            engine::Time::setVirtualNow(sim::replayClockStart());
+    }
     VELD::setStartupPauseSeconds(options.startupPause && !options.virtualTime ? 3 : 0);
-    VELD::setScriptHostExtension(sim::registerSimModule);
+    VELD::setScriptHostExtension([](lua_State* L) {
+        sim::reserveOldHandlers(L);
+        sim::registerSimModule(L);
+    });
 
     VELD::onSurfaceCreated(options.width, options.height);
 
-    engine::Director* director = engine::Director::sharedDirector();
-    const double interval = director->getAnimationInterval();
+    const double interval = engine::Director::sharedDirector()->getAnimationInterval();
     long long frameLimit = options.frames;
     if (options.seconds >= 0) {
         // Game time is frames times the frame interval; the small slack absorbs rounding of S * 24.
         long long byTime = static_cast<long long>(std::ceil(options.seconds / interval - 1e-6));
         frameLimit = frameLimit < 0 ? byTime : std::min(frameLimit, byTime);
     }
+    if (sim::replaying() && sim::replayLastFrame() > 0 && frameLimit < 0)
+        frameLimit = sim::replayLastFrame();
 
     using Clock = std::chrono::steady_clock;
     auto nextFrame = Clock::now();
     const auto frameDuration = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
     sim::HostState& state = sim::host();
-    while (frameLimit < 0 || state.frame < static_cast<unsigned long long>(frameLimit)) {
-        ++state.frame;
-        sim::deliverPendingInput();
-        engine::Time::advance(interval);
-        VELD::onFrame();
-        auto shot = options.screenshots.find(state.frame);
-        if (shot != options.screenshots.end())
-            engine::log("veld-sim: frame %u not saved to %s: this build has no renderer", state.frame,
-                        shot->second.c_str());
+    while (!g_signal && (frameLimit < 0 || state.frame < static_cast<unsigned long long>(frameLimit))) {
+        if (options.watch && sim::scriptsChanged()) {
+            sim::restartGame(options.width, options.height);
+            engine::log("veld-sim: %s changed; the game restarted", sim::changedFiles().c_str());
+        }
+        runFrame(options, interval);
+        if (sim::tracing() && options.traceFrames >= 0 && state.frame >= options.traceFrames)
+            sim::stopTrace();
         if (state.quitRequested)
             break;
         if (!options.virtualTime) {
@@ -188,6 +209,10 @@ int main(int argc, char** argv) {
     }
 
     VELD::destroyApplication();
+    sim::finishRecording(state.frame);
+    sim::stopTrace();
     fflush(stdout);
-    return state.quitStatus;
+    if (g_signal)
+        return 128 + g_signal;
+    return sim::strictStopped() ? 3 : state.quitStatus;
 }

@@ -3,7 +3,9 @@
 # Passes when veld-sim exits 0 and the suite printed "lua suite passed".
 # usage: run_suite.sh VELD_SIM SUITE_DIR [extra veld-sim options]
 sim=$(realpath "$1"); suite=$(realpath "$2"); shift 2
-cd "$(dirname "$0")" # the suites load lib/check.lua relative to here
+# veld-sim runs games in "/", as the phone does, so the suites find lib/check.lua through LUA_PATH.
+LUA_PATH="$(cd "$(dirname "$0")" && pwd)/lib/?.lua;;"
+export LUA_PATH
 writable=$(mktemp -d)
 trap 'rm -rf "$writable"' EXIT
 out=$(mktemp)

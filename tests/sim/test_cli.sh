@@ -1,8 +1,10 @@
 #!/bin/sh
 # veld-sim's command line: errors exit 2 with one line, limits and quit statuses are kept, and a
 # broken or missing entry script leaves a running empty game.
-# usage: test_cli.sh VELD_SIM
+# usage: test_cli.sh VELD_SIM VELD_PROTO VELD_CRYPT
 sim=$(realpath "$1")
+proto=$(realpath "$2")
+crypt=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 games="$here/games"
 work=$(mktemp -d)
@@ -25,6 +27,30 @@ for size in 0x10 10 axb 100x 100x200x3 -5x5; do
 done
 expect_usage_error "bad --frames" --frames -1 "$games/empty"
 expect_usage_error "no game" --virtual-time
+expect_usage_error "unknown log group" --log -bogus "$games/empty"
+expect_usage_error "mixed log filter" --log lua,-net "$games/empty"
+expect_usage_error "--trace-frames without --trace" --trace-frames 3 "$games/empty"
+expect_usage_error "--watch with --record" --watch --record "$work/r" "$games/counting"
+
+# --help says what each option does; --version on veld-sim and the tools.
+"$sim" --help >"$work/out" 2>&1 || fail "--help: status $?"
+for option in --writable --frames --seconds --virtual-time --size --no-startup-pause --headless --screenshot \
+    --strict --watch --record --replay --trace --trace-frames --log --api --version; do
+    grep -q "^  $option" "$work/out" || grep -q "^  --help, $option" "$work/out" || fail "--help does not explain $option"
+done
+for tool in "$sim" "$proto" "$crypt"; do
+    "$tool" --version >"$work/out" 2>&1 && grep -q '^veld-[a-z]* [0-9][0-9.]*$' "$work/out" ||
+        fail "$tool --version: $(cat "$work/out")"
+done
+"$proto" --help >"$work/out" 2>&1 && grep -q 'no size code' "$work/out" || fail "veld-proto --help: status or text"
+"$proto" --bogus >"$work/out" 2>&1; [ $? -eq 2 ] || fail "veld-proto with an unknown option must exit 2"
+printf '' | "$proto" >"$work/out" 2>&1 || fail "veld-proto on an empty pipe: status $?"
+
+# --log hides groups in the host's sink: the network thread's lines here.
+"$sim" --virtual-time --writable "$work/w" --frames 2 --log -net "$games/counting" >"$work/out" 2>&1
+grep -q 'tcp thread' "$work/out" && fail "--log -net: the thread lines are still there"
+"$sim" --virtual-time --writable "$work/w" --frames 2 "$games/counting" >"$work/out" 2>&1
+grep -q 'tcp thread' "$work/out" || fail "without --log the thread lines are shown"
 
 run() { "$sim" --virtual-time --writable "$work/w" "$@" >"$work/out" 2>&1; }
 

@@ -1,5 +1,5 @@
 // The clock, byte-order and number-text helpers.
-#include "util/Clock.h"
+#include "clock/Clock.h"
 
 #include "engine/base/Time.h"
 

@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 #include "script/DirectorExt.h"
 #include "script/GLuaExt.h"
-#include "util/Clock.h"
+#include "clock/Clock.h"
 
 #include "engine/base/Time.h"
 

@@ -3,8 +3,8 @@
 #include "TestSupport.h"
 #include "script/GLuaExt.h"
 
-#include "engine/lua/LuaEngine.h"
 #include "engine/files/FileUtils.h"
+#include "engine/lua/LuaEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // veld-crypt: enciphers or deciphers a file or a whole tree of files in the encrypted file
 // format of encoded scripts and resources (RC4 of the whole file under the pass phrase, no
 // header), with this build's pass phrase or one read from a file.
+#include "ConsoleOutput.h"
 #include "crypto/RC4Crypt.h"
 
 #include <cerrno>
@@ -27,7 +28,8 @@ constexpr const char* kUsage =
     "  directory DST is written into it under its own name. The input is never overwritten.\n"
     "  --pass-file FILE  the pass phrase is FILE's first line (without its newline) instead of\n"
     "                    this build's\n"
-    "  --quiet           no progress or summary lines\n";
+    "  --quiet           no progress or summary lines\n"
+    "  --help, --version this text, or the version\n";
 
 struct Options {
     std::string verb;
@@ -60,6 +62,9 @@ Options parseOptions(int argc, char** argv) {
             options.quiet = true;
         } else if (arg == "--help" || arg == "-h") {
             fputs(kUsage, stdout);
+            exit(0);
+        } else if (arg == "--version") {
+            printf("veld-crypt %s\n", VELD_VERSION);
             exit(0);
         } else if (arg.size() > 1 && arg[0] == '-') {
             usageError("unknown option " + arg);
@@ -222,6 +227,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    veld_tools::makeOutputFollowable();
     Options options = parseOptions(argc, argv);
     std::string key = options.passFile.empty() ? VELD::RC4Crypt::rcKey : readPassFile(options.passFile);
     Plan plan = makePlan(options);

@@ -1,4 +1,4 @@
-#include "tools/veld-proto/ProtoDump.h"
+#include "ProtoDump.h"
 
 #include "buffer/ProtoPack.h"
 #include "buffer/xbuf.h"

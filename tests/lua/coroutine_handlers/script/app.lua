@@ -7,7 +7,7 @@
 -- A row: name; run(handler), which makes the call and returns its results; calls, what the
 -- handler receives, one text per call; returns, the call's results as text (returnsWhenRaising
 -- when the handler's error changes them). To cover another binding, add a row.
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 -- A value as text; tables with their fields sorted by key.
 local function show(value)
@@ -136,11 +136,11 @@ local MODES = {
 
 local OUTCOMES = { { name = "handler succeeds", raises = false }, { name = "handler raises", raises = true } }
 
-local cases = 0
 for _, row in ipairs(ROWS) do
     for _, mode in ipairs(MODES) do
         for _, outcome in ipairs(OUTCOMES) do
             local case = row.name .. " / " .. mode.name .. " / " .. outcome.name
+            T.section(case)
             local heard = {}
             local function handler(...)
                 heard[#heard + 1] = showAll(...)
@@ -155,14 +155,12 @@ for _, row in ipairs(ROWS) do
             end
             local locals, results = mode.run(caller)
             collectgarbage("collect")
-            T.eq(locals, "kept 42 inside", case .. ": the caller's locals")
+            T.eq(locals, "kept 42 inside", "the caller's locals")
             local expected = outcome.raises and row.returnsWhenRaising or row.returns
-            T.eq(results, expected, case .. ": the call's results")
-            T.eq(table.concat(heard, " | "), table.concat(row.calls, " | "), case .. ": the handler's arguments")
-            cases = cases + 1
+            T.eq(results, expected, "the call's results")
+            T.eq(table.concat(heard, " | "), table.concat(row.calls, " | "), "the handler's arguments")
         end
     end
 end
 suiteChunk = nil
-print(cases .. " cases")
 T.done()

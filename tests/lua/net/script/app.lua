@@ -1,6 +1,6 @@
 -- Sessions and HTTP requests through the script API, in the running app, against loopback
 -- peers: veld-net-peer, built beside veld-sim, serves them on ephemeral ports while this runs.
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 local simPath = io.popen("readlink -f /proc/$PPID/exe"):read("*l")
 local peerPath = simPath:gsub("/host/sim/[^/]+$", "/tests/net/veld-net-peer")
@@ -11,7 +11,7 @@ local ports = {}
 for name, port in (peerPipe:read("*l") or ""):gmatch("(%w+)=(%d+)") do ports[name] = tonumber(port) end
 T.ok(ports.echo and ports.packet and ports.http, "the peers are up")
 
--- Binding conventions.
+T.section("Binding conventions")
 T.raises("error in function 'create'.", GSession.create, {})
 T.raises("error in function 'create'.", GSession.create, GSession, "many")
 local probe = GSession:create()
@@ -30,8 +30,8 @@ T.raises("invalid 'self' in function 'getStatus'", probe.getStatus, probe)
 T.raises("invalid 'self' in function 'SendOver'", probe.SendOver, probe)
 GSession:release(probe) -- a second release is ignored
 
--- A released session's handle stays refused when a new session takes its memory (the allocator of
--- a build without sanitizers hands the same block straight back).
+-- The allocator of a build without sanitizers hands a released session's block straight back.
+T.section("A released session's handle stays refused when a new session takes its memory")
 for _ = 1, 10 do
     local old = GSession:create()
     GSession:release(old)
@@ -90,7 +90,7 @@ local function session(port, seen)
     return s
 end
 
--- One session per peer, all at once.
+T.section("One session per peer, all at once")
 local echoSeen, packetSeen, closeSeen, refusedSeen, silentSeen, nameSeen, splitSeen = {}, {}, {}, {}, {}, {}, {}
 local echo = session(ports.echo, echoSeen)
 local framed = session(ports.packet, packetSeen)
@@ -116,7 +116,7 @@ split:setOnRecv(function(self, zero, cache)
     end
 end)
 
--- HTTP.
+T.section("HTTP")
 local base = "http://127.0.0.1:" .. ports.http
 local responses = {}
 local sender = GHttpSender:sharedInst()

@@ -1,7 +1,7 @@
 -- The channel SDK and the message bridge as scripts see them in veld-sim: messages from the Java
 -- side (sim.javaText, sim.javaInt) arrive with the next frame's input, in call order, and reach
 -- the handlers the channel keeps; the social and tracking bridges accept their calls.
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 local heard = {}
 local function record(...)
@@ -15,7 +15,7 @@ local function take()
     return s
 end
 
--- The reference channel answers at once.
+T.section("The reference channel answers at once")
 local none = SDK:create(SDK_TYPE_NONE)
 T.ok(none ~= nil, "the reference channel")
 none:initSDK(record, "")
@@ -33,6 +33,7 @@ SDKIMAdTracker:startSession(1, 2, 3)
 T.raises("error in function 'SDKIMAdTracker startSession'.", SDKIMAdTracker.startSession, SDKIMAdTracker, 1, 2, 3, 4)
 T.eq(take(), "", "bridge handlers are never called")
 
+T.section("The channel that talks to Java")
 -- The channel that talks to Java: its login is answered by messages from the Java side.
 local jade = SDK:create(SDK_TYPE_UMBERJADE)
 jade:sdkLogin(record, "")

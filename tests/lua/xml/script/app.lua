@@ -1,6 +1,6 @@
 -- The xml module as a game uses it: registered at start-up, packaged documents, saved copies in
 -- the writable directory, element helpers and errors for malformed XML.
-local T = dofile("lib/check.lua")
+local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
 T.eq(type(xml), "table", "registered at start-up")
 T.ok(require("xml") == xml, "require gives the same module")
@@ -20,7 +20,7 @@ T.eq(shop[3], "Open")
 T.eq(shop[4][0] .. "=" .. shop[4][1], "b=daily")
 T.eq(shop[5], "till late")
 
--- Changed and saved, the writable copy is what loads next.
+T.section("Changed and saved, the writable copy is what loads next")
 local item = fruit:append("item")
 item.id = "plum"
 item[1] = "Plum & co"

@@ -1,4 +1,4 @@
-#include "util/Clock.h"
+#include "clock/Clock.h"
 
 #include "engine/base/Time.h"
 

@@ -1,7 +1,7 @@
 // Global script functions of the clock and byte-order helpers.
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
-#include "util/Clock.h"
+#include "clock/Clock.h"
 
 #include "engine/lua/LuaArgs.h"
 

@@ -1,0 +1,113 @@
+#include "GCommon/GTableViewDelegate.h"
+
+#include "GCommon/WidgetScript.h"
+
+#include <algorithm>
+
+namespace VELD {
+
+using engine::Retained;
+using engine::TableViewCell;
+
+GTableViewDelegate* GTableViewDelegate::create(int direction, const engine::Size& viewSize, engine::Node* container) {
+    return engine::createInitialized<GTableViewDelegate>(direction, viewSize, container);
+}
+
+bool GTableViewDelegate::init(int direction, const engine::Size& viewSize, engine::Node* container) {
+    if (!Layer::init())
+        return false;
+    m_view = engine::TableView::create(this, viewSize, container);
+    if (!m_view)
+        return false;
+    m_view->retain();
+    m_view->setDelegate(this);
+    if (engine::ScrollView::isDirection(direction))
+        m_view->setDirection(static_cast<engine::ScrollDirection>(direction));
+    // The view's position is its lower-left corner.
+    m_view->setAnchorPoint({0, 0});
+    m_view->ignoreAnchorPointForPosition(false);
+    m_view->setVerticalFillOrder(engine::TableViewFillOrder::TopDown);
+    addChild(m_view);
+    return true;
+}
+
+GTableViewDelegate::~GTableViewDelegate() {
+    if (m_view) {
+        // The view may outlive us (a call of ours may be on its stack).
+        m_view->setDataSource(nullptr);
+        m_view->setDelegate(nullptr);
+        m_view->release();
+    }
+}
+
+void GTableViewDelegate::tableCellTouched(engine::TableView*, TableViewCell* cell) {
+    WidgetScript* script = WidgetScript::installed();
+    if (!m_touchedHandler || !script)
+        return;
+    Retained keep(this);
+    script->callCellTapped(m_touchedHandler, cell);
+}
+
+engine::Size GTableViewDelegate::cellSizeForTable(engine::TableView*) {
+    WidgetScript* script = WidgetScript::installed();
+    if (!m_cellSizeHandler || !script)
+        return {};
+    Retained keep(this);
+    return script->callForSize(m_cellSizeHandler);
+}
+
+TableViewCell* GTableViewDelegate::tableCellAtIndex(engine::TableView* table, unsigned idx) {
+    WidgetScript* script = WidgetScript::installed();
+    if (!m_cellAtIndexHandler || !script)
+        return nullptr;
+    Retained keep(this);
+    TableViewCell* cell = table->dequeueCell();
+    bool isNew = !cell;
+    if (isNew)
+        cell = TableViewCell::create();
+    return script->callForCell(m_cellAtIndexHandler, cell, idx, isNew);
+}
+
+unsigned GTableViewDelegate::numberOfCellsInTableView(engine::TableView*) {
+    WidgetScript* script = WidgetScript::installed();
+    if (!m_numberOfCellsHandler || !script)
+        return 0;
+    Retained keep(this);
+    return static_cast<unsigned>(std::max(0, script->callForInteger(m_numberOfCellsHandler)));
+}
+
+void GTableViewDelegate::setPosition(float x, float y) {
+    if (m_view)
+        m_view->setPosition(x, y);
+}
+
+void GTableViewDelegate::setAnchorPoint(const engine::Point& point) {
+    if (m_view)
+        m_view->setAnchorPoint(point);
+}
+
+void GTableViewDelegate::reloadData() {
+    if (m_view)
+        m_view->reloadData();
+}
+
+void GTableViewDelegate::updateCellAtIndex(unsigned int idx) {
+    if (m_view)
+        m_view->updateCellAtIndex(idx);
+}
+
+void GTableViewDelegate::insertCellAtIndex(unsigned int idx) {
+    if (m_view)
+        m_view->insertCellAtIndex(idx);
+}
+
+void GTableViewDelegate::removeCellAtIndex(unsigned int idx) {
+    if (m_view)
+        m_view->removeCellAtIndex(idx);
+}
+
+TableViewCell* GTableViewDelegate::cellAtIndex(unsigned int idx) const {
+    return m_view ? m_view->cellAtIndex(idx) : nullptr;
+}
+
+} // namespace VELD

@@ -1,0 +1,51 @@
+// Gives scripts the engine's recycling table view: a layer that owns one table view, acts as its
+// data source and delegate, and forwards both to four script handlers. For long, regular lists.
+#pragma once
+
+#include "engine/views/TableView.h"
+
+namespace VELD {
+
+class GTableViewDelegate : public engine::Layer, public engine::TableViewDataSource, public engine::TableViewDelegate {
+public:
+    // direction: none -1, horizontal 0, vertical 1, both 2 (another value keeps vertical).
+    // nullptr when it cannot be made.
+    static GTableViewDelegate* create(int direction, const engine::Size& viewSize, engine::Node* container);
+    ~GTableViewDelegate() override;
+
+    void scrollViewDidScroll(engine::ScrollView*) override {}
+    void scrollViewDidZoom(engine::ScrollView*) override {}
+    void tableCellTouched(engine::TableView* table, engine::TableViewCell* cell) override;
+    engine::Size cellSizeForTable(engine::TableView* table) override;
+    engine::TableViewCell* tableCellAtIndex(engine::TableView* table, unsigned idx) override;
+    unsigned numberOfCellsInTableView(engine::TableView* table) override;
+
+    // Position and anchor of the table view, not of this layer.
+    virtual void setPosition(float x, float y);
+    void setAnchorPoint(const engine::Point& point);
+
+    void reloadData();
+    void updateCellAtIndex(unsigned int idx);
+    void insertCellAtIndex(unsigned int idx);
+    void removeCellAtIndex(unsigned int idx);
+    engine::TableViewCell* cellAtIndex(unsigned int idx) const;
+    engine::TableView* getTableView() const { return m_view; }
+
+    void scriptFuncTableCellTouched(int handler) { m_touchedHandler = handler; }
+    void scriptFuncCellSizeForTable(int handler) { m_cellSizeHandler = handler; }
+    void scriptFuncTableCellAtIndex(int handler) { m_cellAtIndexHandler = handler; }
+    void scriptFuncNumberOfCells(int handler) { m_numberOfCellsHandler = handler; }
+
+private:
+    GTableViewDelegate() = default;
+    template <class T, class... Args> friend T* engine::createInitialized(Args&&... args);
+    bool init(int direction, const engine::Size& viewSize, engine::Node* container);
+
+    int m_touchedHandler = 0;
+    int m_cellSizeHandler = 0;
+    int m_cellAtIndexHandler = 0;
+    int m_numberOfCellsHandler = 0;
+    engine::TableView* m_view = nullptr; // our child, with one reference of our own
+};
+
+} // namespace VELD

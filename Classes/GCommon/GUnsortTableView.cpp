@@ -1,0 +1,170 @@
+#include "GCommon/GUnsortTableView.h"
+
+#include "engine/base/Log.h"
+
+namespace VELD {
+
+using engine::Retained;
+using engine::TableViewCell;
+
+GUnsortTableView* GUnsortTableView::create(GUnsortTableViewDataSource* source, const engine::Size& viewSize,
+                                           engine::Node* container) {
+    GUnsortTableView* view = new GUnsortTableView;
+    view->initWithViewSize(viewSize, container);
+    view->autorelease();
+    view->setDataSource(source);
+    return view;
+}
+
+GUnsortTableView::~GUnsortTableView() {
+    for (auto& entry : m_cells)
+        entry.second->release();
+}
+
+bool GUnsortTableView::initWithViewSize(const engine::Size& viewSize, engine::Node* container) {
+    if (!ScrollView::initWithViewSize(viewSize, container))
+        return false;
+    m_delegate = nullptr;
+    m_locked = false;
+    setDirection(engine::ScrollDirection::Vertical);
+    ScrollView::setDelegate(this);
+    return true;
+}
+
+TableViewCell* GUnsortTableView::_cellWithIndex(unsigned int index) const {
+    auto it = m_cells.find(index);
+    return it == m_cells.end() ? nullptr : it->second;
+}
+
+void GUnsortTableView::reloadData() {
+    Retained keep(this);
+    unsigned serial = ++m_reloadSerial;
+    m_touchedCell = nullptr;
+    std::map<unsigned, TableViewCell*> old;
+    old.swap(m_cells);
+    for (auto& entry : old) {
+        TableViewCell* cell = entry.second;
+        cell->reset();
+        if (cell->getParent() == getContainer())
+            cell->removeFromParentAndCleanup(true);
+        cell->release();
+    }
+    unsigned count = m_dataSource ? m_dataSource->numberOfCellsInTableView(this) : 0;
+    if (count > kMaxCells) {
+        engine::log("GUnsortTableView: %u cells asked for, %u made", count, kMaxCells);
+        count = kMaxCells;
+    }
+    for (unsigned index = 0; index < count && serial == m_reloadSerial; ++index)
+        updateCellAtIndex(index);
+}
+
+bool GUnsortTableView::_hasIndex(unsigned int index) {
+    if (index == TableViewCell::kInvalidIndex || !m_dataSource)
+        return false;
+    unsigned count = m_dataSource->numberOfCellsInTableView(this);
+    return count != 0 && index <= count - 1;
+}
+
+void GUnsortTableView::updateCellAtIndex(unsigned int index) {
+    Retained keep(this);
+    if (!_hasIndex(index))
+        return;
+    if (TableViewCell* old = _cellWithIndex(index))
+        _moveCellOutOfSight(old);
+    TableViewCell* cell = m_dataSource ? m_dataSource->tableCellAtIndex(this, index) : nullptr;
+    if (!cell)
+        return;
+    Retained keepCell(cell);
+    // A cell the view holds under another index leaves it; one that came meanwhile for this index goes.
+    auto previous = m_cells.find(cell->getIdx());
+    if (previous != m_cells.end() && previous->second == cell) {
+        m_cells.erase(previous);
+        cell->release();
+    }
+    if (TableViewCell* other = _cellWithIndex(index))
+        _moveCellOutOfSight(other);
+    _setIndexForCell(index, cell);
+    _addCellIfNecessary(cell);
+}
+
+void GUnsortTableView::removeCellAtIndex(unsigned int index) {
+    Retained keep(this);
+    if (!_hasIndex(index))
+        return;
+    if (TableViewCell* cell = _cellWithIndex(index))
+        _moveCellOutOfSight(cell);
+}
+
+void GUnsortTableView::_addCellIfNecessary(TableViewCell* cell) {
+    if (!cell)
+        return;
+    // A cell that holds the view itself cannot go into it; that index stays empty.
+    if (!addToContainer(cell)) {
+        cell->reset();
+        return;
+    }
+    cell->retain();
+    m_cells[cell->getIdx()] = cell;
+}
+
+void GUnsortTableView::_moveCellOutOfSight(TableViewCell* cell) {
+    auto it = m_cells.find(cell->getIdx());
+    if (it == m_cells.end() || it->second != cell)
+        return;
+    m_cells.erase(it);
+    if (m_touchedCell == cell)
+        m_touchedCell = nullptr;
+    cell->reset();
+    if (cell->getParent() == getContainer())
+        cell->removeFromParentAndCleanup(true);
+    cell->release();
+}
+
+TableViewCell* GUnsortTableView::_cellFromTouch(engine::Touch* touch) const {
+    engine::Point location = touch->getLocation();
+    engine::Point inParent = getParent() ? getParent()->convertToNodeSpace(location) : location;
+    if (!boundingBox().containsPoint(inParent))
+        return nullptr;
+    engine::Point inContainer = getContainer()->convertToNodeSpace(location);
+    for (const auto& entry : m_cells)
+        if (entry.second->boundingBox().containsPoint(inContainer))
+            return entry.second;
+    return nullptr;
+}
+
+bool GUnsortTableView::touchBegan(engine::Touch* touch, engine::Event* event) {
+    m_touchedCell = nullptr;
+    if (!ScrollView::touchBegan(touch, event))
+        return false;
+    Retained keep(this);
+    m_touchedCell = _cellFromTouch(touch);
+    if (m_touchedCell && m_delegate)
+        m_delegate->tableCellSelected(touch, m_touchedCell);
+    return true;
+}
+
+// Cell notifications go only with a touch the scroll view still tracks: once a touch has ended for
+// it (the border view's tap rule ends touches early), that touch reports nothing more.
+void GUnsortTableView::touchMoved(engine::Touch* touch, engine::Event* event) {
+    if (!isVisible())
+        return;
+    Retained keep(this);
+    ScrollView::touchMoved(touch, event);
+    if (m_touchedCell && m_delegate && isTracking(touch))
+        m_delegate->tableCellMoved(touch, m_touchedCell);
+}
+
+void GUnsortTableView::touchEnded(engine::Touch* touch, engine::Event* event) {
+    Retained keep(this);
+    // A hidden view reports nothing, but the scroll view still forgets the touch, or it would
+    // keep it for ever and refuse to drag again.
+    if (isVisible() && m_touchedCell && m_delegate && isTracking(touch)) {
+        if (getTouches().size() == 1 && !isTouchMoved())
+            m_delegate->tableCellActived(touch, m_touchedCell);
+        else if (isTouchMoved() || getTouches().size() > 1)
+            m_delegate->tableCellUnSelected(touch, m_touchedCell);
+    }
+    ScrollView::touchEnded(touch, event);
+}
+
+} // namespace VELD

@@ -1,0 +1,62 @@
+// Binding functions the script-facing widgets share (GBorderViewDelegate and GTableViewDelegate
+// have the same create and cell lookup; all three widgets place their view the same way).
+#pragma once
+
+#include "engine/lua/LuaArgs.h"
+#include "engine/views/TableView.h"
+
+namespace VELD {
+namespace widget_binding {
+
+using namespace engine::lua;
+
+// T:create(direction, Size[, container or nil]) -> the new object, or nil.
+template <class T> int create(lua_State* L, const char* type) {
+    constexpr const char* op = "create";
+    checkClass(L, type, op);
+    int direction = checkInt(L, 2, op);
+    const engine::Size& size = checkValue<engine::Size>(L, 3, op);
+    optObject(L, 4, "Node", op);
+    checkEnd(L, 5, op);
+    StackCheck guard(L, 1);
+    pushObject(L, T::create(direction, size, toObject<engine::Node>(L, 4)));
+    return 1;
+}
+
+// obj:setAnchorPoint(Point) of the view.
+template <class T> int setAnchorPoint(lua_State* L, const char* type) {
+    constexpr const char* op = "setAnchorPoint";
+    checkObject(L, 1, type, op);
+    const engine::Point& point = checkValue<engine::Point>(L, 2, op);
+    checkEnd(L, 3, op);
+    T* self = checkSelf<T>(L, op);
+    StackCheck guard(L, 0);
+    self->setAnchorPoint(point);
+    return 0;
+}
+
+// obj:op(fn): a new handler replaces the stored one.
+template <class T, void (T::*Set)(int)> int setHandler(lua_State* L, const char* type, const char* op) {
+    checkObject(L, 1, type, op);
+    checkFunction(L, 2, op);
+    checkEnd(L, 3, op);
+    T* self = checkSelf<T>(L, op);
+    StackCheck guard(L, 0);
+    (self->*Set)(toHandler(L, 2));
+    return 0;
+}
+
+// obj:cellAtIndex(index) -> the cell, or nil.
+template <class T> int cellAtIndex(lua_State* L, const char* type) {
+    constexpr const char* op = "cellAtIndex";
+    checkObject(L, 1, type, op);
+    unsigned index = checkUnsigned(L, 2, op);
+    checkEnd(L, 3, op);
+    T* self = checkSelf<T>(L, op);
+    StackCheck guard(L, 1);
+    pushObject(L, self->cellAtIndex(index));
+    return 1;
+}
+
+} // namespace widget_binding
+} // namespace VELD

@@ -1,0 +1,302 @@
+#include "engine/views/ListView.h"
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+ListViewCell* ListViewCell::create() {
+    return createAutoreleased<ListViewCell>();
+}
+
+ListViewProtocol::~ListViewProtocol() {
+    setCell(nullptr);
+}
+
+void ListViewProtocol::setCell(ListViewCell* cell) {
+    if (cell)
+        cell->retain();
+    if (m_cell)
+        m_cell->release();
+    m_cell = cell;
+}
+
+void ListViewProtocol::clear(unsigned rowValue) {
+    numberOfRows = 0;
+    row = rowValue;
+    setCell(nullptr);
+}
+
+ListView* ListView::create(int mode) {
+    if (mode != static_cast<int>(ListViewMode::Horizontal) && mode != static_cast<int>(ListViewMode::Vertical))
+        return nullptr;
+    ListView* list = new ListView(static_cast<ListViewMode>(mode));
+    if (!list->initWithViewSize(Director::sharedDirector()->getWinSize())) {
+        delete list;
+        return nullptr;
+    }
+    list->m_protocol = new ListViewProtocol;
+    list->setDirection(mode == 0 ? ScrollDirection::Horizontal : ScrollDirection::Vertical);
+    list->autorelease();
+    return list;
+}
+
+ListView::~ListView() {
+    for (ListViewCell* cell : m_rows)
+        if (cell)
+            cell->release();
+    if (m_protocol)
+        m_protocol->release();
+}
+
+void ListView::setContentSize(const Size& size) {
+    float distance = scrolledDistance(isVertical(), false);
+    setViewSize(size);
+    if (getContainer())
+        layoutRows(distance);
+}
+
+void ListView::setSeparatorStyle(ListViewSeparatorStyle style) {
+    m_separatorStyle = style;
+    for (ListViewCell* cell : m_rows)
+        if (cell)
+            cell->m_separatorStyle = style;
+}
+
+float ListView::rowExtent(unsigned row) const {
+    const ListViewCell* cell = cellAtRow(row);
+    if (!cell)
+        return 0;
+    float extent = isVertical() ? cell->getContentSize().height : cell->getContentSize().width;
+    return std::isfinite(extent) && extent > 0 ? extent : 0;
+}
+
+unsigned ListView::rowAtDistance(double distance) const {
+    if (!(distance >= 0) || m_rowStarts.empty())
+        return ListViewCell::kNoRow;
+    auto after = std::upper_bound(m_rowStarts.begin(), m_rowStarts.end(), distance);
+    unsigned row = static_cast<unsigned>(after - m_rowStarts.begin()) - 1;
+    return distance <= m_rowStarts[row] + rowExtent(row) ? row : ListViewCell::kNoRow;
+}
+
+void ListView::report(void (ListViewDelegate::*request)(ListView*, ListViewProtocol*), unsigned row) {
+    if (!m_listDelegate)
+        return;
+    Retained keepSelf(this);
+    Retained keepRecord(m_protocol);
+    m_protocol->clear(row);
+    m_protocol->setCell(cellAtRow(row));
+    (m_listDelegate->*request)(this, m_protocol);
+}
+
+ListViewCell* ListView::requestCell(unsigned row) {
+    if (!m_listDelegate)
+        return nullptr;
+    Retained keepRecord(m_protocol);
+    m_protocol->clear(row);
+    m_listDelegate->cellForRowAtIndex(this, m_protocol);
+    return m_protocol->getCell(); // the record keeps it alive until the next request
+}
+
+void ListView::setRowCell(unsigned row, ListViewCell* cell) {
+    if (!cell || row >= m_rows.size())
+        return;
+    Retained keep(cell);
+    // A cell given for a second row leaves its first one.
+    if (cell->m_row < m_rows.size() && m_rows[cell->m_row] == cell) {
+        m_rows[cell->m_row] = nullptr;
+        cell->release();
+    }
+    if (m_rows[row]) {
+        std::vector<ListViewCell*> replaced{m_rows[row]};
+        m_rows[row] = nullptr;
+        removeRowCells(replaced);
+    }
+    if (row >= m_rows.size() || m_rows[row] || !addToContainer(cell))
+        return;
+    cell->retain();
+    m_rows[row] = cell;
+    cell->m_row = row;
+    cell->m_separatorStyle = m_separatorStyle;
+    cell->m_selected = row == m_selectedRow;
+}
+
+void ListView::removeRowCells(std::vector<ListViewCell*>& cells) {
+    for (ListViewCell* cell : cells) {
+        if (!cell)
+            continue;
+        cell->m_row = ListViewCell::kNoRow;
+        cell->m_selected = false;
+        if (cell->getParent() == getContainer())
+            cell->removeFromParentAndCleanup(true);
+        cell->release();
+    }
+    cells.clear();
+}
+
+void ListView::renumberRows() {
+    for (unsigned row = 0; row < m_rows.size(); ++row)
+        if (m_rows[row])
+            m_rows[row]->m_row = row;
+}
+
+void ListView::layoutRows(float distance) {
+    m_rowStarts.resize(m_rows.size());
+    double total = 0;
+    for (unsigned row = 0; row < m_rows.size(); ++row) {
+        m_rowStarts[row] = total;
+        total += rowExtent(row);
+    }
+    const Size& view = getViewSize();
+    if (isVertical())
+        ScrollView::setContentSize({view.width, static_cast<float>(total)});
+    else
+        ScrollView::setContentSize({static_cast<float>(total), view.height});
+    for (unsigned row = 0; row < m_rows.size(); ++row) {
+        if (!m_rows[row])
+            continue;
+        float start = static_cast<float>(m_rowStarts[row]);
+        m_rows[row]->setPosition(isVertical() ? Point(0, static_cast<float>(total) - start - rowExtent(row))
+                                              : Point(start, 0));
+    }
+    Retained keep(this);
+    moveContainerTo(offsetForScrolledDistance(isVertical(), false, distance));
+}
+
+void ListView::reload() {
+    Retained keep(this);
+    unsigned serial = ++m_serial;
+    float distance = scrolledDistance(isVertical(), false);
+    std::vector<ListViewCell*> old;
+    old.swap(m_rows);
+    m_selectedRow = ListViewCell::kNoRow;
+    removeRowCells(old);
+    if (serial != m_serial)
+        return; // an exit handler of a cell changed the rows itself
+    unsigned count = 0;
+    if (m_listDelegate) {
+        Retained keepRecord(m_protocol);
+        m_protocol->clear(0);
+        m_listDelegate->numberOfCellsInListView(this, m_protocol);
+        if (serial != m_serial)
+            return;
+        count = m_protocol->numberOfRows;
+    }
+    if (count > kMaxRows) {
+        log("ListView: %u rows asked for, %u kept", count, kMaxRows);
+        count = kMaxRows;
+    }
+    m_rows.assign(count, nullptr);
+    for (unsigned row = 0; row < count; ++row) {
+        ListViewCell* cell = requestCell(row);
+        if (serial != m_serial)
+            return;
+        setRowCell(row, cell);
+        m_protocol->setCell(nullptr);
+    }
+    layoutRows(distance);
+}
+
+void ListView::insertCellsAtRow(unsigned row, unsigned count) {
+    unsigned rows = getNumberOfRows();
+    if (row > rows || count == 0)
+        return;
+    if (count > kMaxRows - rows) {
+        log("ListView: %u rows inserted, %u kept", count, kMaxRows - rows);
+        count = kMaxRows - rows;
+        if (count == 0)
+            return;
+    }
+    Retained keep(this);
+    unsigned serial = ++m_serial;
+    float distance = scrolledDistance(isVertical(), false);
+    m_rows.insert(m_rows.begin() + row, count, nullptr);
+    if (m_selectedRow != ListViewCell::kNoRow && m_selectedRow >= row)
+        m_selectedRow += count;
+    renumberRows();
+    for (unsigned added = 0; added < count; ++added) {
+        ListViewCell* cell = requestCell(row + added);
+        if (serial != m_serial)
+            return;
+        setRowCell(row + added, cell);
+        m_protocol->setCell(nullptr);
+    }
+    layoutRows(distance);
+}
+
+void ListView::deleteCellsAtRow(unsigned row, unsigned count) {
+    unsigned rows = getNumberOfRows();
+    if (row >= rows || count == 0)
+        return;
+    count = std::min(count, rows - row);
+    Retained keep(this);
+    unsigned serial = ++m_serial;
+    float distance = scrolledDistance(isVertical(), false);
+    std::vector<ListViewCell*> deleted(m_rows.begin() + row, m_rows.begin() + row + count);
+    m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
+    if (m_selectedRow != ListViewCell::kNoRow && m_selectedRow >= row)
+        m_selectedRow = m_selectedRow - row < count ? ListViewCell::kNoRow : m_selectedRow - count;
+    renumberRows();
+    removeRowCells(deleted);
+    if (serial == m_serial)
+        layoutRows(distance);
+}
+
+void ListView::scrollCellToFront(unsigned row, bool animated) {
+    if (row >= m_rowStarts.size())
+        return;
+    Retained keep(this);
+    float distance = static_cast<float>(m_rowStarts[row] * getZoomScale());
+    setContentOffset(offsetForScrolledDistance(isVertical(), false, distance), animated);
+    if (!animated)
+        didStopScrolling();
+}
+
+void ListView::scrollCellToBack(unsigned row, bool animated) {
+    if (row >= m_rowStarts.size())
+        return;
+    Retained keep(this);
+    float viewLength = isVertical() ? getViewSize().height : getViewSize().width;
+    float distance = static_cast<float>((m_rowStarts[row] + rowExtent(row)) * getZoomScale()) - viewLength;
+    setContentOffset(offsetForScrolledDistance(isVertical(), false, distance), animated);
+    if (!animated)
+        didStopScrolling();
+}
+
+bool ListView::acceptsDrag(const Point& displacement) {
+    if (!m_slideDetection)
+        return false;
+    float along = isVertical() ? displacement.y : displacement.x;
+    float across = isVertical() ? displacement.x : displacement.y;
+    return std::fabs(along) >= std::fabs(across);
+}
+
+void ListView::didStopScrolling() {
+    unsigned row = rowAtDistance(scrolledDistance(isVertical(), false) / getZoomScale());
+    if (row != ListViewCell::kNoRow)
+        report(&ListViewDelegate::didScrollToRow, row);
+}
+
+void ListView::touchEnded(Touch* touch, Event* event) {
+    Retained keep(this);
+    if (isShown() && isTracking(touch) && getTouches().size() == 1 && !isTouchMoved() &&
+        getViewRect().containsPoint(touch->getLocation())) {
+        Point p = getContainer()->convertToNodeSpace(touch->getLocation());
+        const Size& content = ScrollView::getContentSize();
+        unsigned row = rowAtDistance(isVertical() ? content.height - p.y : p.x);
+        ListViewCell* cell = cellAtRow(row);
+        if (cell && cell->boundingBox().containsPoint(p)) {
+            if (ListViewCell* previous = cellAtRow(m_selectedRow))
+                previous->m_selected = false;
+            m_selectedRow = row;
+            cell->m_selected = true;
+            report(&ListViewDelegate::didClickCellAtRow, row);
+        }
+    }
+    ScrollView::touchEnded(touch, event);
+}
+
+} // namespace engine

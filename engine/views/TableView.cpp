@@ -1,0 +1,301 @@
+#include "engine/views/TableView.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+float cappedExtent(float value) {
+    if (!std::isfinite(value) || value <= 0)
+        return 0;
+    return static_cast<float>(std::min<double>(value, TableView::kMaxLength));
+}
+
+bool byIndex(const TableViewCell* cell, unsigned idx) {
+    return cell->getIdx() < idx;
+}
+
+} // namespace
+
+TableViewCell* TableViewCell::create() {
+    return createAutoreleased<TableViewCell>();
+}
+
+TableView* TableView::create(TableViewDataSource* source, const Size& viewSize, Node* container) {
+    TableView* table = new TableView;
+    if (!table->initWithViewSize(viewSize, container)) {
+        delete table;
+        return nullptr;
+    }
+    table->setDataSource(source);
+    table->autorelease();
+    return table;
+}
+
+TableView::~TableView() {
+    for (TableViewCell* cell : m_cellsUsed)
+        cell->release();
+    for (TableViewCell* cell : m_cellsFreed)
+        cell->release();
+}
+
+bool TableView::initWithViewSize(const Size& viewSize, Node* container) {
+    if (!ScrollView::initWithViewSize(viewSize, container))
+        return false;
+    setDirection(ScrollDirection::Vertical);
+    return true;
+}
+
+void TableView::setDelegate(TableViewDelegate* delegate) {
+    m_tableDelegate = delegate;
+    ScrollView::setDelegate(delegate);
+}
+
+void TableView::setVerticalFillOrder(TableViewFillOrder order) {
+    if (order == m_fillOrder)
+        return;
+    float distance = scrolledDistance(isVertical(), fromBottom());
+    m_fillOrder = order;
+    applyContent(distance);
+}
+
+double TableView::cellExtent() const {
+    return isVertical() ? m_cellSize.height : m_cellSize.width;
+}
+
+Point TableView::offsetFromIndex(unsigned idx) const {
+    double along = cellExtent() * idx;
+    if (!isVertical())
+        return {static_cast<float>(along), 0};
+    if (fromBottom())
+        return {0, static_cast<float>(along)};
+    return {0, static_cast<float>(cellExtent() * (static_cast<double>(m_count) - 1 - idx))};
+}
+
+unsigned TableView::indexAtDistance(double distance) const {
+    double extent = cellExtent();
+    if (!(extent > 0) || !(distance >= 0))
+        return TableViewCell::kInvalidIndex;
+    double idx = std::floor(distance / extent);
+    return idx < m_count ? static_cast<unsigned>(idx) : TableViewCell::kInvalidIndex;
+}
+
+void TableView::visibleRange(unsigned& first, unsigned& end) const {
+    first = end = 0;
+    double extent = cellExtent();
+    if (m_count == 0 || !(extent > 0))
+        return;
+    double scale = getZoomScale();
+    double start = scrolledDistance(isVertical(), fromBottom()) / scale;
+    double length = (isVertical() ? getViewSize().height : getViewSize().width) / scale;
+    // A cell counts when any part of it reaches into the view.
+    double firstIdx = std::floor(start / extent);
+    double endIdx = std::ceil((start + length) / extent);
+    if (!(endIdx > 0) || !(firstIdx < m_count)) // also NaN
+        return;
+    first = firstIdx > 0 ? static_cast<unsigned>(firstIdx) : 0;
+    end = endIdx < m_count ? static_cast<unsigned>(endIdx) : m_count;
+}
+
+size_t TableView::queueCapacity() const {
+    double extent = cellExtent() * getZoomScale();
+    double length = isVertical() ? getViewSize().height : getViewSize().width;
+    if (!(extent > 0))
+        return 2;
+    return static_cast<size_t>(std::min(std::ceil(length / extent), 1e6)) + 2;
+}
+
+size_t TableView::positionOf(unsigned idx) const {
+    auto it = std::lower_bound(m_cellsUsed.begin(), m_cellsUsed.end(), idx, byIndex);
+    if (it == m_cellsUsed.end() || (*it)->getIdx() != idx)
+        return m_cellsUsed.size();
+    return static_cast<size_t>(it - m_cellsUsed.begin());
+}
+
+TableViewCell* TableView::cellAtIndex(unsigned idx) const {
+    size_t position = positionOf(idx);
+    return position < m_cellsUsed.size() ? m_cellsUsed[position] : nullptr;
+}
+
+TableViewCell* TableView::dequeueCell() {
+    if (m_cellsFreed.empty())
+        return nullptr;
+    TableViewCell* cell = m_cellsFreed.front();
+    m_cellsFreed.erase(m_cellsFreed.begin());
+    cell->autorelease(); // our reference goes to the pool
+    return cell;
+}
+
+void TableView::moveCellOutOfSight(size_t position) {
+    TableViewCell* cell = m_cellsUsed[position];
+    m_cellsUsed.erase(m_cellsUsed.begin() + static_cast<long>(position));
+    cell->reset();
+    if (cell->getParent() == getContainer())
+        cell->removeFromParentAndCleanup(true);
+    if (m_cellsFreed.size() < queueCapacity())
+        m_cellsFreed.push_back(cell);
+    else
+        cell->release();
+}
+
+void TableView::forgetCell(TableViewCell* cell) {
+    size_t position = positionOf(cell->getIdx());
+    if (position < m_cellsUsed.size() && m_cellsUsed[position] == cell) {
+        m_cellsUsed.erase(m_cellsUsed.begin() + static_cast<long>(position));
+        cell->release();
+        return;
+    }
+    auto queued = std::find(m_cellsFreed.begin(), m_cellsFreed.end(), cell);
+    if (queued != m_cellsFreed.end()) {
+        m_cellsFreed.erase(queued);
+        cell->release();
+    }
+}
+
+void TableView::placeCell(TableViewCell* cell, unsigned idx) {
+    Retained keep(cell);
+    // A cell the table already holds elsewhere leaves that place; one already at idx goes.
+    forgetCell(cell);
+    size_t position = positionOf(idx);
+    if (position < m_cellsUsed.size())
+        moveCellOutOfSight(position);
+    if (!addToContainer(cell))
+        return;
+    cell->setIdx(idx);
+    cell->setPosition(offsetFromIndex(idx));
+    cell->retain();
+    m_cellsUsed.insert(std::lower_bound(m_cellsUsed.begin(), m_cellsUsed.end(), idx, byIndex), cell);
+}
+
+void TableView::layoutVisibleCells() {
+    Retained keep(this);
+    unsigned serial = ++m_layoutSerial;
+    unsigned first = 0, end = 0;
+    visibleRange(first, end);
+    while (!m_cellsUsed.empty() && m_cellsUsed.front()->getIdx() < first)
+        moveCellOutOfSight(0);
+    while (!m_cellsUsed.empty() && m_cellsUsed.back()->getIdx() >= end)
+        moveCellOutOfSight(m_cellsUsed.size() - 1);
+    for (unsigned idx = first; idx < end; ++idx) {
+        if (serial != m_layoutSerial)
+            return; // a call below laid out or changed the table itself
+        if (cellAtIndex(idx) || !m_dataSource)
+            continue;
+        TableViewCell* cell = m_dataSource->tableCellAtIndex(this, idx);
+        if (cell && serial == m_layoutSerial)
+            placeCell(cell, idx);
+    }
+}
+
+void TableView::didScroll() {
+    layoutVisibleCells();
+    ScrollView::didScroll();
+}
+
+void TableView::askCountAndSize() {
+    unsigned serial = ++m_contentSerial;
+    ++m_layoutSerial;
+    unsigned count = m_dataSource ? m_dataSource->numberOfCellsInTableView(this) : 0;
+    if (serial != m_contentSerial)
+        return;
+    Size size = m_dataSource ? m_dataSource->cellSizeForTable(this) : Size();
+    if (serial != m_contentSerial)
+        return;
+    m_count = count;
+    m_cellSize = {cappedExtent(size.width), cappedExtent(size.height)};
+}
+
+void TableView::applyContent(float distance) {
+    double length = std::min(cellExtent() * m_count, kMaxLength);
+    Node* container = getContainer();
+    if (isVertical())
+        container->setContentSize({m_cellSize.width, static_cast<float>(length)});
+    else
+        container->setContentSize({static_cast<float>(length), m_cellSize.height});
+    for (TableViewCell* cell : m_cellsUsed)
+        cell->setPosition(offsetFromIndex(cell->getIdx()));
+    Retained keep(this);
+    Point offset = offsetForScrolledDistance(isVertical(), fromBottom(), distance);
+    if (offset != getContentOffset())
+        moveContainerTo(offset); // lays out through didScroll
+    else
+        layoutVisibleCells();
+}
+
+void TableView::reloadData() {
+    Retained keep(this);
+    float distance = scrolledDistance(isVertical(), fromBottom());
+    while (!m_cellsUsed.empty())
+        moveCellOutOfSight(m_cellsUsed.size() - 1);
+    unsigned serial = m_contentSerial + 1;
+    askCountAndSize();
+    if (serial == m_contentSerial)
+        applyContent(distance);
+}
+
+void TableView::updateCellAtIndex(unsigned idx) {
+    unsigned first = 0, end = 0;
+    visibleRange(first, end);
+    if (idx < first || idx >= end || !m_dataSource)
+        return;
+    Retained keep(this);
+    size_t position = positionOf(idx);
+    if (position < m_cellsUsed.size())
+        moveCellOutOfSight(position);
+    unsigned serial = m_contentSerial;
+    TableViewCell* cell = m_dataSource->tableCellAtIndex(this, idx);
+    if (cell && serial == m_contentSerial && idx < m_count)
+        placeCell(cell, idx);
+}
+
+void TableView::insertCellAtIndex(unsigned idx) {
+    Retained keep(this);
+    float distance = scrolledDistance(isVertical(), fromBottom());
+    unsigned serial = m_contentSerial + 1;
+    askCountAndSize();
+    if (serial != m_contentSerial)
+        return;
+    for (auto it = m_cellsUsed.rbegin(); it != m_cellsUsed.rend() && (*it)->getIdx() >= idx; ++it)
+        (*it)->setIdx((*it)->getIdx() + 1);
+    // A cell pushed past the end was the last one.
+    if (!m_cellsUsed.empty() && m_cellsUsed.back()->getIdx() == TableViewCell::kInvalidIndex)
+        moveCellOutOfSight(m_cellsUsed.size() - 1);
+    applyContent(distance);
+}
+
+void TableView::removeCellAtIndex(unsigned idx) {
+    if (idx >= m_count)
+        return;
+    Retained keep(this);
+    float distance = scrolledDistance(isVertical(), fromBottom());
+    size_t position = positionOf(idx);
+    if (position < m_cellsUsed.size())
+        moveCellOutOfSight(position);
+    for (auto it = m_cellsUsed.rbegin(); it != m_cellsUsed.rend() && (*it)->getIdx() > idx; ++it)
+        (*it)->setIdx((*it)->getIdx() - 1);
+    unsigned serial = m_contentSerial + 1;
+    askCountAndSize();
+    if (serial == m_contentSerial)
+        applyContent(distance);
+}
+
+void TableView::touchEnded(Touch* touch, Event* event) {
+    Retained keep(this);
+    if (isShown() && isTracking(touch) && getTouches().size() == 1 && !isTouchMoved() &&
+        getViewRect().containsPoint(touch->getLocation())) {
+        Point p = getContainer()->convertToNodeSpace(touch->getLocation());
+        double distance = !isVertical() ? p.x : fromBottom() ? p.y : cellExtent() * m_count - p.y;
+        unsigned idx = indexAtDistance(distance);
+        TableViewCell* cell = idx == TableViewCell::kInvalidIndex ? nullptr : cellAtIndex(idx);
+        if (cell && m_tableDelegate) {
+            Point corner = offsetFromIndex(idx);
+            if (Rect(corner.x, corner.y, m_cellSize.width, m_cellSize.height).containsPoint(p))
+                m_tableDelegate->tableCellTouched(this, cell);
+        }
+    }
+    ScrollView::touchEnded(touch, event);
+}
+
+} // namespace engine

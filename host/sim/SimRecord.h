@@ -1,0 +1,38 @@
+// --record and --replay. A record is JSON lines: a header naming the game and the virtual clock's
+// start, then one line per input call with the frame that received it, then the last frame:
+//   {"veld-sim":"record","version":1,"game":"hello","clock":1700000000000000}
+//   {"frame":12,"call":"touch","args":["began",1,240,160]}
+//   {"end":480}
+// Every input call of the `sim` module goes through one wrapper (registerInputFunction), so a new
+// input call is recorded and replayed by registering it there. Network traffic is not recorded.
+#pragma once
+
+#include <string>
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace sim {
+
+// Opens the record and writes its header; a file that cannot be written ends the run (status 2).
+void startRecording(const std::string& file, const std::string& game, long long clockStart);
+// Writes the last frame and closes the record.
+void finishRecording(unsigned lastFrame);
+
+// Reads a whole record; one of another game or with a broken line ends the run (status 2), a cut
+// last line is dropped with a warning.
+void loadReplay(const std::string& file, const std::string& game);
+bool replaying();
+long long replayClockStart();
+// The last frame of the recorded session, 0 when the record does not say.
+unsigned replayLastFrame();
+// Makes the calls recorded for `frame`, through the unwrapped input functions, so that they are
+// delivered in this frame. GL thread.
+void feedReplay(unsigned frame);
+
+// Sets sim[name] (the table at the top of the stack) to a wrapper of `function` that records each
+// successful call while recording, and ignores calls from scripts while replaying.
+void registerInputFunction(lua_State* L, const char* name, lua_CFunction function);
+
+} // namespace sim

@@ -1,0 +1,3 @@
+-- A module whose body fails when it runs.
+local t = {}
+return t.missing.field

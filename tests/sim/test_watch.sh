@@ -1,0 +1,39 @@
+#!/bin/sh
+# --watch: a saved file restarts the game in place and the new code runs; a file that does not
+# compile keeps the old game running; a watched folder that disappears is a warning.
+# usage: test_watch.sh VELD_SIM
+. "$(dirname "$0")/common.sh" "$1"
+
+cp -r "$games/watch" "$work/game"
+app="$work/game/script/app.lua"
+"$sim" --watch --no-startup-pause --writable "$work/w" --seconds 30 "$work/game" >"$work/out" 2>&1 &
+game=$!
+wait_for "$work/out" '^running version 1$' 20 || fail "the game did not start: $(cat "$work/out")"
+
+sed -i 's/local version = 1/local version = 2/' "$app"
+# Within 300 ms of the save, plus the time the sanitizers take for a whole shutdown and start-up.
+wait_for "$work/out" '^version 2$' 5 || fail "the edit did not restart the game: $(cat "$work/out")"
+[ "$(grep -c '^veld-sim: script/app.lua changed; the game restarted$' "$work/out")" -eq 1 ] ||
+    fail "want one restart line: $(grep veld-sim "$work/out")"
+
+printf 'local version = \n' >"$work/game/script/broken.lua"
+wait_for "$work/out" 'broken.lua changed but does not compile; the old game keeps running: script/broken.lua:2:' 5 ||
+    fail "a file that does not compile: $(grep veld-sim "$work/out")"
+lines=$(grep -c '^running version 2$' "$work/out")
+wait_for "$work/out" "^running version 2\$" 1
+sleep 1
+[ "$(grep -c '^running version 2$' "$work/out")" -gt "$lines" ] || fail "the old game stopped after a refused reload"
+grep -q '^version 3$' "$work/out" && fail "a refused reload restarted the game"
+
+rm -rf "$work/game/script"
+wait_for "$work/out" '^veld-sim: warning: the watched folder .* is gone; the game goes on as it is$' 5 ||
+    fail "a watched folder that disappears: $(grep veld-sim "$work/out")"
+kill -s TERM $game
+wait $game
+status=$?
+[ $status -eq 143 ] || fail "status $status after SIGTERM, want 143"
+
+"$sim" --watch --virtual-time --frames 1 "$games/empty" >"$work/out" 2>&1
+[ $? -eq 2 ] && grep -q '^veld-sim: --watch: no script folder in ' "$work/out" || fail "--watch without script/: $(cat "$work/out")"
+
+finish "veld-sim watch"
