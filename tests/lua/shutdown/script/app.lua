@@ -13,6 +13,7 @@ local function shell(command)
     return out
 end
 
+T.section("the peers and the quitter game")
 local simPath = shell("readlink -f /proc/$PPID/exe"):gsub("%s+$", "")
 local peerPath = simPath:gsub("/host/sim/[^/]+$", "/tests/net/veld-net-peer")
 T.ok(peerPath ~= simPath, "veld-sim runs from its build tree: " .. simPath)
