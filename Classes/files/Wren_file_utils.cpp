@@ -98,7 +98,10 @@ template <class Request, class Result> struct IOSide {
         }
         requestQueued.notify_one();
         thread.join();
-        stopping = false;
+        {
+            std::lock_guard<std::mutex> lock(requestLock);
+            stopping = false;
+        }
         const bool hadPending = pending > 0;
         pending = 0;
         return hadPending;
