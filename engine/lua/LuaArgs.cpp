@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -94,24 +96,75 @@ namespace {
 // The class metatable of each type name the checks have met, by the name's address (names are
 // literals, so one class may have a few entries); GL thread only, emptied when the state closes.
 struct ClassMetatable {
-    const char* type;
     const void* metatable;
+    int uboxRef; // the table of the class's existing user data by address (LUA_NOREF until needed)
 };
-std::vector<ClassMetatable>& classMetatables() {
-    static std::vector<ClassMetatable> known;
+std::unordered_map<const char*, ClassMetatable>& classMetatables() {
+    static std::unordered_map<const char*, ClassMetatable> known;
     return known;
 }
 
-const void* classMetatable(lua_State* L, const char* type) {
-    for (const ClassMetatable& entry : classMetatables())
-        if (entry.type == type)
-            return entry.metatable;
+// The class's entry; nullptr for a name that is no class.
+ClassMetatable* classEntry(lua_State* L, const char* type) {
+    auto found = classMetatables().find(type);
+    if (found != classMetatables().end())
+        return &found->second;
     luaL_getmetatable(L, type);
     const void* metatable = lua_istable(L, -1) ? lua_topointer(L, -1) : nullptr;
     lua_pop(L, 1);
-    if (metatable)
-        classMetatables().push_back({type, metatable});
-    return metatable;
+    if (!metatable)
+        return nullptr;
+    return &classMetatables().emplace(type, ClassMetatable{metatable, LUA_NOREF}).first->second;
+}
+
+const void* classMetatable(lua_State* L, const char* type) {
+    const ClassMetatable* entry = classEntry(L, type);
+    return entry ? entry->metatable : nullptr;
+}
+
+// The class's entry, with its table of user data referenced; nullptr for an unknown class.
+const ClassMetatable* classWithBox(lua_State* L, const char* type) {
+    ClassMetatable* entry = classEntry(L, type);
+    if (!entry)
+        return nullptr;
+    if (entry->uboxRef == LUA_NOREF) {
+        luaL_getmetatable(L, type);
+        lua_getfield(L, -1, "tolua_ubox");
+        if (!lua_istable(L, -1)) { // tolua++ keeps a common one for classes without their own
+            lua_pop(L, 1);
+            lua_getfield(L, LUA_REGISTRYINDEX, "tolua_ubox");
+        }
+        entry->uboxRef = lua_istable(L, -1) ? luaL_ref(L, LUA_REGISTRYINDEX) : (lua_pop(L, 1), LUA_REFNIL);
+        lua_pop(L, 1);
+    }
+    return entry->uboxRef == LUA_REFNIL ? nullptr : entry;
+}
+
+// Pushes the user datum the object already has when its class is exactly type (the common case of
+// a returned object); false, with nothing pushed, when tolua++ must make or retype one.
+bool pushExisting(lua_State* L, void* object, const char* type) {
+    const ClassMetatable* entry = classWithBox(L, type);
+    if (!entry)
+        return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, entry->uboxRef);
+    lua_pushlightuserdata(L, object);
+    lua_rawget(L, -2);
+    if (lua_type(L, -1) == LUA_TUSERDATA && lua_getmetatable(L, -1)) {
+        const bool exact = lua_topointer(L, -1) == entry->metatable;
+        lua_pop(L, 1);
+        if (exact) {
+            lua_remove(L, -2);
+            return true;
+        }
+    }
+    lua_pop(L, 2);
+    return false;
+}
+
+// The name of each engine class met so far by its dynamic type; emptied when a class is added.
+std::unordered_map<std::type_index, const char*>& typeNames() {
+    static std::unordered_map<std::type_index, const char*> names;
+    return names;
 }
 
 // Whether the value at index is user data whose class is exactly type: the common case of every
@@ -265,7 +318,9 @@ void pushObject(lua_State* L, Object* object) {
     }
     // Dead objects' user data are forgotten when they die (see forgetObject), so a datum found for
     // this address belongs to this object.
-    tolua_pushusertype(L, object, objectTypeName(object));
+    const char* type = objectTypeName(object);
+    if (!pushExisting(L, object, type))
+        tolua_pushusertype(L, object, type);
 }
 
 void forgetObject(lua_State* L, void* address, const char* type) {
@@ -289,20 +344,27 @@ void forgetObject(lua_State* L, void* address, const char* type) {
 }
 
 void pushObject(lua_State* L, void* object, const char* type) {
-    if (object)
-        tolua_pushusertype(L, object, type);
-    else
+    if (!object)
         lua_pushnil(L);
+    else if (!pushExisting(L, object, type))
+        tolua_pushusertype(L, object, type);
 }
 
 void addObjectType(const char* name, bool (*belongs)(Object*), ScriptOwnership ownership) {
-    if (!findObjectType(name))
+    if (!findObjectType(name)) {
         objectTypes().push_back({name, belongs, ownership});
+        typeNames().clear();
+    }
 }
 
 const char* objectTypeName(Object* object) {
+    auto found = typeNames().find(typeid(*object));
+    if (found != typeNames().end())
+        return found->second;
     const ObjectType* type = mostDerivedType(object);
-    return type ? type->name : "Object";
+    const char* name = type ? type->name : "Object";
+    typeNames().emplace(typeid(*object), name);
+    return name;
 }
 
 bool isScriptSingleton(Object* object) {
