@@ -83,8 +83,8 @@ tsan: deps
 		else echo "tsan: $$t FAILED (build/tsan/$$t.log):"; grep -m1 -A12 'WARNING: ThreadSanitizer\|FAILED' build/tsan/$$t.log; \
 			failed="$$failed $$t"; fi; \
 	done; \
-	if (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.(net|files|script_api|images)$$') \
-		> build/tsan/lua.log 2>&1; then echo "tsan: lua.net lua.files lua.script_api lua.images passed"; \
+	if (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.(net|files|script_api|images|shutdown)$$') \
+		> build/tsan/lua.log 2>&1; then echo "tsan: lua.net lua.files lua.script_api lua.images lua.shutdown passed"; \
 	else echo "tsan: Lua suites FAILED (build/tsan/lua.log)"; failed="$$failed lua"; fi; \
 	[ -z "$$failed" ] && echo "tsan: all passed" || { echo "tsan: failed:$$failed"; exit 1; }
 

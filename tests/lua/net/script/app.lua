@@ -30,6 +30,20 @@ T.raises("invalid 'self' in function 'getStatus'", probe.getStatus, probe)
 T.raises("invalid 'self' in function 'SendOver'", probe.SendOver, probe)
 GSession:release(probe) -- a second release is ignored
 
+-- The allocator of a build without sanitizers hands a released session's block straight back.
+T.section("A released session's handle stays refused when a new session takes its memory")
+for _ = 1, 10 do
+    local old = GSession:create()
+    GSession:release(old)
+    local new = GSession:create()
+    T.ok(old ~= new, "the new session has a handle of its own")
+    T.raises("invalid 'self' in function 'Close'", old.Close, old)
+    T.raises("invalid 'self' in function 'SendMsg'", old.SendMsg, old, scratch)
+    GSession:release(old) -- refused like nil: the new session stays
+    T.eq(new:getStatus(), 1, "the new session is untouched")
+    GSession:release(new)
+end
+
 local function packet(apId, funcId, n, text)
     local p = ProtoPack:create()
     p:setApId(apId)
@@ -67,7 +81,11 @@ local function session(port, seen)
     s:setOnElse(function(self, code) seen.elseCode = code seen.elseFrame = sim.frame() end)
     s:setOnSend(function(self, zero, total) seen.sent = total end)
     seen.packets = {}
-    s:setOnRecv(function(self, zero, cache) cut(cache, seen.packets) end)
+    s:setOnRecv(function(self, zero, cache)
+        seen.kept = cache
+        seen.keptLength = cache:getLen()
+        cut(cache, seen.packets)
+    end)
     seen.status = port and s:Connect("127.0.0.1", port)
     return s
 end
@@ -134,6 +152,11 @@ T.steps {
             T.eq(packetSeen.packets[i].text, "packet " .. i, "the packet peer parsed the framing")
             T.eq(packetSeen.packets[i].n, i * 100)
         end
+        -- The receive cache could be read inside the handler only: a handle kept past it is refused.
+        T.ok(echoSeen.keptLength > 0, "the handler read the cache")
+        T.raises("invalid 'self' in function 'getLen'", echoSeen.kept.getLen, echoSeen.kept)
+        T.raises("invalid 'self' in function 'readInt8'", echoSeen.kept.readInt8, echoSeen.kept)
+        T.eq(ProtoPack:toProtoPack(echoSeen.kept), nil, "a kept cache is no buffer")
     end,
     T.waitFor(function() return closeSeen.shut and refusedSeen.shut and nameSeen.shut and #splitSeen.packets == 1 end),
     function()
