@@ -1,4 +1,5 @@
-// Script class sys_file: every operation is class-level.
+// Script class sys_file: every operation is class-level; and the handler calls of the background
+// reads and writes.
 #include "buffer/xbuf.h"
 #include "files/Wren_file_utils.h"
 #include "script/LuaBinding.h"
@@ -18,6 +19,28 @@ using namespace engine::lua;
 Wren_file_utils* files() {
     return Wren_file_utils::sharedInst();
 }
+
+// The bytes read go to the handler in a pooled buffer, which the handler gives back.
+void callReadFinished(const IOReadRet& result) {
+    binding::callHandler(result.handler, [&](lua_State* L) {
+        pushString(L, result.path.c_str());
+        xbuf* buffer = result.data && result.length > 0 ? xbuf::create() : nullptr;
+        if (buffer)
+            buffer->writeData(result.data.get(), result.length);
+        pushObject(L, buffer, kBuffer);
+        return 2;
+    });
+}
+
+void callWriteFinished(const IOWriteRet& result) {
+    binding::callHandler(result.handler, [&](lua_State* L) {
+        pushString(L, result.path.c_str());
+        pushBool(L, result.result);
+        return 2;
+    });
+}
+
+constexpr IOEvents kScriptEvents = {callReadFinished, callWriteFinished};
 
 // The shape of the one-path operations with a boolean result.
 int pathToBool(lua_State* L, const char* op, const char* nilLine, bool (Wren_file_utils::*fn)(const char*)) {
@@ -152,6 +175,7 @@ int w_sys_file_write_file_async(lua_State* L) {
 } // namespace
 
 void registerSysFile(lua_State* L) {
+    Wren_file_utils::setEvents(kScriptEvents);
     binding::beginGroup(L);
     tolua_usertype(L, kBuffer);
     beginClass(L, kClass, "");

@@ -1,5 +1,5 @@
 // Script class GHttpSender (derived from the engine's Object): sharedInst on the class, the
-// requests and the response handler on the sender.
+// requests and the response handler on the sender; and the response handler's call.
 #include "buffer/xbuf.h"
 #include "net/GHttpSender.h"
 #include "script/LuaBinding.h"
@@ -14,9 +14,31 @@ namespace VELD {
 namespace {
 
 constexpr const char* kClass = "GHttpSender";
+constexpr const char* kBuffer = "xbuf";
 // The name httpGet reports in its error texts.
 constexpr const char* kHttpGetName = "GHttpSender_httpGet";
 using namespace engine::lua;
+
+// The body goes to the handler in a pooled buffer, which the handler gives back.
+void callResponded(int handler, GHttpSender* sender, const GHttpRequest& request,
+                   const engine::HttpResponse& response) {
+    binding::callHandler(handler, [&](lua_State* L) {
+        xbuf* body = xbuf::create();
+        const std::vector<char>& data = response.getResponseData();
+        if (body && !data.empty())
+            body->writeData(reinterpret_cast<const uint8_t*>(data.data()), static_cast<uint32_t>(data.size()));
+        pushObject(L, sender, kClass);
+        pushString(L, request.getTag());
+        pushNumber(L, static_cast<lua_Number>(static_cast<int>(response.getResponseCode())));
+        pushObject(L, body, kBuffer);
+        pushString(L, response.getErrorBuffer().c_str());
+        pushString(L, request.baseUrl);
+        pushNumber(L, request.count);
+        return 7;
+    });
+}
+
+constexpr GHttpSenderEvents kScriptEvents = {callResponded};
 
 int w_GHttpSender_sharedInst(lua_State* L) {
     constexpr const char* op = "sharedInst";
@@ -55,7 +77,7 @@ int w_GHttpSender_httpPostBinary(lua_State* L) {
     constexpr const char* op = "httpPostBinary";
     checkObject(L, 1, kClass, op);
     checkNullableString(L, 2, op);
-    checkObject(L, 3, "xbuf", op);
+    checkObject(L, 3, kBuffer, op);
     checkNumber(L, 4, op);
     checkEnd(L, 5, op);
     GHttpSender* self = checkSelf<GHttpSender>(L, op);
@@ -85,6 +107,7 @@ int w_GHttpSender_registerScriptOnResponse(lua_State* L) {
 } // namespace
 
 void registerGHttpSender(lua_State* L) {
+    GHttpSender::setEvents(kScriptEvents);
     beginClass(L, kClass, "Object");
     function(L, "sharedInst", w_GHttpSender_sharedInst);
     function(L, "httpGet", w_GHttpSender_httpGet);

@@ -1,4 +1,5 @@
-// Script class GameLoader: every operation is class-level.
+// Script class GameLoader: every operation is class-level; and the handler call of a finished
+// asynchronous load.
 #include "buffer/xbuf.h"
 #include "script/GameLoader.h"
 #include "script/LuaBinding.h"
@@ -14,7 +15,17 @@ namespace VELD {
 namespace {
 
 constexpr const char* kClass = "GameLoader";
+constexpr const char* kBuffer = "xbuf";
 using namespace engine::lua;
+
+void callLoaded(int handler, const std::string& name) {
+    binding::callHandler(handler, [&](lua_State* L) {
+        pushString(L, name.c_str());
+        return 1;
+    });
+}
+
+constexpr GameLoaderEvents kScriptEvents = {callLoaded};
 
 int w_GameLoader_executeFile(lua_State* L) {
     constexpr const char* op = "executeFile";
@@ -43,7 +54,7 @@ int w_GameLoader_executeFile_Async(lua_State* L) {
 int w_GameLoader_executeString(lua_State* L) {
     constexpr const char* op = "executeString";
     checkClass(L, kClass, op);
-    checkObject(L, 2, "xbuf", op);
+    checkObject(L, 2, kBuffer, op);
     bool isCrypt = optBool(L, 3, true, op);
     checkEnd(L, 4, op);
     StackCheck guard(L, 1);
@@ -57,6 +68,7 @@ int w_GameLoader_executeString(lua_State* L) {
 } // namespace
 
 void registerGameLoader(lua_State* L) {
+    GameLoader::setEvents(kScriptEvents);
     beginClass(L, kClass, "");
     function(L, "executeFile", w_GameLoader_executeFile);
     function(L, "executeFile_Async", w_GameLoader_executeFile_Async);

@@ -144,6 +144,7 @@ LuaEngine::~LuaEngine() {
         g_handleOwner = nullptr;
     }
     lua_close(m_state);
+    lua::forgetClassMetatables();
 }
 
 void LuaEngine::installModuleSearcher() {
@@ -275,6 +276,15 @@ int LuaEngine::executeMenuItemTap(MenuItem* item, int handler) {
 int LuaEngine::executeSchedule(int handler, float elapsed) {
     lua_pushnumber(callState(), elapsed);
     return executeFunctionByHandler(handler, 1);
+}
+
+int LuaEngine::executeCallFunc(Node* node, int handler) {
+    lua::pushObject(callState(), node);
+    return executeFunctionByHandler(handler, 1);
+}
+
+void LuaEngine::releaseScriptHandler(int handler) {
+    luaL_unref(callState(), LUA_REGISTRYINDEX, handler); // an action may die while a coroutine runs
 }
 
 } // namespace engine

@@ -6,7 +6,9 @@
 
 #include "engine/base/GLView.h"
 #include "engine/lua/LuaStack.h"
+#include "engine/text/IMEDispatcher.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -29,6 +31,22 @@ struct JavaMessage {
     int value;
 };
 std::vector<JavaMessage> g_javaMessages; // GL thread only
+
+// The text messages that answer an outgoing message type at once, set by sim.javaAnswer.
+struct JavaAnswer {
+    int outgoingType;
+    int type;
+    std::string text;
+};
+std::vector<JavaAnswer> g_javaAnswers; // GL thread only, in the order they were given
+
+void answerJava(int outgoingType, const char*) {
+    // A copy: the handlers the answers call may change the answers.
+    std::vector<JavaAnswer> answers = g_javaAnswers;
+    for (const JavaAnswer& answer : answers)
+        if (answer.outgoingType == outgoingType)
+            VELD::receiveJavaText(answer.type, answer.text);
+}
 
 void deliverJavaMessage(const JavaMessage& message) {
     if (message.isText)
@@ -64,6 +82,12 @@ void deliverPendingInput() {
             break;
         case InputEvent::Kind::Foreground:
             VELD::onEnterForeground();
+            break;
+        case InputEvent::Kind::InsertText:
+            engine::IMEDispatcher::sharedDispatcher()->dispatchInsertText(event.text.data(), event.text.size());
+            break;
+        case InputEvent::Kind::DeleteBackward:
+            engine::IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
             break;
         case InputEvent::Kind::Touch: {
             // GL points to frame pixels with the origin at the top, as a touch screen reports them.
@@ -113,6 +137,22 @@ int foreground(lua_State*) {
     return 0;
 }
 
+// sim.insertText(s): text typed on the soft keyboard, for the attached text field.
+int insertText(lua_State* L) {
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    InputEvent event{InputEvent::Kind::InsertText};
+    event.text.assign(text, length);
+    host().pendingInput.push_back(event);
+    return 0;
+}
+
+// sim.deleteBackward(): the soft keyboard's delete key.
+int deleteBackward(lua_State*) {
+    host().pendingInput.push_back({InputEvent::Kind::DeleteBackward});
+    return 0;
+}
+
 int screenshot(lua_State* L) {
     luaL_checkstring(L, 1);
     lua_pushboolean(L, 0); // this build draws headless with no renderer, so there are no pixels to save
@@ -142,27 +182,39 @@ int javaInt(lua_State* L) {
     return 0;
 }
 
-int notAvailable(lua_State* L) {
-    return luaL_error(L, "sim.%s is not available in this build", lua_tostring(L, lua_upvalueindex(1)));
+// sim.javaAnswer(outgoingType, type, text): from now on every outgoing message of outgoingType is
+// answered at once, inside the send, with this text message (after those given before it);
+// sim.javaAnswer(outgoingType) removes the answers of that type.
+int javaAnswer(lua_State* L) {
+    int outgoingType = engine::lua::clampSigned<int>(luaL_checknumber(L, 1));
+    if (lua_isnoneornil(L, 2)) {
+        g_javaAnswers.erase(std::remove_if(g_javaAnswers.begin(), g_javaAnswers.end(),
+                                           [&](const JavaAnswer& a) { return a.outgoingType == outgoingType; }),
+                            g_javaAnswers.end());
+        return 0;
+    }
+    int type = engine::lua::clampSigned<int>(luaL_checknumber(L, 2));
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 3, &length);
+    g_javaAnswers.push_back({outgoingType, type, std::string(text, length)});
+    return 0;
 }
 
 } // namespace
 
 void registerSimModule(lua_State* L) {
     static const luaL_Reg functions[] = {
-        {"frame", frame}, {"quit", quit}, {"screenshot", screenshot}, {nullptr, nullptr}};
+        {"frame", frame}, {"quit", quit}, {"screenshot", screenshot}, {"javaAnswer", javaAnswer}, {nullptr, nullptr}};
     // Input: recorded by --record and fed back by --replay (SimRecord.h).
-    static const luaL_Reg inputFunctions[] = {{"touch", touch},           {"background", background},
-                                              {"foreground", foreground}, {"javaText", javaText},
-                                              {"javaInt", javaInt},       {nullptr, nullptr}};
+    static const luaL_Reg inputFunctions[] = {
+        {"touch", touch},     {"background", background}, {"foreground", foreground},         {"javaText", javaText},
+        {"javaInt", javaInt}, {"insertText", insertText}, {"deleteBackward", deleteBackward}, {nullptr, nullptr}};
     luaL_register(L, "sim", functions); // sets the global and package.loaded.sim
     for (const luaL_Reg* input = inputFunctions; input->name; ++input)
         registerInputFunction(L, input->name, input->func);
-    for (const char* name : {"insertText", "deleteBackward"}) {
-        lua_pushstring(L, name);
-        lua_pushcclosure(L, notAvailable, 1);
-        lua_setfield(L, -2, name);
-    }
+    // The answers belong to the scripts of one Lua state (a restart by --watch begins without).
+    g_javaAnswers.clear();
+    VELD::setJavaAnswerer(answerJava);
     lua_pop(L, 1);
 }
 
