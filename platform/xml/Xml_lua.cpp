@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,11 +69,13 @@ public:
     }
     int pathIndex() const { return m_path; }
 
-    void startElement(const char* name, const char** attributes) override {
-        pushElement(m_L, name);
-        for (const char** a = attributes; a[0] && a[1]; a += 2) {
-            lua_pushstring(m_L, a[0]);
-            lua_pushstring(m_L, a[1]);
+    void startElement(const std::string& name, const std::vector<XmlReader::Attribute>& attributes) override {
+        pushElement(m_L, nullptr);
+        lua_pushlstring(m_L, name.data(), name.size());
+        lua_rawseti(m_L, -2, 0);
+        for (const XmlReader::Attribute& a : attributes) {
+            lua_pushlstring(m_L, a.name.data(), a.name.size());
+            lua_pushlstring(m_L, a.value.data(), a.value.size());
             lua_rawset(m_L, -3);
         }
         if (m_depth == 0) {
@@ -162,8 +165,32 @@ bool scalarText(lua_State* L, int index, std::string& text) {
     }
 }
 
+bool isWriterSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// An XML name: a letter, "_" or ":", then letters, digits, "_", ":", "-" and "."; bytes above
+// 0x7F are taken as letters (UTF-8 names, or the bytes of another encoding).
+bool isXmlName(const std::string& name) {
+    auto start = [](unsigned char c) {
+        return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? true : c == '_' || c == ':' || c >= 0x80;
+    };
+    if (name.empty() || !start(static_cast<unsigned char>(name[0])))
+        return false;
+    for (char c : name) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (!start(byte) && !(byte >= '0' && byte <= '9') && byte != '-' && byte != '.')
+            return false;
+    }
+    return true;
+}
+
 // Writes tables as XML text: attributes sorted by name, two spaces of indentation per level,
-// one element per line; an element holding one text child stays on one line.
+// one element per line; an element holding one text child stays on one line. What it writes reads
+// back as the same tables: names must be XML names, texts and attribute values are escaped
+// (control characters as references, line ends in attribute values too), and white space at the
+// ends of a text, which reading trims, is written as references. Texts that follow each other
+// directly read back as one, joined by the line break and indentation between them.
 class XmlWriter {
 public:
     XmlWriter(lua_State* L, const XmlCodes& codes) : m_L(L), m_codes(codes) {}
@@ -171,19 +198,18 @@ public:
     std::string out;
     std::string error;
 
+    // A table without a tag of its own is named by fallbackTag, else "table".
     bool element(int table, int level, const std::string& fallbackTag) {
         if (level > kMaxDepth || !lua_checkstack(m_L, 8)) {
             error = kTooDeep;
             return false;
         }
-        std::string tag = fallbackTag;
+        std::string tag = fallbackTag.empty() ? "table" : fallbackTag;
         lua_rawgeti(m_L, table, 0);
         scalarText(m_L, -1, tag);
         lua_pop(m_L, 1);
-        if (tag.empty()) {
-            error = "an element has no tag";
+        if (!named(tag))
             return false;
-        }
         std::vector<std::string> attributes, fieldElements;
         lua_pushnil(m_L);
         while (lua_next(m_L, table)) {
@@ -203,10 +229,12 @@ public:
         out += "<" + tag;
         std::string text;
         for (const std::string& key : attributes) {
+            if (!named(key))
+                return false;
             rawField(table, key);
             scalarText(m_L, -1, text);
             lua_pop(m_L, 1);
-            out += " " + key + "=\"" + m_codes.encode(text) + "\"";
+            out += " " + key + "=\"" + m_codes.encode(text, true) + "\"";
         }
         int children = 0;
         while (true) {
@@ -226,7 +254,7 @@ public:
             bool single = scalarText(m_L, -1, text);
             lua_pop(m_L, 1);
             if (single) {
-                out += ">" + m_codes.encode(text) + "</" + tag + ">\n";
+                out += ">" + textForm(text) + "</" + tag + ">\n";
                 return true;
             }
         }
@@ -238,7 +266,7 @@ public:
                 ok = element(lua_gettop(m_L), level + 1, "");
             } else if (scalarText(m_L, -1, text)) {
                 indent(level + 1);
-                out += m_codes.encode(text) + "\n";
+                out += textForm(text) + "\n";
             }
             lua_pop(m_L, 1);
             if (!ok)
@@ -256,7 +284,38 @@ public:
         return true;
     }
 
+    // A value that is not a table, as an element named by tag, else by its Lua type.
+    bool scalar(const std::string& text, int level, const std::string& tag) {
+        if (!named(tag))
+            return false;
+        indent(level);
+        out += "<" + tag + ">" + textForm(text) + "</" + tag + ">\n";
+        return true;
+    }
+
 private:
+    bool named(const std::string& name) {
+        if (isXmlName(name))
+            return true;
+        error = "'" + name + "' is not an XML name";
+        return false;
+    }
+    // Escaped text, with the white space at its ends as character references: reading trims the
+    // white space written as it is, which is the writer's own indentation.
+    std::string textForm(const std::string& text) {
+        size_t first = 0, last = text.size();
+        while (first < last && isWriterSpace(text[first]))
+            ++first;
+        while (last > first && isWriterSpace(text[last - 1]))
+            --last;
+        std::string form;
+        for (size_t i = 0; i < first; ++i)
+            form += "&#" + std::to_string(static_cast<int>(text[i])) + ";";
+        form += m_codes.encode(text.substr(first, last - first));
+        for (size_t i = last; i < text.size(); ++i)
+            form += "&#" + std::to_string(static_cast<int>(text[i])) + ";";
+        return form;
+    }
     void indent(int level) {
         for (int i = 0; i < level; ++i)
             out += kIndent;
@@ -278,12 +337,7 @@ bool pushXmlText(lua_State* L, int index, int indentLevel, const char* tag, cons
     if (lua_istable(L, index)) {
         ok = writer.element(index, indentLevel, tag ? tag : "");
     } else if (scalarText(L, index, text)) {
-        for (int i = 0; i < indentLevel; ++i)
-            writer.out += kIndent;
-        if (tag)
-            writer.out += "<" + std::string(tag) + ">" + g_codes->encode(text) + "</" + tag + ">\n";
-        else
-            writer.out += g_codes->encode(text);
+        ok = writer.scalar(text, indentLevel, tag ? tag : luaL_typename(L, index));
     } else {
         writer.error = std::string("cannot write a ") + luaL_typename(L, index);
         ok = false;
@@ -307,8 +361,11 @@ bool saveFile(lua_State* L, const char* name) {
         path = engine::FileUtils::sharedFileUtils()->getWritablePath() + path;
     size_t size = 0;
     const char* text = lua_tolstring(L, -1, &size);
-    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    document.append(text, size);
+    // Bytes that are not UTF-8 come from the Java side's GB2312 texts; a document declared so is
+    // read back with its bytes as they are.
+    std::string document(text, size);
+    document.insert(0, isUtf8(document) ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        : "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n");
     lua_pop(L, 1);
     // A new file renamed into place: a reader never finds half a document.
     if (!engine::replaceFile(path, document.data(), document.size(), false)) {
@@ -318,20 +375,36 @@ bool saveFile(lua_State* L, const char* name) {
     return true;
 }
 
+// Both give the root element, or nil and the message for a document that cannot be read, as
+// LuaXML does.
+int documentOrFailure(lua_State* L, bool read) {
+    if (read)
+        return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
 int w_xml_load(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
     openCodes(L);
-    if (!pushFileDocument(L, name))
-        return lua_error(L);
-    return 1;
+    return documentOrFailure(L, pushFileDocument(L, name));
 }
 
 int w_xml_eval(lua_State* L) {
     size_t size = 0;
     const char* text = luaL_checklstring(L, 1, &size);
     openCodes(L);
-    if (!pushDocument(L, text, size, "xml.eval", nullptr))
-        return lua_error(L);
+    return documentOrFailure(L, pushDocument(L, text, size, "xml.eval", nullptr));
+}
+
+int w_xml_encode(lua_State* L) {
+    size_t size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    const XmlCodes& codes = openCodes(L);
+    StackCheck guard(L, 1);
+    std::string encoded = codes.encode(std::string(text, size));
+    lua_pushlstring(L, encoded.data(), encoded.size());
     return 1;
 }
 
@@ -361,7 +434,7 @@ int w_xml_save(lua_State* L) {
 bool matches(lua_State* L, int table, const char* tag, const char* key, const char* value) {
     if (tag) {
         lua_rawgeti(L, table, 0);
-        bool same = lua_type(L, -1) == LUA_TSTRING && std::string(lua_tostring(L, -1)) == tag;
+        bool same = lua_type(L, -1) == LUA_TSTRING && strcmp(lua_tostring(L, -1), tag) == 0;
         lua_pop(L, 1);
         if (!same)
             return false;
@@ -379,49 +452,89 @@ bool matches(lua_State* L, int table, const char* tag, const char* key, const ch
     return found;
 }
 
-// 1 with the match pushed, 0 when there is none, -1 when the tables nest too deeply.
-int findIn(lua_State* L, int table, const char* tag, const char* key, const char* value, int level) {
-    if (level > kMaxDepth || !lua_checkstack(L, 4))
-        return -1;
-    if (matches(L, table, tag, key, value)) {
-        lua_pushvalue(L, table);
-        return 1;
+// Pushes the first element at or under the table at index (absolute) that matches, depth first
+// in document order, or nil. No depth limit: the way down is kept in Lua tables, and a table met
+// again (one that holds itself) is not entered again.
+void pushFound(lua_State* L, int root, const char* tag, const char* key, const char* value) {
+    StackCheck guard(L, 1);
+    if (matches(L, root, tag, key, value)) {
+        lua_pushvalue(L, root);
+        return;
     }
-    for (int i = 1;; ++i) {
-        lua_rawgeti(L, table, i);
+    lua_newtable(L); // the tables seen
+    const int seen = lua_gettop(L);
+    lua_newtable(L); // path[d]: the table at depth d
+    const int path = seen + 1;
+    lua_newtable(L); // next[d]: the index of the child of path[d] to look at next
+    const int next = seen + 2;
+    lua_pushvalue(L, root);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, seen);
+    lua_pushvalue(L, root);
+    lua_rawseti(L, path, 1);
+    lua_pushinteger(L, 1);
+    lua_rawseti(L, next, 1);
+    int depth = 1;
+    while (depth > 0) {
+        lua_rawgeti(L, next, depth);
+        const int index = static_cast<int>(lua_tointeger(L, -1));
+        lua_pop(L, 1);
+        lua_pushinteger(L, index + 1);
+        lua_rawseti(L, next, depth);
+        lua_rawgeti(L, path, depth);
+        lua_rawgeti(L, -1, index);
+        lua_remove(L, -2);
         if (lua_isnil(L, -1)) {
             lua_pop(L, 1);
-            return 0;
+            lua_pushnil(L);
+            lua_rawseti(L, path, depth--);
+            continue;
         }
-        if (lua_istable(L, -1)) {
-            int found = findIn(L, lua_gettop(L), tag, key, value, level + 1);
-            if (found != 0) {
-                if (found > 0)
-                    lua_remove(L, -2);
-                else
-                    lua_pop(L, 1);
-                return found;
-            }
-        }
+        lua_pushvalue(L, -1);
+        lua_rawget(L, seen);
+        const bool skip = !lua_istable(L, -2) || !lua_isnil(L, -1);
         lua_pop(L, 1);
+        if (skip) {
+            lua_pop(L, 1);
+            continue;
+        }
+        const int child = lua_gettop(L);
+        if (matches(L, child, tag, key, value)) {
+            lua_replace(L, seen); // the match takes the place of the bookkeeping
+            lua_settop(L, seen);
+            return;
+        }
+        lua_pushvalue(L, child);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, seen);
+        lua_rawseti(L, path, ++depth);
+        lua_pushinteger(L, 1);
+        lua_rawseti(L, next, depth);
     }
+    lua_settop(L, seen);
+    lua_pushnil(L);
+    lua_replace(L, seen);
+}
+
+// An empty text means "any", as for LuaXML.
+const char* anyWhenEmpty(const char* text) {
+    return text && *text ? text : nullptr;
 }
 
 int w_xml_find(lua_State* L) {
-    const char* tag = luaL_optstring(L, 2, nullptr);
-    const char* key = luaL_optstring(L, 3, nullptr);
-    const char* value = luaL_optstring(L, 4, nullptr);
+    const char* tag = anyWhenEmpty(luaL_optstring(L, 2, nullptr));
+    const char* key = anyWhenEmpty(luaL_optstring(L, 3, nullptr));
+    const char* value = anyWhenEmpty(luaL_optstring(L, 4, nullptr));
     if (!lua_istable(L, 1)) {
         lua_pushnil(L);
         return 1;
     }
-    int found = findIn(L, 1, tag, key, value, 0);
-    if (found < 0) {
-        lua_pushfstring(L, "xml.find: %s", kTooDeep);
-        return lua_error(L);
-    }
-    if (found == 0)
-        lua_pushnil(L);
+    pushFound(L, 1, tag, key, value);
+    // A found table answers the module's functions as methods, as one made by the module does.
+    if (lua_istable(L, -1) && !lua_getmetatable(L, -1))
+        setElementMeta(L, -1);
+    else if (lua_istable(L, -1))
+        lua_pop(L, 1);
     return 1;
 }
 
@@ -436,8 +549,11 @@ int w_xml_new(lua_State* L) {
 }
 
 int w_xml_append(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TTABLE);
     const char* tag = luaL_optstring(L, 2, nullptr);
+    if (!lua_istable(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
     StackCheck guard(L, 1);
     pushElement(L, tag);
     lua_pushvalue(L, -1);
@@ -445,10 +561,16 @@ int w_xml_append(lua_State* L) {
     return 1;
 }
 
+// xml.tag(t) and xml.tag(t, nil) give the tag; xml.tag(t, name) sets it. Nil for a non-table.
 int w_xml_tag(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TTABLE);
-    if (lua_gettop(L) >= 2) {
-        luaL_optstring(L, 2, nullptr);
+    const bool setting = !lua_isnoneornil(L, 2);
+    if (setting)
+        luaL_checkstring(L, 2);
+    if (!lua_istable(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    if (setting) {
         lua_settop(L, 2);
         lua_rawseti(L, 1, 0);
         return 0;
@@ -457,14 +579,26 @@ int w_xml_tag(lua_State* L) {
     return 1;
 }
 
+bool addCode(XmlCodes& codes, const char* decoded, size_t decodedSize, const char* encoded, size_t encodedSize) {
+    return codes.add(std::string(decoded, decodedSize), std::string(encoded, encodedSize));
+}
+
 int w_xml_registerCode(lua_State* L) {
     size_t decodedSize = 0, encodedSize = 0;
     const char* decoded = luaL_checklstring(L, 1, &decodedSize);
     const char* encoded = luaL_checklstring(L, 2, &encodedSize);
     luaL_argcheck(L, decodedSize > 0, 1, "empty text");
     luaL_argcheck(L, encodedSize > 0, 2, "empty text");
-    StackCheck guard(L, 0);
-    openCodes(L).add(std::string(decoded, decodedSize), std::string(encoded, encodedSize));
+    XmlCodes& codes = openCodes(L);
+    bool added;
+    {
+        StackCheck guard(L, 0);
+        added = addCode(codes, decoded, decodedSize, encoded, encodedSize);
+    }
+    if (!added) {
+        lua_pushfstring(L, "xml.registerCode: '%s' or '%s' is a code already", decoded, encoded);
+        return lua_error(L);
+    }
     return 0;
 }
 
@@ -472,8 +606,11 @@ const luaL_Reg kFunctions[] = {
     {"load", w_xml_load},     {"eval", w_xml_eval}, {"str", w_xml_str},
     {"save", w_xml_save},     {"find", w_xml_find}, {"new", w_xml_new},
     {"append", w_xml_append}, {"tag", w_xml_tag},   {"registerCode", w_xml_registerCode},
-    {nullptr, nullptr},
+    {"encode", w_xml_encode}, {nullptr, nullptr},
 };
+
+// The module is LuaXML's: require("LuaXML") gives it too.
+constexpr const char* kLuaXmlName = "LuaXML";
 
 } // namespace
 
@@ -484,6 +621,16 @@ void registerXmlModule(lua_State* L) {
     g_codes = new XmlCodes;
     luaL_newmetatable(L, kElementMeta);
     luaL_register(L, "xml", kFunctions); // also the global xml and package.loaded.xml
+    lua_getglobal(L, "package");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "loaded");
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, -3);
+            lua_setfield(L, -2, kLuaXmlName);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
     lua_pushnumber(L, 0);
     lua_setfield(L, -2, "TAG");
     lua_pushvalue(L, -1);
@@ -506,6 +653,8 @@ void closeXmlModule(lua_State* L) {
         if (lua_istable(L, -1)) {
             lua_pushnil(L);
             lua_setfield(L, -2, "xml");
+            lua_pushnil(L);
+            lua_setfield(L, -2, kLuaXmlName);
         }
         lua_pop(L, 1);
     }

@@ -1,5 +1,6 @@
-// The xml script module: documents to tables (attributes, nesting, text, entities), tables to
-// text, the element helpers, registered codes, files, malformed XML and closing the module.
+// The xml script module: documents to tables (attributes, nesting, text, CDATA, entities,
+// encodings), tables to text and back, the element helpers, registered codes, files, malformed
+// XML, the parser's limits and closing the module.
 #include "TestSupport.h"
 #include "platform/xml/Xml.h"
 #include "platform/xml/XmlModule.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 extern "C" {
@@ -30,16 +32,22 @@ protected:
         VELD::closeXmlModule(L);
         lua_close(L);
     }
-    // Runs code and returns what it returns, as text; a raised error is returned as "error: ...".
+    // Runs code and returns what it returns, as text (results after the first joined by "|"); a
+    // raised error is returned as "error: ...".
     std::string eval(const std::string& code) {
-        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0) {
             std::string message = std::string("error: ") + lua_tostring(L, -1);
             lua_settop(L, 0);
             return message;
         }
-        std::string result = lua_isstring(L, -1) ? lua_tostring(L, -1) : luaL_typename(L, -1);
+        std::string result;
+        for (int i = 1; i <= lua_gettop(L); ++i) {
+            size_t size = 0;
+            const char* text = lua_isstring(L, i) ? lua_tolstring(L, i, &size) : luaL_typename(L, i);
+            result += (i > 1 ? "|" : "") + std::string(text, lua_isstring(L, i) ? size : strlen(text));
+        }
         lua_settop(L, 0);
-        return result;
+        return result.empty() ? "none" : result;
     }
     void set(const char* name, const std::string& value) {
         lua_pushlstring(L, value.data(), value.size());
@@ -70,7 +78,7 @@ TEST_F(XmlModuleTest, DocumentToTables) {
         {"shop[xml.TAG]", "shop"},
         {"shop.name", "Tom & Co"},
         {"shop.open", "yes"},
-        {"#shop", "6"},
+        {"#shop", "7"},
         {"shop[1][0] .. ' ' .. shop[1].id .. ' ' .. shop[1].price", "item 1 2.5"},
         {"shop[1][1]", "Apple <red>"},
         {"#shop[1]", "1"},
@@ -79,7 +87,8 @@ TEST_F(XmlModuleTest, DocumentToTables) {
         {"shop[3][0] .. #shop[3]", "empty0"},
         {"shop[4]", "before"},
         {"shop[5][0] .. ':' .. shop[5][1]", "b:bold"},
-        {"shop[6]", "after\n  <raw> & more"},
+        {"shop[6]", "after"},
+        {"shop[7]", "<raw> & more"},       // a CDATA section is a text of its own, kept as it is
         {"type(next(shop[3], 0))", "nil"}, // an empty element has only its tag
     };
     for (const Case& c : cases)
@@ -122,15 +131,73 @@ TEST_F(XmlModuleTest, TablesToText) {
     EXPECT_EQ(eval("return xml.str(doc[1], 2)"), "    <item>one</item>\n");
     EXPECT_EQ(eval("return xml.str({ 'x' }, 0, 'given')"), "<given>x</given>\n");
     EXPECT_EQ(eval("return xml.str({ [0] = 'own' }, 0, 'given')"), "<own />\n");
-    EXPECT_EQ(eval("return xml.str('a&b')"), "a&amp;b");
-    EXPECT_EQ(eval("return xml.str(5, 0, 'n')"), "<n>5</n>\n");
+    // Values that are not tables, and tables without a tag, are named as LuaXML names them.
+    EXPECT_EQ(eval("return xml.str(5)"), "<number>5</number>\n");
+    EXPECT_EQ(eval("return xml.str('a&b')"), "<string>a&amp;b</string>\n");
+    EXPECT_EQ(eval("return xml.str(true, 1, 'n')"), "  <n>true</n>\n");
+    EXPECT_EQ(eval("return xml.str({ 1, { 'x' } })"), "<table>\n  1\n  <table>x</table>\n</table>\n");
     EXPECT_EQ(eval("return type(xml.str(nil))"), "nil");
-    EXPECT_EQ(eval("return xml.str({ 1 })"), "error: xml.str: an element has no tag");
     EXPECT_EQ(eval("return xml.str(print)"), "error: xml.str: cannot write a function");
+    // What the reader would refuse is not written: names must be XML names.
+    EXPECT_EQ(eval("return xml.str({ [0] = 'a b' })"), "error: xml.str: 'a b' is not an XML name");
+    EXPECT_EQ(eval("return xml.str({ [0] = 'a', ['1x'] = 1 })"), "error: xml.str: '1x' is not an XML name");
+    EXPECT_EQ(eval("return xml.str({ [0] = 'a', ['<b>'] = {} })"), "error: xml.str: '<b>' is not an XML name");
+    EXPECT_EQ(eval("return xml.str('x', 0, '')"), "error: xml.str: '' is not an XML name");
+    EXPECT_EQ(eval("return xml.str({ [0] = 'a', ['\xE5\x90\x8D'] = 'v', ['_x.y-z:1'] = 2 })"),
+              "<a _x.y-z:1=\"2\" \xE5\x90\x8D=\"v\" />\n");
+    // Escapes: markup characters, control characters, and line ends and tabs in attribute values;
+    // white space at a text's ends is written as references.
+    EXPECT_EQ(eval(R"(return xml.str({ [0] = 'a', v = '<"&\'>\n\t\r\1', 'x\r\2y' }))"),
+              "<a v=\"&lt;&quot;&amp;&apos;&gt;&#10;&#9;&#13;&#1;\">x&#13;&#2;y</a>\n");
+    EXPECT_EQ(eval("return xml.str({ [0] = 'a', ' p ]]> q\\n' })"), "<a>&#32;p ]]&gt; q&#10;</a>\n");
 
     // What was written reads back as the same tables.
     set("doc", kShop);
     EXPECT_EQ(eval("local once = xml.str(xml.eval(doc)) return tostring(xml.str(xml.eval(once)) == once)"), "true");
+}
+
+// Whatever the writer writes, the reader reads back as the same tables (texts trimmed of nothing
+// they had, numbers as their text, tables without a tag as "table" elements).
+TEST_F(XmlModuleTest, TablesRoundTripThroughTheirText) {
+    eval(R"(
+        function same(a, b)
+            if type(a) ~= "table" or type(b) ~= "table" then return tostring(a) == tostring(b) end
+            for k, v in pairs(a) do if not same(v, b[k]) then return false end end
+            for k in pairs(b) do if a[k] == nil then return false end end
+            return true
+        end
+        function roundTrip(t, expected)
+            local text = xml.str(t)
+            local back, message = xml.eval(text)
+            if not back then return message .. " in " .. text end
+            return same(back, expected or t) and "same" or "differs: " .. text
+        end
+    )");
+    struct Case {
+        const char* what;
+        const char* table;
+        const char* expected; // when it is not the table itself
+    } cases[] = {
+        {"GB2312 bytes", R"({ [0] = "p", name = "\192\238\203\196", "\213\197\200\253" })", nullptr},
+        {"control characters", R"({ [0] = "c", v = "a\1b\31c\0d", "x\2y\0z\127" })", nullptr},
+        {"line ends and tabs in attributes", R"({ [0] = "a", v = "one\ntwo\r\nthree\tfour  " })", nullptr},
+        {"carriage returns in text", R"({ [0] = "a", "one\r\ntwo\rthree" })", nullptr},
+        {"white space at a text's ends", R"({ [0] = "a", "  padded\t", { [0] = "b" }, " ]]> ", { [0] = "b" }, "\n" })",
+         nullptr},
+        {"CDATA read from a document", R"(xml.eval("<a><![CDATA[ <b>&amp; ]]><i/><![CDATA[x]]><![CDATA[y]]></a>"))",
+         R"({ [0] = "a", " <b>&amp; ", { [0] = "i" }, "xy" })"},
+        {"markup characters", R"({ [0] = "m", q = "\"'<>&", "<&>'\"" })", nullptr},
+        {"tables without a tag", R"({ "x", { "y", { [0] = "z" } } })",
+         R"({ [0] = "table", "x", { [0] = "table", "y", { [0] = "z" } } })"},
+        {"numbers and booleans", R"({ [0] = "n", count = 3, on = true, 2.5 })",
+         R"({ [0] = "n", count = "3", on = "true", "2.5" })"},
+        {"GB2312 bytes with control characters and CDATA",
+         R"({ [0] = "\214\208", k = "\214\208\1", " \214\208 ", { [0] = "e", "\9\214\208\2" } })", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string expected = c.expected ? c.expected : "nil";
+        EXPECT_EQ(eval(std::string("return roundTrip(") + c.table + ", " + expected + ")"), "same") << c.what;
+    }
 }
 
 TEST_F(XmlModuleTest, ElementHelpers) {
@@ -154,14 +221,39 @@ TEST_F(XmlModuleTest, ElementHelpers) {
         {"(function() local t = xml.new({ [0] = 'plain' }) return t:str() end)()", "<plain />\n"},
         {"(function() local e = xml.new('x') local c = e:append('y') return #e .. c[0] end)()", "1y"},
         {"xml.tag({})", "nil"},
+        // As LuaXML has them: "" for any, the tag read with an explicit nil, nil for what is not a
+        // table, found tables answering as elements, LuaXML's own name.
+        {"shop:find('', 'price')[0]", "item"},
+        {"shop:find('item', '', '').id", "1"},
+        {"shop:find('item', 'id', '').id", "1"},
+        {"shop:find('')[0]", "shop"},
+        {"xml.tag(shop, nil)", "shop"},
+        {"xml.tag('text')", "nil"},
+        {"xml.append('text', 'x')", "nil"},
+        {"(function() local t = { [0] = 'r', { [0] = 'c', k = 'v' } } return xml.find(t, 'c'):str() end)()",
+         "<c k=\"v\" />\n"},
+        {"xml.encode('<a & \\'b\\'>')", "&lt;a &amp; &apos;b&apos;&gt;"},
+        {"tostring(require('LuaXML') == xml)", "true"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(eval(std::string("return ") + c.expression), c.value) << c.expression;
 
-    // Tables that contain themselves are refused, not recursed into for ever.
-    eval("loop = xml.new('a') loop[1] = loop");
+    // Tables that contain themselves are refused by the writer; find looks at each table once.
+    eval("loop = xml.new('a') loop[1] = loop loop[2] = xml.new('b')");
     EXPECT_EQ(eval("return xml.str(loop)"), "error: xml.str: nesting deeper than 200 levels");
-    EXPECT_EQ(eval("return xml.find(loop, 'none')"), "error: xml.find: nesting deeper than 200 levels");
+    EXPECT_EQ(eval("return xml.find(loop, 'none')"), "nil");
+    EXPECT_EQ(eval("return xml.find(loop, 'b')[0]"), "b");
+
+    // Deeper than the writer goes, in document order.
+    std::string deep;
+    for (int i = 0; i < 1000; ++i)
+        deep += "<d n='" + std::to_string(i) + "'>";
+    deep += "<leaf/>";
+    for (int i = 0; i < 1000; ++i)
+        deep += "</d>";
+    set("deep", deep);
+    EXPECT_EQ(eval("local d = xml.eval(deep) return xml.find(d, 'leaf')[0] .. ' ' .. d:find('d', 'n', '700').n"),
+              "leaf 700");
 }
 
 TEST_F(XmlModuleTest, RegisteredCodes) {
@@ -170,28 +262,39 @@ TEST_F(XmlModuleTest, RegisteredCodes) {
               "<c sign=\"&copy;[tilde]\">&dlt;&copy;</c>\n");
     EXPECT_EQ(eval("local e = xml.eval('<c sign=\"&copy;\">&dlt; &copy; &amp;</c>') return e.sign .. e[1]"),
               "\xC2\xA9<< \xC2\xA9 &");
-    // A code whose characters are given again gets the new entity.
-    eval("xml.registerCode('\xC2\xA9', '(c)')");
-    EXPECT_EQ(eval("return xml.str('\xC2\xA9')"), "(c)");
+    // A code that is there already, by its characters or by its entity, is refused.
+    EXPECT_EQ(eval("return xml.registerCode('\xC2\xA9', '(c)')"),
+              "error: xml.registerCode: '\xC2\xA9' or '(c)' is a code already");
+    EXPECT_EQ(eval("return xml.registerCode('(c)', '&copy;')"),
+              "error: xml.registerCode: '(c)' or '&copy;' is a code already");
+    EXPECT_EQ(eval("return xml.registerCode('&', '&and;')"),
+              "error: xml.registerCode: '&' or '&and;' is a code already");
+    EXPECT_EQ(eval("return xml.encode('\xC2\xA9')"), "&copy;");
     EXPECT_NE(eval("return select(2, pcall(xml.registerCode, '', 'x'))").find("bad argument #1"), std::string::npos);
     // Text that only looks like an entity is not decoded twice.
-    EXPECT_EQ(eval("return xml.str('&lt;')"), "&amp;lt;");
+    EXPECT_EQ(eval("return xml.encode('&lt;')"), "&amp;lt;");
+    // In a document whose bytes pass through, a registered code's characters are those bytes.
+    EXPECT_EQ(eval("return xml.eval('<?xml version=\"1.0\" encoding=\"GBK\"?><c>&copy;\xB0\xA1</c>')[1]"),
+              "\xC2\xA9\xB0\xA1");
 }
 
-TEST_F(XmlModuleTest, MalformedXmlRaisesWithMessageAndLine) {
+// Malformed documents give nil and the message, as LuaXML does; a wrong argument still raises.
+TEST_F(XmlModuleTest, MalformedXmlGivesNilWithMessageAndLine) {
     struct Case {
         const char* text;
         const char* error;
     } cases[] = {
-        {"<a><b></a>", "error: xml.eval: mismatched tag at line 1"},
-        {"<a>\n<b>\n</a>", "error: xml.eval: mismatched tag at line 3"},
-        {"", "error: xml.eval: no element found at line 1"},
-        {"   \n", "error: xml.eval: no element found at line 2"},
-        {"<a>\n&unknown;</a>", "error: xml.eval: undefined entity at line 2"},
-        {"<a></a><b/>", "error: xml.eval: junk after document element at line 1"},
-        {"<a x='1' x='2'/>", "error: xml.eval: duplicate attribute at line 1"},
-        {"<a>\xFF</a>", "error: xml.eval: not well-formed (invalid token) at line 1"},
-        {"<a", "error: xml.eval: unclosed token at line 1"},
+        {"<a><b></a>", "nil|xml.eval: mismatched tag at line 1"},
+        {"<a>\n<b>\n</a>", "nil|xml.eval: mismatched tag at line 3"},
+        {"", "nil|xml.eval: no element found at line 1"},
+        {"   \n", "nil|xml.eval: no element found at line 2"},
+        {"<a>\n&unknown;</a>", "nil|xml.eval: undefined entity at line 2"},
+        {"<a></a><b/>", "nil|xml.eval: junk after document element at line 1"},
+        {"<a x='1' x='2'/>", "nil|xml.eval: duplicate attribute at line 1"},
+        {"<?xml version='1.0' encoding='UTF-8'?><a>\xFF</a>",
+         "nil|xml.eval: not well-formed (invalid token) at line 1"},
+        {"<a", "nil|xml.eval: unclosed token at line 1"},
+        {"<a><![CDATA[&#1;]]>&#xD800;</a>", "nil|xml.eval: reference to invalid character number at line 1"},
     };
     for (const Case& c : cases) {
         set("text", c.text);
@@ -200,7 +303,7 @@ TEST_F(XmlModuleTest, MalformedXmlRaisesWithMessageAndLine) {
     // With registered named codes an undeclared entity is still an error.
     eval("xml.registerCode('\xC2\xA9', '&copy;')");
     set("text", "<a>\n\n&nope;</a>");
-    EXPECT_EQ(eval("return xml.eval(text)"), "error: xml.eval: undefined entity at line 3");
+    EXPECT_EQ(eval("return xml.eval(text)"), "nil|xml.eval: undefined entity at line 3");
     EXPECT_NE(eval("return xml.eval(nil)").find("bad argument #1 to 'eval'"), std::string::npos);
 
     // Entities that expand without bound are stopped by the parser.
@@ -214,7 +317,37 @@ TEST_F(XmlModuleTest, MalformedXmlRaisesWithMessageAndLine) {
     }
     laughs += "]><a>&l9;</a>";
     set("text", laughs);
-    EXPECT_EQ(eval("return xml.eval(text)").rfind("error: xml.eval:", 0), 0u);
+    EXPECT_EQ(eval("return xml.eval(text)").rfind("nil|xml.eval: limit on input amplification factor", 0), 0u);
+    // The limits are the module's own, not the library's defaults: 5 MB out of 5 KB passes expat's
+    // own threshold (8 MiB) but not ours (4 MiB).
+    std::string wide = "<!DOCTYPE a [<!ENTITY k \"" + std::string(1000, 'k') + "\">]><a>";
+    for (int i = 0; i < 5000; ++i)
+        wide += "&k;";
+    set("text", wide + "</a>");
+    EXPECT_EQ(eval("return xml.eval(text)").rfind("nil|xml.eval: limit on input amplification factor", 0), 0u);
+    set("text", "<!DOCTYPE a [<!ENTITY k \"kk\">]><a>&k;&k;</a>");
+    EXPECT_EQ(eval("return xml.eval(text)[1]"), "kkkk");
+}
+
+// Encodings: UTF-8 as it is; a declared encoding expat does not know (GB2312, GBK) or none at all
+// with bytes that are not UTF-8: the bytes pass through; one expat knows (ISO-8859-1): decoded.
+TEST_F(XmlModuleTest, EncodingsThatExpatDoesNotKnowPassTheirBytesThrough) {
+    const std::string name = "\xC0\xEE\xCB\xC4"; // two characters in GB2312
+    struct Case {
+        std::string text;
+        std::string value;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"GB2312\"?><a n=\"" + name + "\">" + name + "</a>", name + name},
+        {"<?xml version='1.0' encoding='gbk'?>\n<a n='" + name + "'>" + name + "&#233;</a>", name + name + "\xE9"},
+        {"<a n='" + name + "'>" + name + "</a>", name + name},
+        {"<?xml version=\"1.0\"?><a n='" + name + "'>\xE4\xB8\xAD</a>", name + "\xE4\xB8\xAD"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a n='\xE9'>\xE9</a>", "\xC3\xA9\xC3\xA9"},
+        {"<a n='\xE4\xB8\xAD'>&#x4E2D;</a>", "\xE4\xB8\xAD\xE4\xB8\xAD"},
+    };
+    for (const Case& c : cases) {
+        set("text", c.text);
+        EXPECT_EQ(eval("local a = xml.eval(text) return a.n .. a[1]"), c.value) << c.text;
+    }
 }
 
 TEST_F(XmlModuleTest, ExternalEntitiesAreNeverRead) {
@@ -237,8 +370,8 @@ TEST_F(XmlModuleTest, LoadAndSave) {
     dir.write("writable/.keep", "");
 
     EXPECT_EQ(eval("return xml.load('shop.xml').name"), "Tom & Co");
-    EXPECT_EQ(eval("return xml.load('missing.xml')"), "error: xml.load: cannot read 'missing.xml'");
-    EXPECT_EQ(eval("return xml.load('bad.xml')"), "error: xml.load: mismatched tag at line 2 of 'bad.xml'");
+    EXPECT_EQ(eval("return xml.load('missing.xml')"), "nil|xml.load: cannot read 'missing.xml'");
+    EXPECT_EQ(eval("return xml.load('bad.xml')"), "nil|xml.load: mismatched tag at line 2 of 'bad.xml'");
     // Relative names are saved to the writable directory, and a saved copy is read before the
     // packaged one.
     EXPECT_EQ(eval("local s = xml.load('shop.xml') s.name = 'saved' return tostring(xml.save(s, 'shop.xml'))"), "true");
@@ -252,13 +385,18 @@ TEST_F(XmlModuleTest, LoadAndSave) {
     EXPECT_EQ(eval("return xml.save(xml.new('x'), unwritable)"),
               "error: xml.save: cannot write '" + dir.path() + "no/such/dir/x.xml'");
     EXPECT_EQ(eval("return xml.save(nil, 'x.xml')"), "error: xml.save: nothing to write");
+    // The declaration names the encoding written: UTF-8, or GB2312 when bytes that are not UTF-8
+    // are written as they are; both read back the same.
+    EXPECT_EQ(eval("xml.save(xml.new('\xC0\xEE'), 'gb.xml') return xml.load('gb.xml')[0]"), "\xC0\xEE");
+    ASSERT_TRUE(files->getFileData(dir.path() + "writable/gb.xml", saved));
+    EXPECT_EQ(saved, "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<\xC0\xEE />\n");
 
     // Special files are refused, never waited on; a save replaces a file whole, so a reader on
     // another thread finds one document or the other.
     test::SpecialFiles specials(dir.path());
     for (const std::string& path : specials.paths()) {
         set("special", path);
-        EXPECT_EQ(eval("return xml.load(special)"), "error: xml.load: cannot read '" + path + "'");
+        EXPECT_EQ(eval("return xml.load(special)"), "nil|xml.load: cannot read '" + path + "'");
     }
     set("fifo", specials.fifo);
     EXPECT_EQ(eval("return xml.save(xml.new('x'), fifo)"), "error: xml.save: cannot write '" + specials.fifo + "'");
@@ -285,7 +423,7 @@ TEST_F(XmlModuleTest, ClosingRemovesTheModule) {
     EXPECT_EQ(eval("return tostring(require('xml') == xml)"), "true");
     eval("kept = xml.eval");
     VELD::closeXmlModule(L);
-    EXPECT_EQ(eval("return type(xml) .. type(package.loaded.xml)"), "nilnil");
+    EXPECT_EQ(eval("return type(xml) .. type(package.loaded.xml) .. type(package.loaded.LuaXML)"), "nilnilnil");
     EXPECT_EQ(eval("return kept('<a/>')"), "error: xml: the module is closed");
     VELD::registerXmlModule(L);
     EXPECT_EQ(eval("return xml.eval('<a/>')[0]"), "a");
@@ -298,10 +436,16 @@ TEST(XmlCodes, EncodesInOnePassAndDeclaresNamedEntities) {
     EXPECT_FALSE(codes.add("", "&e;"));
     EXPECT_FALSE(codes.add("e", ""));
     EXPECT_TRUE(codes.add("<&>", "&trio;"));
-    EXPECT_TRUE(codes.add("\x01", "&ctl;"));  // a character XML cannot hold: not declared
-    EXPECT_TRUE(codes.add("x", "&1bad;"));    // not an entity name: written, never read
-    EXPECT_TRUE(codes.add("\xC3", "&half;")); // not UTF-8: not declared
+    EXPECT_FALSE(codes.add("<&>", "&other;"));  // there already, by its characters
+    EXPECT_FALSE(codes.add("three", "&trio;")); // or by its entity
+    EXPECT_TRUE(codes.add("\x01", "&ctl;"));    // a character XML cannot hold: not declared
+    EXPECT_TRUE(codes.add("x", "&1bad;"));      // not an entity name: written, never read
+    EXPECT_TRUE(codes.add("\xC3", "&half;"));   // not UTF-8: declared only for documents read byte by byte
     EXPECT_EQ(codes.declarations(), "<!ENTITY trio \"&#38;#60;&#38;#38;&#38;#62;\">\n");
+    EXPECT_EQ(codes.declarations(true), "<!ENTITY trio \"&#38;#60;&#38;#38;&#38;#62;\">\n<!ENTITY half \"&#195;\">\n");
+    // Control characters as references; tabs and line ends too in attribute values.
+    EXPECT_EQ(codes.encode("a\tb\nc\rd\x1F\x7F"), "a\tb\nc&#13;d&#31;\x7F");
+    EXPECT_EQ(codes.encode("a\tb\nc\rd", true), "a&#9;b&#10;c&#13;d");
 }
 
 } // namespace

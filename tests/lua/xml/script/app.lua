@@ -30,9 +30,20 @@ local again = xml.load("data/shop.xml")
 T.eq(again:find("item", "id", "plum")[1], "Plum & co")
 T.eq(tostring(again:find("item", "id", "plum")), '<item id="plum">Plum &amp; co</item>\n')
 
-local ok, message = pcall(xml.eval, "<a>\n<b>\n</a>")
-T.eq(ok, false)
+T.section("Malformed or missing documents give nil and the message, as LuaXML does")
+local doc, message = xml.eval("<a>\n<b>\n</a>")
+T.eq(doc, nil)
 T.eq(message, "xml.eval: mismatched tag at line 3")
-T.raises("xml.load: cannot read 'data/none.xml'", xml.load, "data/none.xml")
+T.eq(select(2, xml.load("data/none.xml")), "xml.load: cannot read 'data/none.xml'")
+
+T.section("LuaXML's name, and a player's GB2312 name saved and read back")
+T.ok(require("LuaXML") == xml)
+local player = xml.new("player")
+player.name = "\192\238\203\196"
+player[1] = " note\n\1"
+T.eq(xml.save(player, "data/player.xml"), true)
+local back = xml.load("data/player.xml")
+T.eq(back.name, player.name)
+T.eq(back[1], player[1])
 
 T.done()
