@@ -13,4 +13,10 @@ namespace VELD {
 // converted before that point.
 int convertCharset(const char* from, const char* to, const char* in, size_t inLen, char* out, size_t outSize);
 
+// Converts UTF-8 text to the character set `to` like convertCharset, but goes on past what cannot
+// be converted: a character that `to` lacks, or a byte that begins no UTF-8 character, becomes "?".
+// Stops only when out is full (keeping the whole characters that fit). The number of "?" put in, or
+// -1 when the set is unknown or out has no room.
+int convertUtf8Substituting(const char* to, const char* in, size_t inLen, char* out, size_t outSize);
+
 } // namespace VELD

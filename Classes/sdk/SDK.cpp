@@ -1,5 +1,6 @@
 #include "sdk/SDK.h"
 
+#include "bridge/Charset.h"
 #include "bridge/GameData.h"
 #include "bridge/JavaBridge.h"
 #include "util/GUtils.h"
@@ -201,14 +202,15 @@ void SDK_none::sdkAsyncNewMsgCount(int handler) {
 }
 
 int SDK_none::sdkCustomMsgBox(const char* title, const char* text, int) {
-    // The platform's message box takes GB2312.
+    // The platform's message box takes GB2312. A character GB2312 lacks shows as "?", so that the
+    // rest of the text is still shown (a plain conversion stops at the first such character).
     std::vector<char> convertedTitle(kMsgBoxTitleSize, '\0');
     std::vector<char> convertedText(kMsgBoxTextSize, '\0');
     if (title)
-        u2g(title, static_cast<unsigned>(strlen(title)), convertedTitle.data(), kMsgBoxTitleSize);
+        convertUtf8Substituting("gb2312", title, strlen(title), convertedTitle.data(), kMsgBoxTitleSize);
     if (text)
-        u2g(text, static_cast<unsigned>(std::min(strlen(text), kMsgBoxTextSize)), convertedText.data(),
-            kMsgBoxTextSize);
+        convertUtf8Substituting("gb2312", text, std::min(strlen(text), kMsgBoxTextSize), convertedText.data(),
+                                kMsgBoxTextSize);
     engine::messageBox(convertedText.data(), convertedTitle.data());
     return 1;
 }

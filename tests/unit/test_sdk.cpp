@@ -274,6 +274,26 @@ TEST_F(ScriptTest, MessageBoxConvertsToGB2312AndShowsTheWholeText) {
     EXPECT_EQ(shownBoxes()[3], "[" + std::string(255, 't') + "] " + std::string(16383, 'z'))
         << "each text is cut to its buffer";
     EXPECT_EQ(take(), "") << "the handler is not used";
+    // What GB2312 lacks shows as "?" and the rest of the text stays; so does a broken byte.
+    struct {
+        const char* title;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"t",
+         "Stra\xC3\x9F"
+         "e ok",
+         "[t] Stra?e ok"},
+        {"\xE4\xB8\xAD\xF0\x9F\x98\x80",
+         "a\xFF"
+         "b\xE2\x82\xAC"
+         "c\xE4\xB8",
+         "[\xD6\xD0?] a?b?c?"},
+    };
+    for (const auto& c : cases) {
+        run(std::string("sdk:sdkCustomMsgBox('") + c.title + "', '" + c.text + "', record)");
+        EXPECT_EQ(shownBoxes().back(), c.shown) << c.text;
+    }
 }
 
 TEST_F(ScriptTest, SocialBridgesWriteTheirLinesAndNeverCallHandlers) {
