@@ -1,7 +1,6 @@
 #include "files/Wren_file_utils.h"
 
 #include "files/FileHelpers.h"
-#include "files/FileWriting.h"
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -219,10 +218,11 @@ unsigned char* readWholeFile(const char* path, unsigned int* length) {
     return block;
 }
 
+// A new file renamed over the old one, so that a read on the other IO thread finds one whole file.
 bool writeWholeFile(const char* path, const unsigned char* data, unsigned int length) {
     if (!path || !data || length == 0)
         return false;
-    return writeFileBytes(path, "wb", data, length) == WriteOutcome::Written;
+    return engine::replaceFile(path, data, length, false);
 }
 
 } // namespace

@@ -64,8 +64,10 @@ public:
     // The whole file through the engine's file utilities: a new block the caller deletes with
     // delete[], its byte count in *length (0 for an empty file); null when it cannot be read.
     unsigned char* Wren_file_utils_read(const char* path, unsigned int* length);
-    // Writes length bytes to path (created or truncated). False for null arguments, 0 bytes, or a
-    // failed open or write; a failed write leaves no file behind.
+    // Writes length bytes to path (created or replaced): a new file in the same directory, renamed
+    // over the old one, so a reader finds the old bytes or the new ones. False for null arguments,
+    // 0 bytes, something other than a regular file at path, or a failed write, which leaves the old
+    // file as it was and no new one.
     bool Wren_file_utils_write(const char* path, const unsigned char* data, unsigned int length);
     bool Wren_file_utils_exist(const char* path);
     // A file or an empty directory.

@@ -536,6 +536,43 @@ TEST_F(IOThreadsTest, ReadsAreDeliveredOnePerFrameInRequestOrder) {
     EXPECT_FALSE(scheduled(delivery, VELD::Wren_io_read_event::sharedInst()));
 }
 
+// A FIFO without a writer, a device or a directory is refused at once: the read thread goes on to
+// the next request.
+TEST_F(IOThreadsTest, SpecialFilesDoNotHoldTheReadThread) {
+    Wren_file_utils* files = Wren_file_utils::sharedInst();
+    test::SpecialFiles specials(writable.path());
+    assets.write("a.txt", "aaaa");
+    int onRead = handler("onRead");
+    for (const std::string& path : specials.paths())
+        EXPECT_TRUE(files->Wren_file_utils_async_read(path.c_str(), onRead));
+    EXPECT_TRUE(files->Wren_file_utils_async_read("a.txt", onRead));
+    framesUntilHeard(5);
+    EXPECT_EQ(eval("table.concat(heard, ' ')"),
+              "/dev/zero=nil " + specials.fifo + "=nil " + specials.dir + "=nil " + specials.dangling + "=nil a.txt=4");
+    EXPECT_FALSE(files->Wren_file_utils_write(specials.fifo.c_str(), reinterpret_cast<const unsigned char*>("x"), 1));
+}
+
+// Whole-file writes on the write thread replace the file at once: reads on the read thread find
+// the old bytes or the new ones, never nil or a part.
+TEST_F(IOThreadsTest, ReadsRacingWritesOfTheSameFileFindAWholeFile) {
+    Wren_file_utils* files = Wren_file_utils::sharedInst();
+    const std::string small(70000, 'a'), large(600000, 'b');
+    const std::string path = writable.write("race.bin", small);
+    int onRead = handler("onRead"), onWrite = handler("onWrite");
+    for (int i = 0; i < 150; ++i) {
+        const std::string& bytes = i % 2 ? small : large;
+        files->Wren_file_utils_async_write(path.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                                           static_cast<unsigned>(bytes.size()), onWrite);
+        files->Wren_file_utils_async_read(path.c_str(), onRead);
+    }
+    framesUntilHeard(300);
+    EXPECT_EQ(eval("#heard"), "300");
+    EXPECT_EQ(eval("(function() local odd = {} for _, h in ipairs(heard) do local v = h:match('=(.*)$') "
+                   "if v ~= 'true' and v ~= '70000' and v ~= '600000' then odd[#odd + 1] = v end end "
+                   "return table.concat(odd, ' ') end)()"),
+              "");
+}
+
 TEST_F(IOThreadsTest, WritesCopyTheirBytesAndReportTheOutcome) {
     Wren_file_utils* files = Wren_file_utils::sharedInst();
     int onWrite = handler("onWrite");

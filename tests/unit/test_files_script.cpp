@@ -51,6 +51,7 @@ protected:
 
 TEST_F(FileScriptTest, NilArgumentsAndUnreadableFilesAreLogged) {
     assets.write("empty.txt", "");
+    test::SpecialFiles specials(writable.path());
     const std::string buffer = "(function() local b = xbuf:create() b:writeString('x', 1) return b end)()";
     struct {
         std::string expression;
@@ -61,6 +62,8 @@ TEST_F(FileScriptTest, NilArgumentsAndUnreadableFilesAreLogged) {
         {"sys_file:read_file(nil)", "nil", "[read_file] 'file' param is nil."},
         {"sys_file:read_file('missing.txt')", "nil", "[read_file] 'file' open is failed."},
         {"sys_file:read_file('empty.txt')", "nil", "[read_file] 'file' open is failed."},
+        {"sys_file:read_file(W .. 'fifo')", "nil", "[read_file] 'file' open is failed."}, // not waited on
+        {"sys_file:read_file('/dev/zero')", "nil", "[read_file] 'file' open is failed."},
         {"sys_file:write_file(nil, " + buffer + ")", "false", "[write_file] 'file' or 'bufx' param is nil."},
         {"sys_file:write_file(W .. 'w.txt', nil)", "false", "[write_file] 'file' or 'bufx' param is nil."},
         {"sys_file:remove_file(nil)", "false", "[remove_file] 'file' param is nil."},
