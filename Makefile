@@ -88,15 +88,17 @@ tsan: deps
 	else echo "tsan: Lua suites FAILED (build/tsan/lua.log)"; failed="$$failed lua"; fi; \
 	[ -z "$$failed" ] && echo "tsan: all passed" || { echo "tsan: failed:$$failed"; exit 1; }
 
-# make soak   the network load test: 500 sessions for 60 s, then the same with faults (ASan build)
+# make soak   the network load test: 500 sessions for 60 s, then the same with faults, then 200
+#             sessions flooded for 20 s with the frames' wait for the sessions' lock (ASan build)
 .PHONY: soak
 soak: deps
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DVELD_SANITIZE=ON > /dev/null
 	@cmake --build $(ASAN) -j $(JOBS) --target soak_net
 	@# The runs' log lines (every socket send) go to files; their closing figures are printed.
-	@for mode in plain faults; do \
-		flag=$$([ $$mode = faults ] && echo --faults); \
-		$(ASAN)/tests/net/soak_net --sessions 500 --seconds 60 $$flag > $(ASAN)/soak_$$mode.log 2>&1; \
+	@for mode in plain faults flood; do \
+		case $$mode in faults) args="--sessions 500 --seconds 60 --faults";; \
+			flood) args="--sessions 200 --seconds 20 --flood";; *) args="--sessions 500 --seconds 60";; esac; \
+		$(ASAN)/tests/net/soak_net $$args > $(ASAN)/soak_$$mode.log 2>&1; \
 		status=$$?; echo "== soak ($$mode), log in $(ASAN)/soak_$$mode.log"; \
 		sed -n '/^soak: /,$$p' $(ASAN)/soak_$$mode.log | grep -v '^socket send' ; \
 		[ $$status -eq 0 ] || { tail -5 $(ASAN)/soak_$$mode.log; exit 1; }; \

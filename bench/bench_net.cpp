@@ -141,11 +141,11 @@ void EchoIntoReceiveCache(benchmark::State& state) {
     GSession* session = connectedSession(rt);
     VELD::xbuf* packet = VELD::xbuf::create();
     packet->writeString(reinterpret_cast<const uint8_t*>("0123456789abcdef"), 16);
-    std::recursive_mutex& lock = GSessionManager::mutex();
+    VELD::SessionLock& lock = GSessionManager::mutex();
     for (auto _ : state) {
         session->SendMsg(packet, -1);
         for (;;) {
-            std::lock_guard<std::recursive_mutex> held(lock);
+            std::lock_guard<VELD::SessionLock> held(lock);
             if (session->getRecvCache()->getLen() >= 16) {
                 session->getRecvCache()->destoryData(16);
                 break;
@@ -164,13 +164,13 @@ void BulkEchoThroughOneSession(benchmark::State& state) {
     VELD::xbuf* data = VELD::xbuf::create();
     std::vector<uint8_t> bytes(chunk, 'x');
     data->writeData(bytes.data(), chunk);
-    std::recursive_mutex& lock = GSessionManager::mutex();
+    VELD::SessionLock& lock = GSessionManager::mutex();
     for (auto _ : state) {
         session->SendMsg(data, -1);
         uint32_t back = 0;
         while (back < chunk) {
             {
-                std::lock_guard<std::recursive_mutex> held(lock);
+                std::lock_guard<VELD::SessionLock> held(lock);
                 uint32_t held_bytes = session->getRecvCache()->getLen();
                 session->getRecvCache()->destoryData(held_bytes);
                 back += held_bytes;

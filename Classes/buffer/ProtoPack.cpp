@@ -23,7 +23,7 @@ constexpr uint32_t kCodeBase[] = {0, 0, 128, 16512, 2113664};
 constexpr uint32_t kCodeEnd[] = {0, 128, 16512, 2113664, ProtoPack::kMaxSize + 1};
 constexpr uint8_t kCodeMarker[] = {0, 0x00, 0x80, 0xC0, 0xE0};
 constexpr uint8_t kCodeMarkerMask[] = {0, 0x80, 0xC0, 0xE0, 0xF0};
-constexpr uint32_t kHeadSize = 8;
+constexpr uint32_t kHeadSize = ProtoPack::kHeadSize;
 constexpr uint32_t kXBufPiece = 4096;
 
 void encodeHead(const strucProtoHead& head, uint8_t* out) {

@@ -27,6 +27,8 @@ class ProtoPack {
 public:
     // Largest size a size code carries.
     static constexpr uint32_t kMaxSize = 270549119;
+    // The head's bytes: a size below it starts no packet.
+    static constexpr uint32_t kHeadSize = 8;
 
     ProtoPack() = default;
     virtual ~ProtoPack();

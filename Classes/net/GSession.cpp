@@ -1,6 +1,9 @@
 #include "net/GSession.h"
 
+#include "buffer/ProtoPack.h"
 #include "clock/Clock.h"
+
+#include "engine/base/Log.h"
 
 #include <algorithm>
 #include <new>
@@ -13,7 +16,7 @@ namespace {
 // Never destroyed: a host that does not stop the network thread leaves it running at exit, and
 // every pass takes this lock.
 struct ManagerState {
-    std::recursive_mutex lock;       // guards every field below and every listed session
+    SessionLock lock;                // guards every field below and every listed session
     std::vector<GSession*> sessions; // creation order
     std::vector<GSession*> releasedDuringDispatch;
     int dispatchDepth = 0;
@@ -27,6 +30,62 @@ ManagerState& manager() {
 GSessionEvents g_events = {}; // GL thread only
 
 } // namespace
+
+// --- SessionLock ---
+
+void SessionLock::lock() {
+    if (heldByThisThread()) {
+        ++m_depth;
+        return;
+    }
+    m_waiting.fetch_add(1);
+    m_mutex.lock();
+    m_waiting.fetch_sub(1);
+    m_owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    m_depth = 1;
+}
+
+void SessionLock::lockForPass() {
+    m_mutex.lock();
+    m_owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    m_depth = 1;
+}
+
+bool SessionLock::try_lock() {
+    if (heldByThisThread()) {
+        ++m_depth;
+        return true;
+    }
+    if (!m_mutex.try_lock())
+        return false;
+    m_owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    m_depth = 1;
+    return true;
+}
+
+void SessionLock::unlock() {
+    if (--m_depth > 0)
+        return;
+    m_owner.store(std::thread::id(), std::memory_order_relaxed);
+    m_mutex.unlock();
+}
+
+void SessionLock::letWaitersIn() const {
+    while (m_waiting.load() > 0)
+        std::this_thread::yield();
+}
+
+int SessionLock::releaseAll() {
+    const int levels = m_depth;
+    m_depth = 1;
+    unlock();
+    return levels;
+}
+
+void SessionLock::relock(int levels) {
+    lock();
+    m_depth = levels;
+}
 
 // --- GSession ---
 
@@ -50,8 +109,18 @@ void GSession::release(GSession* session) {
 
 int GSession::Connect(const char* host, int port) {
     sockaddr_in address;
-    bool resolved = GSocket::resolve(host, port, &address); // may block: before the lock
-    std::lock_guard<std::recursive_mutex> lock(GSessionManager::mutex());
+    bool resolved;
+    SessionLock& manager = GSessionManager::mutex();
+    if (GSocket::needsLookup(host) && manager.heldByThisThread()) {
+        // A lookup may take seconds: the network thread must not wait for it. The caller finds the
+        // sessions as the network thread left them when the lock comes back.
+        const int levels = manager.releaseAll();
+        resolved = GSocket::resolve(host, port, &address);
+        manager.relock(levels);
+    } else {
+        resolved = GSocket::resolve(host, port, &address);
+    }
+    std::lock_guard<SessionLock> lock(manager);
     // A socket left open by an earlier Connect would otherwise be lost with its descriptor.
     m_socket.Close();
     m_status = STATUS_CLOSED;
@@ -71,7 +140,7 @@ int GSession::Connect(const char* host, int port) {
 }
 
 int GSession::Close() {
-    std::lock_guard<std::recursive_mutex> lock(GSessionManager::mutex());
+    std::lock_guard<SessionLock> lock(GSessionManager::mutex());
     m_status = STATUS_CLOSED;
     m_socket.Close();
     resetCache();
@@ -79,7 +148,7 @@ int GSession::Close() {
 }
 
 int GSession::SendMsg(xbuf* b, int n) {
-    std::lock_guard<std::recursive_mutex> lock(GSessionManager::mutex());
+    std::lock_guard<SessionLock> lock(GSessionManager::mutex());
     if (m_status != STATUS_OPEN)
         return -1;
     if (!b || n == 0 || n < -1)
@@ -92,19 +161,29 @@ int GSession::SendMsg(xbuf* b, int n) {
 }
 
 void GSession::SendOver() {
-    std::lock_guard<std::recursive_mutex> lock(GSessionManager::mutex());
+    std::lock_guard<SessionLock> lock(GSessionManager::mutex());
     m_sendCache.writeInt8(0);
     GSessionManager::wake();
 }
 
 int GSession::getStatus() const {
-    std::lock_guard<std::recursive_mutex> lock(GSessionManager::mutex());
+    std::lock_guard<SessionLock> lock(GSessionManager::mutex());
     return m_status;
 }
 
 void GSession::setUnit(uint32_t kib, uint8_t which) {
-    std::lock_guard<std::recursive_mutex> lock(GSessionManager::mutex());
+    std::lock_guard<SessionLock> lock(GSessionManager::mutex());
     (which == 0 ? m_recvCache : m_sendCache).setUnit(kib);
+}
+
+void GSession::setPacketLimit(uint32_t bytes) {
+    std::lock_guard<SessionLock> lock(GSessionManager::mutex());
+    m_packetLimit = bytes;
+}
+
+uint32_t GSession::getPacketLimit() const {
+    std::lock_guard<SessionLock> lock(GSessionManager::mutex());
+    return m_packetLimit;
 }
 
 void GSession::setUnReg(int index) {
@@ -115,7 +194,7 @@ void GSession::setUnReg(int index) {
 }
 
 void GSession::resetCache() {
-    std::lock_guard<std::recursive_mutex> lock(GSessionManager::mutex());
+    std::lock_guard<SessionLock> lock(GSessionManager::mutex());
     m_recvCache.resetBuf();
     m_sendCache.resetBuf();
 }
@@ -129,6 +208,9 @@ int GSession::Tick() {
     switch (m_status) {
     case STATUS_OPEN: {
         int received = _recvData();
+        // Every pass, not only on receipt: the packet at the front changes as the script cuts.
+        if (received >= 0 && _overPacketLimit())
+            return -1;
         _sendData();
         return received;
     }
@@ -173,6 +255,35 @@ int GSession::_recvData() {
     m_bytesRecv = static_cast<int>(static_cast<uint32_t>(m_bytesRecv) + static_cast<uint32_t>(received));
     m_flags[EVENT_RECV] = true;
     return received;
+}
+
+bool GSession::_overPacketLimit() {
+    if (m_packetLimit == 0 || m_recvCache.getLen() == 0)
+        return false;
+    const uint32_t announced = _frontPacketSize();
+    if (announced <= m_packetLimit)
+        return false;
+    engine::log("GSession: a packet of %u bytes is above the packet limit of %u bytes; the session is closed",
+                announced, m_packetLimit);
+    _closeWith(EVENT_SHUT);
+    return true;
+}
+
+uint32_t GSession::_frontPacketSize() {
+    // Enough for the separators and stray bytes that usually come before a packet; past them the
+    // next receipt looks again, once the script has cut what came first.
+    uint8_t front[64];
+    const uint32_t held = std::min<uint32_t>(sizeof front, m_recvCache.getLen());
+    m_recvCache.copyData(front, held);
+    for (uint32_t at = 0; at < held; ++at) {
+        uint32_t codeLength;
+        const uint32_t size = ProtoPack::bytesToSize(front + at, held - at, codeLength);
+        if (at + codeLength > held)
+            return 0; // the code is not all there yet
+        if (size >= ProtoPack::kHeadSize)
+            return size + codeLength;
+    }
+    return 0;
 }
 
 void GSession::_sendData() {
@@ -233,7 +344,7 @@ void GSession::_callHandler(Event event) {
 
 // --- GSessionManager ---
 
-std::recursive_mutex& GSessionManager::mutex() {
+SessionLock& GSessionManager::mutex() {
     return manager().lock;
 }
 
@@ -243,7 +354,7 @@ const std::vector<GSession*>& GSessionManager::_sessions() {
 
 GSession* GSessionManager::create() {
     ManagerState& state = manager();
-    std::lock_guard<std::recursive_mutex> lock(state.lock);
+    std::lock_guard<SessionLock> lock(state.lock);
     GSession* session = new (std::nothrow) GSession;
     if (!session)
         return nullptr;
@@ -268,7 +379,7 @@ void GSessionManager::_destroy(GSession* session) {
 
 void GSessionManager::release(GSession* session) {
     ManagerState& state = manager();
-    std::lock_guard<std::recursive_mutex> lock(state.lock);
+    std::lock_guard<SessionLock> lock(state.lock);
     auto found = std::find(state.sessions.begin(), state.sessions.end(), session);
     if (found == state.sessions.end())
         return;
@@ -278,7 +389,7 @@ void GSessionManager::release(GSession* session) {
 
 void GSessionManager::Run() {
     ManagerState& state = manager();
-    std::lock_guard<std::recursive_mutex> lock(state.lock);
+    std::lock_guard<SessionLock> lock(state.lock);
     ++state.dispatchDepth;
     // Handlers may create and release sessions; the ones released stay allocated until the end.
     std::vector<GSession*> dispatching = state.sessions;
@@ -294,7 +405,7 @@ void GSessionManager::Run() {
 
 void GSessionManager::CleanUp() {
     ManagerState& state = manager();
-    std::lock_guard<std::recursive_mutex> lock(state.lock);
+    std::lock_guard<SessionLock> lock(state.lock);
     std::vector<GSession*> sessions;
     sessions.swap(state.sessions);
     for (GSession* session : sessions)
@@ -303,7 +414,7 @@ void GSessionManager::CleanUp() {
 
 size_t GSessionManager::sessionCount() {
     ManagerState& state = manager();
-    std::lock_guard<std::recursive_mutex> lock(state.lock);
+    std::lock_guard<SessionLock> lock(state.lock);
     return state.sessions.size();
 }
 

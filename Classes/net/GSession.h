@@ -11,8 +11,10 @@
 #include "buffer/xbuf.h"
 #include "net/GSocket.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 struct pollfd;
@@ -20,6 +22,35 @@ struct pollfd;
 namespace VELD {
 
 class GSession;
+
+// The session manager's lock: re-entrant, and fair to whoever waits for it. The network thread runs
+// whole passes under it back to back while data arrives; with a plain mutex it would take the lock
+// again before a waiting GL thread woke up, pass after pass. Threads that wait are counted, and the
+// network thread lets them in before it starts its next pass.
+class SessionLock {
+public:
+    void lock();
+    void unlock();
+    bool try_lock();
+    bool heldByThisThread() const { return m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+
+private:
+    friend class GSession;
+    friend class GSessionManager;
+    // The network thread: its pass takes the lock without being counted as a waiter.
+    void lockForPass();
+    // The network thread, between passes: returns once no other thread waits for the lock.
+    void letWaitersIn() const;
+    // Lets go of every level the calling thread holds (it must hold the lock) and returns the
+    // count, which relock takes back, waiting its turn like any thread.
+    int releaseAll();
+    void relock(int levels);
+
+    std::mutex m_mutex;
+    std::atomic<std::thread::id> m_owner{};
+    int m_depth = 0; // the owner's levels; touched by the owner only
+    std::atomic<int> m_waiting{0};
+};
 
 // How sessions reach script handlers; the script binding installs it at registration. Each call
 // names the handler to call (never 0); a null member drops its event. GL thread only.
@@ -62,7 +93,8 @@ public:
     virtual ~GSession() = default;
 
     // 0 connecting, -1 no socket (else event, code 4), -2 the connect could not start (shutdown
-    // event). A host name is looked up before the manager's lock is taken.
+    // event). A host name is looked up without the manager's lock: a caller that holds it (a
+    // session handler, inside Run) lets go of it for the lookup, so the network thread goes on.
     int Connect(const char* host, int port);
     // Always 0: closes the socket and empties both caches.
     int Close();
@@ -75,6 +107,12 @@ public:
 
     // which 0: the receive cache's unit; anything else: the send cache's.
     void setUnit(uint32_t kib, uint8_t which);
+    // The largest packet, size code included, the session takes; 0 (the default) takes any that a
+    // size code can announce. When the packet at the front of the receive cache announces more,
+    // the network thread's next pass closes the session with its shutdown event and a log line,
+    // instead of buffering what a corrupt size code announced (up to 270 MB).
+    void setPacketLimit(uint32_t bytes);
+    uint32_t getPacketLimit() const;
     void setOnConn(int handler) { m_handlers[EVENT_CONN] = handler; }
     void setOnShut(int handler) { m_handlers[EVENT_SHUT] = handler; }
     void setOnSend(int handler) { m_handlers[EVENT_SEND] = handler; }
@@ -104,12 +142,18 @@ private:
     friend class GSessionManager;
 
     int _recvData();
+    // With a packet limit set: closes the session (shutdown event, log line) and returns true when
+    // the packet at the front of the receive cache announces more than the limit.
+    bool _overPacketLimit();
+    // The size, code included, of the first packet in the receive cache as toProtoPack finds it
+    // (past the bytes it drops); 0 when the first bytes held do not tell.
+    uint32_t _frontPacketSize();
     void _sendData();
     void _closeWith(Event event);
     void _callHandler(Event event);
 
     // Guarded by the manager's lock: status, socket, connect start, scratch, caches, totals,
-    // else code, flags and released. Handlers are touched by the GL thread only.
+    // else code, packet limit, flags and released. Handlers are touched by the GL thread only.
     int m_status = STATUS_CLOSED;
     GSocket m_socket;
     int64_t m_connectStart = 0;
@@ -119,6 +163,7 @@ private:
     int m_bytesSent = 0;
     int m_bytesRecv = 0;
     int m_elseCode = 0;
+    uint32_t m_packetLimit = 0;
     int m_handlers[EVENT_COUNT] = {};
     bool m_flags[EVENT_COUNT] = {};
     bool m_released = false; // released during a dispatch; destroyed when the dispatch ends
@@ -146,14 +191,15 @@ public:
     static size_t sessionCount();
     // The lock around the session list and the sessions; re-entrant, so that handlers called by
     // Run may call back into sessions.
-    static std::recursive_mutex& mutex();
+    static SessionLock& mutex();
     // Ends the network thread's wait early (bytes queued, a connect started).
     static void wake();
 
 private:
     // The listed sessions, in creation order; the caller holds the lock.
     static const std::vector<GSession*>& _sessions();
-    // Ticks every session and, when interest is given, lists the descriptors worth waiting on.
+    // Ticks every session and, when interest is given, lists the descriptors worth waiting on. The
+    // caller holds the lock.
     static bool _pass(std::vector<pollfd>* interest);
     // Closes a session taken off the list and destroys it, or keeps it until the dispatch ends.
     static void _destroy(GSession* session);

@@ -171,6 +171,24 @@ int w_GSession_setOnElse(lua_State* L) {
     return 0;
 }
 
+int w_GSession_setPacketLimit(lua_State* L) {
+    constexpr const char* op = "setPacketLimit";
+    checkObject(L, 1, kClass, op);
+    checkNumber(L, 2, op);
+    checkEnd(L, 3, op);
+    GSession* self = checkSelf<GSession>(L, op);
+    StackCheck guard(L, 0);
+    self->setPacketLimit(toUnsigned(L, 2));
+    return 0;
+}
+
+int w_GSession_getPacketLimit(lua_State* L) {
+    GSession* self = selfOnly(L, "getPacketLimit");
+    StackCheck guard(L, 1);
+    pushNumber(L, self->getPacketLimit());
+    return 1;
+}
+
 int w_GSession_setUnReg(lua_State* L) {
     constexpr const char* op = "setUnReg";
     checkObject(L, 1, kClass, op);
@@ -200,6 +218,8 @@ void registerGSession(lua_State* L) {
     function(L, "setOnRecv", w_GSession_setOnRecv);
     function(L, "setOnElse", w_GSession_setOnElse);
     function(L, "setUnReg", w_GSession_setUnReg);
+    function(L, "setPacketLimit", w_GSession_setPacketLimit);
+    function(L, "getPacketLimit", w_GSession_getPacketLimit);
     endClass(L);
 }
 

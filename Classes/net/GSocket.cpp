@@ -37,6 +37,11 @@ bool GSocket::resolve(const char* host, int port, sockaddr_in* address) {
     return true;
 }
 
+bool GSocket::needsLookup(const char* host) {
+    in_addr address;
+    return host && inet_pton(AF_INET, host, &address) != 1;
+}
+
 bool GSocket::Initialized() {
     if (m_startups == 0)
         _netStartUp();

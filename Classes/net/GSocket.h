@@ -17,6 +17,8 @@ public:
     // Fills an IPv4 address for host (dotted quad, or a name looked up synchronously, first
     // answer) and port. Blocks for a name lookup; false when the host cannot be resolved.
     static bool resolve(const char* host, int port, sockaddr_in* address);
+    // Whether resolve would look host up (a name, not a dotted quad); false for null.
+    static bool needsLookup(const char* host);
 
     // Creates a stream socket, non-blocking and with SO_REUSEADDR. Does not close one already open.
     bool Initialized();

@@ -1,5 +1,6 @@
-// The network thread: passes over every session under the manager's lock, and between passes
-// without receipt a wait of at most 33 ms that a socket or a script's request ends early.
+// The network thread: passes over every session under the manager's lock, which it hands to a
+// waiting thread between passes, and between passes without receipt a wait of at most 33 ms that a
+// socket or a script's request ends early.
 #include "net/GSession.h"
 
 #include "engine/base/Log.h"
@@ -75,8 +76,17 @@ void* GSessionManager::_threadMain(void*) {
     ThreadState& state = threadState();
     engine::log("tcp thread is running ...");
     std::vector<pollfd> interest;
+    SessionLock& lock = mutex();
     do {
-        if (_pass(&interest))
+        // A thread waiting for the lock (the GL thread with a frame to deliver) goes first.
+        lock.letWaitersIn();
+        bool received;
+        {
+            lock.lockForPass();
+            std::lock_guard<SessionLock> held(lock, std::adopt_lock);
+            received = _pass(&interest);
+        }
+        if (received)
             continue; // data is arriving: the next pass follows at once
         // Idle: wait up to 33 ms, less when a socket becomes readable, a connect completes, a
         // stuck send can go on, or a script queues bytes or starts a connect.
@@ -89,7 +99,6 @@ void* GSessionManager::_threadMain(void*) {
 }
 
 bool GSessionManager::_pass(std::vector<pollfd>* interest) {
-    std::lock_guard<std::recursive_mutex> lock(mutex());
     bool received = false;
     for (GSession* session : _sessions())
         if (session->Tick() > 0)
@@ -110,6 +119,7 @@ bool GSessionManager::_pass(std::vector<pollfd>* interest) {
 }
 
 bool GSessionManager::Tick() {
+    std::lock_guard<SessionLock> lock(mutex());
     return _pass(nullptr);
 }
 

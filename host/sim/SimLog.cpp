@@ -21,7 +21,7 @@ struct Group {
 constexpr Group kGroups[] = {
     {"lua", {"[LUA ERROR]"}},
     {"loader", {"can not get file data of", "GameLoader", "async read file:", "[luax "}},
-    {"net", {"socket send:", "tcp thread", "[TRACE PACKAGE]", "ProtoPack:"}},
+    {"net", {"socket send:", "tcp thread", "[TRACE PACKAGE]", "ProtoPack:", "GSession:"}},
     {"http", {"response tag:"}},
     {"files",
      {"[read_file]", "[write_file]", "[sys_file ", "async read ", "async write ", "[get_md5]", "[utils ", "[simple_",

@@ -213,7 +213,9 @@ void Peer::loop() {
         waiting.push_back({m_listener, POLLIN, 0});
         for (auto& c : connections)
             waiting.push_back(
-                {c->fd, static_cast<short>((c->reading ? POLLIN : 0) | (c->out.empty() ? 0 : POLLOUT)), 0});
+                {c->fd,
+                 static_cast<short>((c->reading ? POLLIN : 0) | (c->out.empty() && !m_behaviour.onSent ? 0 : POLLOUT)),
+                 0});
         if (poll(waiting.data(), waiting.size(), -1) < 0)
             continue;
 
@@ -249,6 +251,10 @@ void Peer::loop() {
             }
             if (alive && !c.reset)
                 alive = flush(c);
+            if (alive && !c.reset && c.out.empty() && m_behaviour.onSent) {
+                m_behaviour.onSent(*this, c);
+                alive = flush(c);
+            }
             if (c.reset) {
                 closeWithReset(c.fd);
                 c.fd = -1;
@@ -278,6 +284,10 @@ void Peer::loop() {
                     continue;
                 }
                 flush(*c);
+                if (c->out.empty() && m_behaviour.onSent) {
+                    m_behaviour.onSent(*this, *c);
+                    flush(*c);
+                }
                 if (c->closeWhenSent && c->out.empty()) {
                     close(fd);
                     continue;
@@ -394,6 +404,12 @@ Behaviour faultyEchoBehaviour(size_t after) {
                 c.out.push_back(static_cast<char>(random()));
         }
     };
+    return b;
+}
+
+Behaviour floodBehaviour() {
+    Behaviour b;
+    b.onSent = [](Peer&, Connection& c) { c.out.assign(65536, '\0'); };
     return b;
 }
 

@@ -51,6 +51,9 @@ class Peer;
 struct Behaviour {
     std::function<void(Peer&, Connection&)> onAccept;
     std::function<void(Peer&, Connection&)> onData; // after every read that added bytes to in
+    // Whenever out has been sent in full; a behaviour with it is asked again as soon as the socket
+    // can take more, so it can stream without end.
+    std::function<void(Peer&, Connection&)> onSent;
 };
 
 // A TCP server on 127.0.0.1 and an ephemeral port, served by one thread until destroyed.
@@ -88,6 +91,8 @@ private:
 
 // Echoes every byte back.
 Behaviour echoBehaviour();
+// Sends zero bytes (packet separators) without end, as fast as the client takes them.
+Behaviour floodBehaviour();
 // Parses packets, records each as "apId funcId field|field|..." and answers it with the same
 // packet; a broken stream is recorded as "broken" and the connection closed.
 Behaviour packetBehaviour();

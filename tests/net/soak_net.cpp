@@ -1,9 +1,11 @@
 // soak_net: the network load test (make soak). Sessions to a loopback echo peer exchange
 // numbered packets at 10 per second each, through the script API and a real 24 fps frame loop,
 // and must get every packet back in order. With --faults the peer resets, stalls or sends
-// garbage to a tenth of the sessions; they must see exactly that, and the others carry on.
+// garbage to a tenth of the sessions; they must see exactly that, and the others carry on. With
+// --flood the peer sends to every session as fast as loopback allows, and the run reports how long
+// each frame waited for the manager's lock, which the network thread's passes hold back to back.
 //
-//   soak_net [--sessions N] [--seconds S] [--faults]     exit status 0 when the run passed
+//   soak_net [--sessions N] [--seconds S] [--faults | --flood]     exit status 0 when the run passed
 #include "NetPeers.h"
 #include "net/GSession.h"
 #include "script/GLuaExt.h"
@@ -48,13 +50,21 @@ for i = 0, SESSIONS - 1 do
     sessions[#sessions + 1] = st
     st.session = s
     s:setOnConn(function() st.open = true stats.connected = stats.connected + 1 end)
+    -- No packet of the game is near 1 KiB: a size code announcing more is garbage.
+    s:setPacketLimit(1024)
     s:setOnShut(function()
         st.dead = true
         stats.shut = stats.shut + 1
-        if st.fault ~= "reset" then stats.unexpectedShut = stats.unexpectedShut + 1 end
+        if st.fault == "garbage" and not st.bad then
+            st.bad = true -- closed by the packet limit
+            stats.bad = stats.bad + 1
+        elseif st.fault ~= "reset" then
+            stats.unexpectedShut = stats.unexpectedShut + 1
+        end
     end)
     s:setOnElse(function() st.dead = true stats.elses = stats.elses + 1 end)
     s:setOnRecv(function(self, zero, cache)
+        if st.bad then return end -- found out already, by the packet limit in this frame's dispatch
         while not st.bad do
             local p = ProtoPack:toProtoPack(cache)
             if not p then break end
@@ -159,6 +169,17 @@ function report()
 end
 )lua";
 
+// The flood: every session counts what it receives and empties its cache.
+constexpr const char* kFloodScript = R"lua(
+received, connected = 0, 0
+for i = 1, SESSIONS do
+    local s = GSession:create()
+    s:setOnConn(function() connected = connected + 1 end)
+    s:setOnRecv(function(self, zero, cache) received = received + cache:getLen() cache:resetBuf() end)
+    s:Connect("127.0.0.1", PORT)
+end
+)lua";
+
 std::atomic<long> g_logLines{0};
 
 void countLogLine(const std::string&) {
@@ -178,12 +199,70 @@ bool callGlobal(lua_State* L, const char* name, int frame) {
     return result;
 }
 
+double percentile(std::vector<double> values, size_t permille) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[std::min(values.size() - 1, values.size() * permille / 1000)];
+}
+
+// The flood run: frames at 24 fps, each taking the manager's lock for its dispatch as Run does,
+// with the time it waited for it measured.
+int runFlood(int sessions, double seconds) {
+    netpeer::Peer peer(netpeer::floodBehaviour(), 2048);
+    VELD::GSessionManager::initNetThread();
+    VELD::GLuaExt::initLuaEngine();
+    lua_State* L = VELD::GLuaExt::getLuaState();
+    VELD::registerScriptModules(L);
+    std::string setup = "SESSIONS = " + std::to_string(sessions) + " PORT = " + std::to_string(peer.port());
+    if (luaL_dostring(L, setup.c_str()) != 0 || luaL_dostring(L, kFloodScript) != 0) {
+        fprintf(stderr, "soak_net: %s\n", lua_tostring(L, -1));
+        return 1;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto frameLength = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 24));
+    const int frames = static_cast<int>(seconds * 24);
+    std::vector<double> waitMillis, frameMillis;
+    auto& lock = VELD::GSessionManager::mutex();
+    auto next = Clock::now();
+    for (int frame = 1; frame <= frames; ++frame) {
+        auto before = Clock::now();
+        lock.lock();
+        auto locked = Clock::now();
+        VELD::GSessionManager::Run();
+        lock.unlock();
+        waitMillis.push_back(std::chrono::duration<double, std::milli>(locked - before).count());
+        frameMillis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+        next += frameLength;
+        std::this_thread::sleep_until(next);
+    }
+    lua_getglobal(L, "received");
+    const double received = lua_tonumber(L, -1);
+    lua_getglobal(L, "connected");
+    const int connected = static_cast<int>(lua_tonumber(L, -1));
+    lua_settop(L, 0);
+    double waitTotal = 0;
+    for (double ms : waitMillis)
+        waitTotal += ms;
+    const double worstWait = percentile(waitMillis, 1000);
+    printf("soak: %d sessions flooded for %.0f s, %d frames at 24 fps\n", sessions, seconds, frames);
+    printf("  connected %d, received %.0f MB\n", connected, received / 1e6);
+    printf("  lock wait per frame: mean %.2f ms, 99th percentile %.2f ms, max %.2f ms (goal: at most 5 ms)\n",
+           waitTotal / static_cast<double>(waitMillis.size()), percentile(waitMillis, 990), worstWait);
+    printf("  frame (lock and dispatch): 99th percentile %.2f ms, max %.2f ms\n", percentile(frameMillis, 990),
+           percentile(frameMillis, 1000));
+    const bool passed = connected == sessions && received > 0;
+    printf("  result: %s\n", passed ? "PASS" : "FAIL");
+    VELD::GSessionManager::CleanUp();
+    VELD::GSessionManager::exitNetThread();
+    VELD::GLuaExt::releaseLuaEngine();
+    return passed ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int sessions = 500;
     double seconds = 60;
-    bool faults = false;
+    bool faults = false, flood = false;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--sessions") && i + 1 < argc)
             sessions = atoi(argv[++i]);
@@ -191,8 +270,10 @@ int main(int argc, char** argv) {
             seconds = atof(argv[++i]);
         else if (!strcmp(argv[i], "--faults"))
             faults = true;
+        else if (!strcmp(argv[i], "--flood"))
+            flood = true;
         else {
-            fprintf(stderr, "usage: soak_net [--sessions N] [--seconds S] [--faults]\n");
+            fprintf(stderr, "usage: soak_net [--sessions N] [--seconds S] [--faults | --flood]\n");
             return 2;
         }
     }
@@ -203,6 +284,8 @@ int main(int argc, char** argv) {
         setrlimit(RLIMIT_NOFILE, &limit);
     }
     engine::setLogSink(countLogLine); // one line per socket send: counted, not printed
+    if (flood)
+        return runFlood(sessions, seconds);
 
     // The faults start after about three seconds of traffic (36 bytes a packet, 10 a second).
     netpeer::Peer peer(faults ? netpeer::faultyEchoBehaviour(1000) : netpeer::echoBehaviour(), 2048);

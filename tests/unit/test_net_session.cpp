@@ -273,6 +273,38 @@ TEST_F(NetSession, APacketSplitAcrossTwoReceiptsWaitsInTheCache) {
     EXPECT_EQ(dispatch(), "a packets hello world left 0");
 }
 
+// With a packet limit, a session whose next packet announces more is closed (shutdown event, log
+// line) once that packet is at the front of its cache; without one it buffers what is announced.
+TEST_F(NetSession, APacketLimitClosesASessionWhoseNextPacketAnnouncesMore) {
+    netpeer::Peer peer{netpeer::Behaviour()};
+    GSession* a = connected("a", peer);
+    GSession* b = connected("b", peer);
+    ASSERT_EQ(
+        host->run("a:setPacketLimit(1000) "
+                  "function cutAll(name) return function(self, zero, cache) local n = 0 "
+                  "  for p in function() return ProtoPack:toProtoPack(cache) end do n = n + 1 ProtoPack:release(p) end "
+                  "  note(name .. ' cut ' .. n .. ' left ' .. cache:getLen()) end end "
+                  "a:setOnRecv(cutAll('a')) b:setOnRecv(cutAll('b'))"),
+        "");
+    EXPECT_EQ(host->number("a:getPacketLimit()"), 1000);
+    EXPECT_EQ(host->number("b:getPacketLimit()"), 0) << "off unless set";
+    const std::string fits = netpeer::buildPacket(1, 2, 0, {std::string(988, 'f')});
+    ASSERT_EQ(fits.size(), 1000u);
+    const std::string corrupt = std::string("\0\xEF\xFF\xFF\xFF", 5) + std::string(20, 'x'); // 270 MB announced
+    test::LogCapture log;
+    peer.inject([&](netpeer::Connection& c) { c.out += fits + corrupt; });
+    const int total = static_cast<int>(fits.size() + corrupt.size());
+    ASSERT_TRUE(tickUntil([&] { return a->getBytesRecv() == total && b->getBytesRecv() == total; }));
+    EXPECT_EQ(a->getStatus(), GSession::STATUS_OPEN) << "a packet of exactly the limit is taken";
+    EXPECT_EQ(dispatch(), "a cut 1 left 24, b cut 1 left 24"); // the separator went with the packet
+    GSessionManager::Tick();
+    EXPECT_EQ(a->getStatus(), GSession::STATUS_CLOSED);
+    EXPECT_EQ(b->getStatus(), GSession::STATUS_OPEN);
+    EXPECT_EQ(log.all(), std::vector<std::string>{"GSession: a packet of 270549123 bytes is above the packet limit of "
+                                                  "1000 bytes; the session is closed"});
+    EXPECT_EQ(dispatch(), "a shut 0");
+}
+
 struct LossCase {
     const char* name;
     netpeer::Behaviour (*behaviour)();
