@@ -9,13 +9,27 @@
 
 namespace engine {
 
+class Node;
 class Scene;
 
 // Draws the running scene; the director has none when no GL context exists.
 class Renderer {
 public:
     virtual ~Renderer() = default;
+    // One frame: the scene and everything below it.
     virtual void drawScene(Scene* scene) = 0;
+    // The node and its children, drawn now into the current target (between a render texture's
+    // begin and end, into its image).
+    virtual void visitNode(Node* node) = 0;
+
+    // A lost GL context was replaced by a new one; the surface entry calls these in this order.
+    // The buffers and shapes that plain drawing uses are made again.
+    virtual void reinitPrimitives() = 0;
+    // Nothing the renderer remembers of the old context's state (bound objects, switches) holds.
+    virtual void invalidateStateCache() = 0;
+    virtual void reloadDefaultShaders() = 0;
+    // Blending, clear colour and the other switches every frame expects.
+    virtual void setGLDefaults() = 0;
 };
 
 class Director : public Object {
@@ -65,6 +79,8 @@ public:
     TouchDispatcher* getTouchDispatcher() { return &m_touchDispatcher; }
     void setRenderer(Renderer* renderer) { m_renderer = renderer; }
     Renderer* getRenderer() const { return m_renderer; }
+    // The GL switches every frame expects, set again after a new context (nothing without a renderer).
+    void setGLDefaults();
     unsigned getTotalFrames() const { return m_totalFrames; }
     float getDeltaTime() const { return m_deltaTime; }
 

@@ -186,6 +186,11 @@ void Node::unscheduleAllSelectors() {
     Director::sharedDirector()->getScheduler()->unscheduleAllForTarget(this);
 }
 
+void Node::visit() {
+    if (Renderer* renderer = Director::sharedDirector()->getRenderer())
+        renderer->visitNode(this);
+}
+
 AffineTransform Node::nodeToParentTransform() const {
     // Scale, then rotate clockwise, both about the anchor point, then move the anchor to the position.
     Point anchor = getAnchorPointInPoints();

@@ -84,6 +84,10 @@ public:
     void unschedule(SEL_SCHEDULE selector);
     void unscheduleAllSelectors();
 
+    // Draws the node and its children now with the director's renderer, into the current target
+    // (a render texture between its begin and end); nothing without a renderer.
+    void visit();
+
     // Geometry.
     AffineTransform nodeToParentTransform() const;
     AffineTransform parentToNodeTransform() const { return nodeToParentTransform().inverted(); }
