@@ -50,8 +50,8 @@ clean:
 fuzz: deps
 	@cmake -S . -B $(FUZZ) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVELD_TESTS=OFF -DVELD_FUZZ=ON > /dev/null
-	@cmake --build $(FUZZ) -j $(JOBS) --target fuzz_protopack fuzz_xbuf fuzz_analyse
-	@failed=""; for f in protopack xbuf analyse; do \
+	@cmake --build $(FUZZ) -j $(JOBS) --target fuzz_protopack fuzz_xbuf fuzz_analyse fuzz_image fuzz_plist
+	@failed=""; for f in protopack xbuf analyse image plist; do \
 		echo "== fuzz_$$f ($(or $(FUZZ_SECONDS),60) s, log in $(FUZZ)/fuzz_$$f.log)"; \
 		mkdir -p $(FUZZ)/corpus/$$f; \
 		if $(FUZZ)/tests/fuzz/fuzz_$$f -max_total_time=$(or $(FUZZ_SECONDS),60) -print_final_stats=1 \
@@ -63,22 +63,22 @@ fuzz: deps
 		fi; \
 	done; [ -z "$$failed" ] || { echo "fuzz: failed:$$failed"; exit 1; }
 
-# make tsan   the network tests and the Lua network suite under ThreadSanitizer, in build/tsan
+# make tsan   the threaded tests and Lua suites (network, loader, IO threads, ciphers, texture loader) under ThreadSanitizer, in build/tsan
 .PHONY: tsan
 tsan: deps
 	@cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-fsanitize=thread \
 		-DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
 		-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread > /dev/null
-	@cmake --build build/tsan -j $(JOBS) --target test_net test_script test_files test_crypto veld-sim veld-net-peer
+	@cmake --build build/tsan -j $(JOBS) --target test_net test_script test_files test_crypto test_visuals veld-sim veld-net-peer
 	@# Each suite's output goes to its log; the summary says which passed and shows a failure's report.
-	@failed=""; for t in test_net test_script test_files test_crypto; do \
+	@failed=""; for t in test_net test_script test_files test_crypto test_visuals; do \
 		if TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/unit/$$t --gtest_brief=1 > build/tsan/$$t.log 2>&1; then \
 			echo "tsan: $$t passed"; \
 		else echo "tsan: $$t FAILED (build/tsan/$$t.log):"; grep -m1 -A12 'WARNING: ThreadSanitizer\|FAILED' build/tsan/$$t.log; \
 			failed="$$failed $$t"; fi; \
 	done; \
-	if (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.(net|files|script_api)$$') \
-		> build/tsan/lua.log 2>&1; then echo "tsan: lua.net lua.files lua.script_api passed"; \
+	if (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.(net|files|script_api|images)$$') \
+		> build/tsan/lua.log 2>&1; then echo "tsan: lua.net lua.files lua.script_api lua.images passed"; \
 	else echo "tsan: Lua suites FAILED (build/tsan/lua.log)"; failed="$$failed lua"; fi; \
 	[ -z "$$failed" ] && echo "tsan: all passed" || { echo "tsan: failed:$$failed"; exit 1; }
 

@@ -53,29 +53,33 @@ void Dictionary::setObject(Object* object, const std::string& key) {
     if (!object)
         return;
     object->retain();
-    for (Entry& entry : m_entries) {
-        if (entry.first == key) {
-            entry.second->release();
-            entry.second = object;
-            return;
-        }
+    auto found = m_index.find(key);
+    if (found != m_index.end()) {
+        Object* old = m_entries[found->second].second;
+        m_entries[found->second].second = object;
+        old->release();
+        return;
     }
+    m_index.emplace(key, m_entries.size());
     m_entries.emplace_back(key, object);
 }
 
 Object* Dictionary::objectForKey(const std::string& key) const {
-    for (const Entry& entry : m_entries)
-        if (entry.first == key)
-            return entry.second;
-    return nullptr;
+    auto found = m_index.find(key);
+    return found == m_index.end() ? nullptr : m_entries[found->second].second;
 }
 
 void Dictionary::removeObjectForKey(const std::string& key) {
-    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.first == key; });
-    if (it == m_entries.end())
+    auto found = m_index.find(key);
+    if (found == m_index.end())
         return;
-    Object* object = it->second;
-    m_entries.erase(it);
+    size_t position = found->second;
+    Object* object = m_entries[position].second;
+    m_index.erase(found);
+    m_entries.erase(m_entries.begin() + static_cast<long>(position));
+    for (auto& entry : m_index)
+        if (entry.second > position)
+            --entry.second;
     object->release();
 }
 

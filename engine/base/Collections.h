@@ -5,6 +5,7 @@
 #include "engine/base/Object.h"
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,7 @@ public:
 
 private:
     std::vector<Entry> m_entries;
+    std::unordered_map<std::string, size_t> m_index; // key to its place in m_entries
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/base/Director.h"
 
+#include "engine/actions/ActionManager.h"
 #include "engine/base/Time.h"
 #include "engine/base/Trace.h"
 #include "engine/scene/Scene.h"
@@ -11,7 +12,9 @@ Director* Director::sharedDirector() {
     return director;
 }
 
-Director::Director() : m_scheduler(new Scheduler) {}
+Director::Director() : m_scheduler(new Scheduler), m_actionManager(new ActionManager) {
+    m_scheduler->scheduleSelector(schedule_selector(&ActionManager::update), m_actionManager, 0, false);
+}
 
 void Director::setOpenGLView(GLView* view) {
     m_view = view;
@@ -53,14 +56,21 @@ void Director::computeDeltaTime() {
     struct timeval now;
     Time::gettimeofday(&now);
     long long micros = static_cast<long long>(now.tv_sec) * 1000000 + now.tv_usec;
+    double virtualSeconds = Time::virtualElapsedSeconds();
     if (m_nextDeltaTimeZero) {
         m_deltaTime = 0;
         m_nextDeltaTimeZero = false;
+    } else if (Time::isVirtual()) {
+        // The virtual clock's seconds rather than its whole microseconds: every frame's delta is
+        // then exactly the host's step, and action timings under virtual time are exact.
+        double elapsed = virtualSeconds - m_lastVirtualSeconds;
+        m_deltaTime = elapsed > 0 ? static_cast<float>(elapsed) : 0;
     } else {
         long long elapsed = micros - m_lastFrameMicros;
         m_deltaTime = elapsed > 0 ? static_cast<float>(elapsed) / 1e6f : 0;
     }
     m_lastFrameMicros = micros;
+    m_lastVirtualSeconds = virtualSeconds;
 }
 
 void Director::switchToNextScene() {

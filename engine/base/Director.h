@@ -9,7 +9,9 @@
 
 namespace engine {
 
+class ActionManager;
 class Node;
+class OffscreenTarget;
 class Scene;
 
 // Draws the running scene; the director has none when no GL context exists.
@@ -30,6 +32,9 @@ public:
     virtual void reloadDefaultShaders() = 0;
     // Blending, clear colour and the other switches every frame expects.
     virtual void setGLDefaults() = 0;
+    // A framebuffer of the size in pixels for a render texture, owned by the caller; nullptr
+    // when the renderer has none to give (the render texture then keeps only its CPU image).
+    virtual OffscreenTarget* createOffscreenTarget(int /*pixelWidth*/, int /*pixelHeight*/) { return nullptr; }
 };
 
 class Director : public Object {
@@ -76,6 +81,8 @@ public:
     Point convertToUI(const Point& gl) const;
 
     Scheduler* getScheduler() const { return m_scheduler; }
+    // Ticked by the scheduler, before every other scheduled callback.
+    ActionManager* getActionManager() const { return m_actionManager; }
     TouchDispatcher* getTouchDispatcher() { return &m_touchDispatcher; }
     void setRenderer(Renderer* renderer) { m_renderer = renderer; }
     Renderer* getRenderer() const { return m_renderer; }
@@ -99,12 +106,14 @@ private:
     Scene* m_runningScene = nullptr;
     Scene* m_nextScene = nullptr;
     Scheduler* m_scheduler;
+    ActionManager* m_actionManager;
     TouchDispatcher m_touchDispatcher;
     Renderer* m_renderer = nullptr;
     unsigned m_totalFrames = 0;
     float m_deltaTime = 0;
     bool m_nextDeltaTimeZero = true;
     long long m_lastFrameMicros = 0;
+    double m_lastVirtualSeconds = 0;
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/base/GLView.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 
 #include <algorithm>
 
@@ -14,6 +15,11 @@ GLView* GLView::sharedOpenGLView() {
 void GLView::setFrameSize(float widthPixels, float heightPixels) {
     m_frameSize = {widthPixels, heightPixels};
     updateScale();
+}
+
+void GLView::setIMEKeyboardState(bool shown) {
+    m_keyboardShown = shown;
+    log(shown ? "soft keyboard shown" : "soft keyboard hidden");
 }
 
 void GLView::setDesignResolutionSize(float width, float height) {

@@ -25,6 +25,10 @@ public:
     Point framePixelsToDesign(const Point& pixels) const;
     Point designToFramePixels(const Point& points) const;
 
+    // Shows or hides the platform's soft keyboard (logged; a phone's host opens the real one).
+    void setIMEKeyboardState(bool shown);
+    bool isIMEKeyboardShown() const { return m_keyboardShown; }
+
     // Touches as the platform reports them: ids with frame-pixel locations, origin top-left.
     void handleTouches(TouchPhase phase, int count, const int ids[], const float xs[], const float ys[]);
 
@@ -37,6 +41,7 @@ private:
     float m_scale = 1;
     Rect m_viewport;
     std::map<int, Touch*> m_activeTouches;
+    bool m_keyboardShown = false;
 };
 
 } // namespace engine

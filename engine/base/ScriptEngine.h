@@ -19,6 +19,10 @@ public:
     virtual int executeMenuItemTap(MenuItem* item, int handler) = 0;
     // A scheduled script function, called with the seconds since its last call.
     virtual int executeSchedule(int handler, float elapsed) = 0;
+    // The script function of a CallFunc action, called with the action's node.
+    virtual int executeCallFunc(Node* node, int handler) = 0;
+    // Gives back a handler reference that its owner (a CallFunc action) no longer needs.
+    virtual void releaseScriptHandler(int handler) = 0;
 };
 
 // Owns the installed script engine.

@@ -55,6 +55,11 @@ void advance(double seconds) {
         g_virtualElapsedSeconds += seconds;
 }
 
+double virtualElapsedSeconds() {
+    std::lock_guard<std::mutex> lock(g_clockLock);
+    return g_virtual ? g_virtualElapsedSeconds : 0;
+}
+
 void setVirtualNow(long long microseconds) {
     std::lock_guard<std::mutex> lock(g_clockLock);
     g_virtual = true;

@@ -14,6 +14,8 @@ void enableVirtual();
 bool isVirtual();
 // Moves the virtual clock forward; ignored on the wall clock.
 void advance(double seconds);
+// The seconds the virtual clock has been advanced since it was enabled or set (0 on the wall clock).
+double virtualElapsedSeconds();
 // Sets the virtual clock (tests use it to reach a wrap of the millisecond tick).
 void setVirtualNow(long long microseconds);
 

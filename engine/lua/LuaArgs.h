@@ -281,6 +281,22 @@ template <auto Get> int bindGetter(lua_State* L, const char* type, const char* o
     return 1;
 }
 
+// obj:op() returning a value type (a Point, a Size, a colour...), pushed as a copy owned by Lua.
+template <auto Get> int bindValueGetter(lua_State* L, const char* type, const char* op) {
+    auto* self = checkOnlySelf<typename MemberOf<decltype(Get)>::Class>(L, type, op);
+    StackCheck guard(L, 1);
+    pushValue(L, (self->*Get)());
+    return 1;
+}
+
+// obj:op() returning an engine object, nil for none.
+template <auto Get> int bindObjectGetter(lua_State* L, const char* type, const char* op) {
+    auto* self = checkOnlySelf<typename MemberOf<decltype(Get)>::Class>(L, type, op);
+    StackCheck guard(L, 1);
+    pushObject(L, (self->*Get)());
+    return 1;
+}
+
 // obj:op(v) taking a boolean or a number (converted by the parameter's type), returning nothing.
 template <auto Set> int bindSetter(lua_State* L, const char* type, const char* op) {
     using Info = MemberOf<decltype(Set)>;

@@ -277,4 +277,13 @@ int LuaEngine::executeSchedule(int handler, float elapsed) {
     return executeFunctionByHandler(handler, 1);
 }
 
+int LuaEngine::executeCallFunc(Node* node, int handler) {
+    lua::pushObject(callState(), node);
+    return executeFunctionByHandler(handler, 1);
+}
+
+void LuaEngine::releaseScriptHandler(int handler) {
+    luaL_unref(callState(), LUA_REGISTRYINDEX, handler); // an action may die while a coroutine runs
+}
+
 } // namespace engine

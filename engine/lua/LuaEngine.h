@@ -60,6 +60,8 @@ public:
     int executeLayerTouchEvent(Node* layer, int handler, const char* phase, float x, float y) override;
     int executeMenuItemTap(MenuItem* item, int handler) override;
     int executeSchedule(int handler, float elapsed) override;
+    int executeCallFunc(Node* node, int handler) override;
+    void releaseScriptHandler(int handler) override;
 
 private:
     friend struct CoroutineTracking;

@@ -8,7 +8,11 @@ namespace engine {
 namespace lua {
 void registerValueTypes(lua_State* L);      // lua_engine_values.cpp
 void registerNodeClasses(lua_State* L);     // lua_engine_nodes.cpp
+void registerImageClasses(lua_State* L);    // lua_engine_images.cpp
+void registerTextClasses(lua_State* L);     // lua_engine_text.cpp
 void registerDirectorClasses(lua_State* L); // lua_engine_director.cpp
+void registerActionClasses(lua_State* L);   // lua_engine_actions.cpp
+void registerEffectClasses(lua_State* L);   // lua_engine_effects.cpp
 } // namespace lua
 
 void registerEngineBindings(lua_State* state) {
@@ -17,7 +21,11 @@ void registerEngineBindings(lua_State* state) {
     tolua_beginmodule(state, nullptr);
     lua::registerValueTypes(state);
     lua::registerNodeClasses(state); // Object first: every engine class derives from it
+    lua::registerImageClasses(state);
+    lua::registerTextClasses(state); // labels are sprites
     lua::registerDirectorClasses(state);
+    lua::registerActionClasses(state);
+    lua::registerEffectClasses(state);
     tolua_endmodule(state);
     lua::installCheckedCast(state);
 }

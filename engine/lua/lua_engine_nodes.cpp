@@ -1,4 +1,5 @@
 // Script classes of the scene graph: Object, Node, Scene, Layer, LayerColor, Menu, MenuItem.
+#include "engine/actions/Action.h"
 #include "engine/base/Director.h"
 #include "engine/lua/LuaArgs.h"
 #include "engine/scene/Menu.h"
@@ -294,6 +295,51 @@ int w_Node_convertToWorldSpace(lua_State* L) {
     return convertPoint<&Node::convertToWorldSpace>(L, "convertToWorldSpace");
 }
 
+// ---- Node: actions
+
+int w_Node_runAction(lua_State* L) {
+    constexpr const char* op = "runAction";
+    checkObject(L, 1, kNode, op);
+    checkObject(L, 2, "Action", op); // nil is refused (and logged) by the node
+    checkEnd(L, 3, op);
+    Node* self = checkSelf<Node>(L, op);
+    StackCheck guard(L, 1);
+    pushObject(L, self->runAction(toObject<Action>(L, 2)));
+    return 1;
+}
+
+int w_Node_stopAction(lua_State* L) {
+    constexpr const char* op = "stopAction";
+    checkObject(L, 1, kNode, op);
+    checkObject(L, 2, "Action", op);
+    checkEnd(L, 3, op);
+    Node* self = checkSelf<Node>(L, op);
+    StackCheck guard(L, 0);
+    self->stopAction(toObject<Action>(L, 2));
+    return 0;
+}
+
+int w_Node_stopAllActions(lua_State* L) {
+    return bindAction<&Node::stopAllActions>(L, kNode, "stopAllActions");
+}
+int w_Node_stopActionByTag(lua_State* L) {
+    return bindSetter<&Node::stopActionByTag>(L, kNode, "stopActionByTag");
+}
+int w_Node_numberOfRunningActions(lua_State* L) {
+    return bindGetter<&Node::numberOfRunningActions>(L, kNode, "numberOfRunningActions");
+}
+
+int w_Node_getActionByTag(lua_State* L) {
+    constexpr const char* op = "getActionByTag";
+    checkObject(L, 1, kNode, op);
+    int tag = checkInt(L, 2, op);
+    checkEnd(L, 3, op);
+    Node* self = checkSelf<Node>(L, op);
+    StackCheck guard(L, 1);
+    pushObject(L, self->getActionByTag(tag));
+    return 1;
+}
+
 // ---- Node: script handler
 
 int w_Node_registerScriptHandler(lua_State* L) {
@@ -463,6 +509,12 @@ void registerNodeClasses(lua_State* L) {
     function(L, "boundingBox", w_Node_boundingBox);
     function(L, "convertToNodeSpace", w_Node_convertToNodeSpace);
     function(L, "convertToWorldSpace", w_Node_convertToWorldSpace);
+    function(L, "runAction", w_Node_runAction);
+    function(L, "stopAction", w_Node_stopAction);
+    function(L, "stopAllActions", w_Node_stopAllActions);
+    function(L, "stopActionByTag", w_Node_stopActionByTag);
+    function(L, "getActionByTag", w_Node_getActionByTag);
+    function(L, "numberOfRunningActions", w_Node_numberOfRunningActions);
     function(L, "registerScriptHandler", w_Node_registerScriptHandler);
     function(L, "unregisterScriptHandler", w_Node_unregisterScriptHandler);
     endClass(L);

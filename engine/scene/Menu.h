@@ -13,7 +13,7 @@ public:
     static MenuItem* create();
     bool init() override;
 
-    void setEnabled(bool enabled) { m_enabled = enabled; }
+    virtual void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }
     bool isSelected() const { return m_selected; }
     virtual void selected() { m_selected = true; }

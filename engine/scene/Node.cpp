@@ -1,5 +1,7 @@
 #include "engine/scene/Node.h"
 
+#include "engine/actions/Action.h"
+#include "engine/actions/ActionManager.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/ScriptEngine.h"
@@ -19,6 +21,7 @@ Node* Node::create() {
 }
 
 Node::~Node() {
+    Director::sharedDirector()->getActionManager()->removeAllActionsFromTarget(this);
     for (Node* child : m_children) {
         child->m_parent = nullptr;
         child->release();
@@ -133,6 +136,7 @@ void Node::onEnter() {
     Retained keep(this); // an enter handler may remove this node
     m_running = true;
     Director::sharedDirector()->getScheduler()->resumeTarget(this);
+    Director::sharedDirector()->getActionManager()->resumeTarget(this);
     // A snapshot: enter handlers may add or remove children.
     std::vector<Node*> children = m_children;
     for (Node* child : children)
@@ -150,6 +154,7 @@ void Node::onEnter() {
 void Node::onExit() {
     Retained keep(this); // an exit handler may remove this node
     Director::sharedDirector()->getScheduler()->pauseTarget(this);
+    Director::sharedDirector()->getActionManager()->pauseTarget(this);
     m_running = false;
     if (m_scriptHandler)
         if (ScriptEngine* engine = scriptEngine())
@@ -166,6 +171,7 @@ void Node::onExit() {
 
 void Node::cleanup() {
     Retained keep(this);
+    stopAllActions();
     unscheduleAllSelectors();
     std::vector<Node*> children = m_children;
     for (Node* child : children) {
@@ -189,6 +195,32 @@ void Node::unscheduleAllSelectors() {
 void Node::visit() {
     if (Renderer* renderer = Director::sharedDirector()->getRenderer())
         renderer->visitNode(this);
+}
+
+Action* Node::runAction(Action* action) {
+    Director::sharedDirector()->getActionManager()->addAction(action, this, !m_running);
+    return action && action->getTarget() == this ? action : nullptr;
+}
+
+void Node::stopAllActions() {
+    Director::sharedDirector()->getActionManager()->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action) {
+    if (action && action->getTarget() == this)
+        Director::sharedDirector()->getActionManager()->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag) {
+    Director::sharedDirector()->getActionManager()->removeActionByTag(tag, this);
+}
+
+Action* Node::getActionByTag(int tag) const {
+    return Director::sharedDirector()->getActionManager()->getActionByTag(tag, this);
+}
+
+size_t Node::numberOfRunningActions() const {
+    return Director::sharedDirector()->getActionManager()->numberOfRunningActionsInTarget(this);
 }
 
 AffineTransform Node::nodeToParentTransform() const {

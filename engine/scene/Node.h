@@ -1,5 +1,5 @@
 // The scene-graph node: a transform (position, anchor, size, scale, rotation), a z-ordered list of
-// children, enter/exit with an optional script handler, and per-node scheduling.
+// children, enter/exit with an optional script handler, per-node scheduling and actions.
 #pragma once
 
 #include "engine/base/Object.h"
@@ -10,6 +10,8 @@
 #include <vector>
 
 namespace engine {
+
+class Action;
 
 class Node : public Object {
 public:
@@ -72,7 +74,7 @@ public:
     bool isRunning() const { return m_running; }
     virtual void onEnter();
     virtual void onExit();
-    // Stops the node's scheduled callbacks, then its children's.
+    // Stops the node's actions and scheduled callbacks, then its children's.
     virtual void cleanup();
     // Called with "enter" and "exit"; 0 removes it.
     void registerScriptHandler(int handler) { m_scriptHandler = handler; }
@@ -83,6 +85,16 @@ public:
     void schedule(SEL_SCHEDULE selector, float interval = 0);
     void unschedule(SEL_SCHEDULE selector);
     void unscheduleAllSelectors();
+
+    // Actions, run by the director's action manager; paused while off stage. runAction returns
+    // the action, or nullptr when it was refused (a null action, one already running elsewhere).
+    Action* runAction(Action* action);
+    void stopAllActions();
+    // Stops the action when it runs on this node.
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    Action* getActionByTag(int tag) const;
+    size_t numberOfRunningActions() const;
 
     // Draws the node and its children now with the director's renderer, into the current target
     // (a render texture between its begin and end); nothing without a renderer.

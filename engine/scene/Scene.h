@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/input/TouchDispatcher.h"
+#include "engine/scene/HasOpacity.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -43,7 +44,7 @@ private:
     int m_scriptTouchHandler = 0;
 };
 
-class LayerColor : public Layer {
+class LayerColor : public Layer, public HasOpacity {
 public:
     static LayerColor* create(const Color4B& color, float width, float height);
     static LayerColor* create(const Color4B& color);
@@ -52,8 +53,8 @@ public:
 
     void setColor(const Color3B& color) { m_color = color; }
     const Color3B& getColor() const { return m_color; }
-    void setOpacity(uint8_t opacity) { m_opacity = opacity; }
-    uint8_t getOpacity() const { return m_opacity; }
+    void setOpacity(uint8_t opacity) override { m_opacity = opacity; }
+    uint8_t getOpacity() const override { return m_opacity; }
 
 private:
     Color3B m_color;

@@ -12,11 +12,12 @@ struct lua_State;
 namespace sim {
 
 struct InputEvent {
-    enum class Kind { Touch, Background, Foreground } kind;
+    enum class Kind { Touch, Background, Foreground, InsertText, DeleteBackward } kind;
     engine::TouchPhase phase = engine::TouchPhase::Began;
     int id = 0;
     float x = 0; // GL points
     float y = 0;
+    std::string text{}; // InsertText
 };
 
 struct HostState {

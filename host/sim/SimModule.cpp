@@ -6,6 +6,7 @@
 
 #include "engine/base/GLView.h"
 #include "engine/lua/LuaStack.h"
+#include "engine/text/IMEDispatcher.h"
 
 #include <cstring>
 #include <string>
@@ -65,6 +66,12 @@ void deliverPendingInput() {
         case InputEvent::Kind::Foreground:
             VELD::onEnterForeground();
             break;
+        case InputEvent::Kind::InsertText:
+            engine::IMEDispatcher::sharedDispatcher()->dispatchInsertText(event.text.data(), event.text.size());
+            break;
+        case InputEvent::Kind::DeleteBackward:
+            engine::IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+            break;
         case InputEvent::Kind::Touch: {
             // GL points to frame pixels with the origin at the top, as a touch screen reports them.
             engine::Point pixels = view->designToFramePixels({event.x, event.y});
@@ -113,6 +120,22 @@ int foreground(lua_State*) {
     return 0;
 }
 
+// sim.insertText(s): text typed on the soft keyboard, for the attached text field.
+int insertText(lua_State* L) {
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    InputEvent event{InputEvent::Kind::InsertText};
+    event.text.assign(text, length);
+    host().pendingInput.push_back(event);
+    return 0;
+}
+
+// sim.deleteBackward(): the soft keyboard's delete key.
+int deleteBackward(lua_State*) {
+    host().pendingInput.push_back({InputEvent::Kind::DeleteBackward});
+    return 0;
+}
+
 int screenshot(lua_State* L) {
     luaL_checkstring(L, 1);
     lua_pushboolean(L, 0); // this build draws headless with no renderer, so there are no pixels to save
@@ -142,27 +165,18 @@ int javaInt(lua_State* L) {
     return 0;
 }
 
-int notAvailable(lua_State* L) {
-    return luaL_error(L, "sim.%s is not available in this build", lua_tostring(L, lua_upvalueindex(1)));
-}
-
 } // namespace
 
 void registerSimModule(lua_State* L) {
     static const luaL_Reg functions[] = {
         {"frame", frame}, {"quit", quit}, {"screenshot", screenshot}, {nullptr, nullptr}};
     // Input: recorded by --record and fed back by --replay (SimRecord.h).
-    static const luaL_Reg inputFunctions[] = {{"touch", touch},           {"background", background},
-                                              {"foreground", foreground}, {"javaText", javaText},
-                                              {"javaInt", javaInt},       {nullptr, nullptr}};
+    static const luaL_Reg inputFunctions[] = {
+        {"touch", touch},     {"background", background}, {"foreground", foreground},         {"javaText", javaText},
+        {"javaInt", javaInt}, {"insertText", insertText}, {"deleteBackward", deleteBackward}, {nullptr, nullptr}};
     luaL_register(L, "sim", functions); // sets the global and package.loaded.sim
     for (const luaL_Reg* input = inputFunctions; input->name; ++input)
         registerInputFunction(L, input->name, input->func);
-    for (const char* name : {"insertText", "deleteBackward"}) {
-        lua_pushstring(L, name);
-        lua_pushcclosure(L, notAvailable, 1);
-        lua_setfield(L, -2, name);
-    }
     lua_pop(L, 1);
 }
 

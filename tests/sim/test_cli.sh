@@ -66,7 +66,9 @@ grep -q 'LUA ERROR' "$work/out" && fail "empty game: unexpected error: $(cat "$w
 run --seconds 1 "$games/counting"
 [ $? -eq 0 ] || fail "--seconds 1: status not 0"
 [ "$(grep '^frame ' "$work/out" | tail -1)" = "frame 24" ] || fail "--seconds 1: want 24 frames, got $(grep '^frame ' "$work/out" | tail -1)"
-grep -q 'insertText: false .*sim.insertText is not available in this build' "$work/out" || fail "unavailable sim call: $(grep insertText "$work/out")"
+grep -q '^insertText: true nil$' "$work/out" || fail "sim.insertText with no field: $(grep insertText "$work/out")"
+grep -q '^insertText without text: false .*bad argument #1 .*string expected' "$work/out" ||
+    fail "sim.insertText without text: $(grep insertText "$work/out")"
 
 run --frames 100 "$games/counting"
 status=$?

@@ -1,0 +1,259 @@
+#include "engine/actions/CompositeActions.h"
+
+#include "engine/base/Log.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace engine {
+
+namespace {
+
+bool nestsTooDeeply(FiniteTimeAction* part, const char* what) {
+    if (part->getNestingDepth() + 1 <= kMaxActionNesting)
+        return false;
+    log("%s: refused a part nested more than %u deep", what, kMaxActionNesting);
+    return true;
+}
+
+// The time into a composite at progress t; past every part's end once t reaches 1, so that
+// rounding never leaves the last part unfinished.
+double timeAt(float t, float duration) {
+    return t >= 1 ? std::numeric_limits<double>::infinity() : static_cast<double>(t) * duration;
+}
+
+} // namespace
+
+// ---- Parts
+
+ActionWithParts::ActionWithParts(std::vector<FiniteTimeAction*> parts, float duration, unsigned depth)
+    : FiniteTimeAction(duration), m_parts(std::move(parts)) {
+    for (FiniteTimeAction* part : m_parts)
+        part->retain();
+    m_nestingDepth = depth;
+}
+
+ActionWithParts::~ActionWithParts() {
+    for (FiniteTimeAction* part : m_parts)
+        part->release();
+}
+
+template <class T>
+T* ActionWithParts::createFromParts(const std::vector<FiniteTimeAction*>& parts, const char* what,
+                                    float (*combine)(float, float)) {
+    std::vector<FiniteTimeAction*> kept;
+    unsigned depth = 1;
+    float duration = 0;
+    for (FiniteTimeAction* part : parts) {
+        if (!part)
+            continue;
+        kept.push_back(part);
+        depth = std::max(depth, part->getNestingDepth() + 1);
+        duration = combine(duration, part->getDuration());
+    }
+    if (depth > kMaxActionNesting) {
+        log("%s: refused parts nested more than %u deep", what, kMaxActionNesting);
+        return nullptr;
+    }
+    T* action = new T(std::move(kept), duration, depth);
+    action->autorelease();
+    return action;
+}
+
+// ---- Sequence
+
+Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& parts) {
+    return createFromParts<Sequence>(parts, "Sequence::create", [](float total, float d) { return total + d; });
+}
+
+Sequence::Sequence(std::vector<FiniteTimeAction*> parts, float duration, unsigned depth)
+    : ActionWithParts(std::move(parts), duration, depth) {}
+
+void Sequence::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    m_current = 0;
+    m_currentRunning = false;
+    m_currentStart = 0;
+}
+
+void Sequence::stop() {
+    if (m_currentRunning && m_current < m_parts.size())
+        m_parts[m_current]->stop();
+    m_currentRunning = false;
+    FiniteTimeAction::stop();
+}
+
+void Sequence::update(float t) {
+    if (!m_target)
+        return;
+    const unsigned run = getRunGeneration();
+    const double now = timeAt(t, m_duration);
+    while (m_current < m_parts.size()) {
+        FiniteTimeAction* part = m_parts[m_current];
+        if (!m_currentRunning) {
+            part->startWithTarget(m_target);
+            m_currentRunning = true;
+        }
+        double end = m_currentStart + part->getDuration();
+        if (now < end) { // so this part has a duration
+            part->update(static_cast<float>((now - m_currentStart) / part->getDuration()));
+            return;
+        }
+        part->update(1);
+        if (getRunGeneration() != run)
+            return; // a callback in the part stopped or restarted this sequence
+        part->stop();
+        m_currentRunning = false;
+        m_currentStart = end;
+        ++m_current;
+    }
+}
+
+// ---- Spawn
+
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& parts) {
+    return createFromParts<Spawn>(parts, "Spawn::create", [](float longest, float d) { return std::max(longest, d); });
+}
+
+Spawn::Spawn(std::vector<FiniteTimeAction*> parts, float duration, unsigned depth)
+    : ActionWithParts(std::move(parts), duration, depth), m_finished(m_parts.size(), true) {}
+
+void Spawn::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    for (size_t i = 0; i < m_parts.size(); ++i) {
+        m_parts[i]->startWithTarget(target);
+        m_finished[i] = false;
+    }
+}
+
+void Spawn::stop() {
+    for (size_t i = 0; i < m_parts.size(); ++i) {
+        if (!m_finished[i])
+            m_parts[i]->stop();
+        m_finished[i] = true;
+    }
+    FiniteTimeAction::stop();
+}
+
+void Spawn::update(float t) {
+    if (!m_target)
+        return;
+    const unsigned run = getRunGeneration();
+    const double now = timeAt(t, m_duration);
+    for (size_t i = 0; i < m_parts.size(); ++i) {
+        if (m_finished[i])
+            continue;
+        FiniteTimeAction* part = m_parts[i];
+        bool ends = now >= part->getDuration();
+        part->update(ends ? 1.0f : static_cast<float>(now / part->getDuration()));
+        if (getRunGeneration() != run)
+            return;
+        if (ends) {
+            part->stop();
+            m_finished[i] = true;
+        }
+    }
+}
+
+// ---- Repeat
+
+Repeat* Repeat::create(FiniteTimeAction* part, unsigned times) {
+    if (!part || nestsTooDeeply(part, "Repeat::create"))
+        return nullptr;
+    return newAutoreleased<Repeat>(part, times);
+}
+
+Repeat::Repeat(FiniteTimeAction* part, unsigned times)
+    : FiniteTimeAction(part->getDuration() * static_cast<float>(times)), m_part(part), m_times(times) {
+    m_part->retain();
+    m_nestingDepth = part->getNestingDepth() + 1;
+}
+
+Repeat::~Repeat() {
+    m_part->release();
+}
+
+void Repeat::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    m_completed = 0;
+    m_partRunning = false;
+}
+
+void Repeat::stop() {
+    if (m_partRunning)
+        m_part->stop();
+    m_partRunning = false;
+    FiniteTimeAction::stop();
+}
+
+void Repeat::update(float t) {
+    if (!m_target)
+        return;
+    const unsigned run = getRunGeneration();
+    const double now = timeAt(t, m_duration);
+    const double partDuration = m_part->getDuration();
+    while (m_completed < m_times) {
+        if (!m_partRunning) {
+            m_part->startWithTarget(m_target);
+            m_partRunning = true;
+        }
+        double start = m_completed * partDuration;
+        if (now < start + partDuration) {
+            m_part->update(static_cast<float>((now - start) / partDuration));
+            return;
+        }
+        m_part->update(1);
+        if (getRunGeneration() != run)
+            return;
+        m_part->stop();
+        m_partRunning = false;
+        ++m_completed;
+    }
+}
+
+// ---- RepeatForever
+
+RepeatForever* RepeatForever::create(FiniteTimeAction* part) {
+    if (!part || nestsTooDeeply(part, "RepeatForever::create"))
+        return nullptr;
+    return newAutoreleased<RepeatForever>(part);
+}
+
+RepeatForever::RepeatForever(FiniteTimeAction* part) : m_part(part) {
+    m_part->retain();
+    m_nestingDepth = part->getNestingDepth() + 1;
+}
+
+RepeatForever::~RepeatForever() {
+    m_part->release();
+}
+
+void RepeatForever::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    m_part->startWithTarget(target);
+}
+
+void RepeatForever::stop() {
+    m_part->stop();
+    Action::stop();
+}
+
+void RepeatForever::step(float dt) {
+    if (!m_target)
+        return;
+    const unsigned run = getRunGeneration();
+    m_part->step(dt);
+    if (getRunGeneration() != run || !m_part->isDone())
+        return;
+    double surplus = m_part->getElapsed() - m_part->getDuration();
+    m_part->stop();
+    m_part->startWithTarget(m_target);
+    if (m_part->getDuration() > 0) {
+        m_part->step(0); // the new run's first step
+        if (getRunGeneration() != run)
+            return;
+        m_part->step(static_cast<float>(surplus));
+    }
+}
+
+} // namespace engine

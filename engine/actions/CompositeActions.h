@@ -1,0 +1,111 @@
+// Actions made of other actions: one after another, all at once, a number of times, for ever.
+// Parts are retained by the composite and are fixed at creation, so composites cannot form
+// cycles; creation refuses (logs, returns nullptr) nesting deeper than kMaxActionNesting.
+#pragma once
+
+#include "engine/actions/Action.h"
+
+#include <initializer_list>
+#include <vector>
+
+namespace engine {
+
+constexpr unsigned kMaxActionNesting = 200;
+
+// What Sequence and Spawn share: a list of parts, retained.
+class ActionWithParts : public FiniteTimeAction {
+protected:
+    ActionWithParts(std::vector<FiniteTimeAction*> parts, float duration, unsigned depth);
+    ~ActionWithParts() override;
+
+    // A new T over the parts without nulls, its duration folded from theirs by `combine`;
+    // nullptr (logged) when they nest too deeply.
+    template <class T>
+    static T* createFromParts(const std::vector<FiniteTimeAction*>& parts, const char* what,
+                              float (*combine)(float, float));
+
+    std::vector<FiniteTimeAction*> m_parts;
+};
+
+// Runs its parts one after another; each part starts when the one before it has finished, and
+// every part finishes (instant ones included) even when a long step passes over it.
+class Sequence : public ActionWithParts {
+public:
+    // Null parts are skipped.
+    static Sequence* create(const std::vector<FiniteTimeAction*>& parts);
+    static Sequence* create(std::initializer_list<FiniteTimeAction*> parts) {
+        return create(std::vector<FiniteTimeAction*>(parts));
+    }
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+private:
+    friend class ActionWithParts;
+    Sequence(std::vector<FiniteTimeAction*> parts, float duration, unsigned depth);
+
+    size_t m_current = 0;
+    bool m_currentRunning = false;
+    double m_currentStart = 0;
+};
+
+// Runs its parts together; it lasts as long as the longest, and each part finishes at its own end.
+class Spawn : public ActionWithParts {
+public:
+    // Null parts are skipped.
+    static Spawn* create(const std::vector<FiniteTimeAction*>& parts);
+    static Spawn* create(std::initializer_list<FiniteTimeAction*> parts) {
+        return create(std::vector<FiniteTimeAction*>(parts));
+    }
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+private:
+    friend class ActionWithParts;
+    Spawn(std::vector<FiniteTimeAction*> parts, float duration, unsigned depth);
+
+    std::vector<bool> m_finished;
+};
+
+// Runs its part `times` times in a row (0 times: it does nothing and is done at once).
+class Repeat : public FiniteTimeAction {
+public:
+    static Repeat* create(FiniteTimeAction* part, unsigned times);
+    ~Repeat() override;
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+private:
+    template <class T, class... Args> friend T* newAutoreleased(Args&&... args);
+    Repeat(FiniteTimeAction* part, unsigned times);
+
+    FiniteTimeAction* m_part;
+    unsigned m_times;
+    unsigned m_completed = 0;
+    bool m_partRunning = false;
+};
+
+// Runs its part again each time it finishes, until stopped. The time a step goes past the end of
+// a run counts for the next run, so the timeline does not drift; a part of duration 0 runs once a step.
+class RepeatForever : public Action {
+public:
+    static RepeatForever* create(FiniteTimeAction* part);
+    ~RepeatForever() override;
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    void update(float) override {}
+    bool isDone() const override { return false; }
+
+private:
+    template <class T, class... Args> friend T* newAutoreleased(Args&&... args);
+    explicit RepeatForever(FiniteTimeAction* part);
+
+    FiniteTimeAction* m_part;
+};
+
+} // namespace engine

@@ -1,0 +1,145 @@
+#include "engine/text/Font.h"
+
+#include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
+
+#include <ft2build.h>
+#include <map>
+#include <memory>
+#include <set>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+namespace engine {
+
+namespace {
+
+FT_Library library() {
+    static FT_Library instance = [] {
+        FT_Library made = nullptr;
+        if (FT_Init_FreeType(&made) != 0)
+            log("Font: FreeType cannot start");
+        return made;
+    }();
+    return instance;
+}
+
+std::map<std::string, std::unique_ptr<Font>>& facesByFile() {
+    static std::map<std::string, std::unique_ptr<Font>> faces;
+    return faces;
+}
+
+FT_Face faceOf(void* face) {
+    return static_cast<FT_Face>(face);
+}
+
+} // namespace
+
+const char* Font::fallbackFile() {
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+Font::Font(void* face, std::string file)
+    : m_face(face), m_file(std::move(file)), m_unitsPerEM(faceOf(face)->units_per_EM),
+      m_lineHeight(faceOf(face)->height), m_ascender(faceOf(face)->ascender) {}
+
+Font* Font::fontForName(const std::string& name) {
+    static std::map<std::string, Font*> byName;
+    static std::set<std::string> reported;
+    auto known = byName.find(name);
+    if (known != byName.end())
+        return known->second;
+
+    auto load = [](const std::string& file) -> Font* {
+        auto& faces = facesByFile();
+        auto found = faces.find(file);
+        if (found != faces.end())
+            return found->second.get();
+        FT_Face face = nullptr;
+        if (!library() || FT_New_Face(library(), file.c_str(), 0, &face) != 0)
+            return nullptr;
+        if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+            FT_Done_Face(face);
+            return nullptr;
+        }
+        Font* font = new Font(face, file);
+        faces[file].reset(font);
+        return font;
+    };
+
+    FileUtils* files = FileUtils::sharedFileUtils();
+    Font* font = nullptr;
+    if (!name.empty())
+        for (const std::string& candidate : {name, name + ".ttf"})
+            if (!font && files->isFileExist(candidate))
+                font = load(files->fullPathForFilename(candidate));
+    if (!font) {
+        if (!name.empty() && reported.insert(name).second)
+            log("Font: no font file for '%s'; using DejaVu Sans", name.c_str());
+        font = load(fallbackFile());
+        if (!font)
+            log("Font: the fallback font %s cannot be loaded", fallbackFile());
+    }
+    byName[name] = font;
+    return font;
+}
+
+int Font::advance(uint32_t codePoint) {
+    FT_Face face = faceOf(m_face);
+    FT_Fixed units = 0;
+    if (FT_Get_Advance(face, FT_Get_Char_Index(face, codePoint), FT_LOAD_NO_SCALE, &units) != 0)
+        return 0;
+    return static_cast<int>(units);
+}
+
+bool Font::render(uint32_t codePoint, float pixelSize, Glyph& out) {
+    FT_Face face = faceOf(m_face);
+    out = Glyph();
+    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(pixelSize * 64), 72, 72) != 0 ||
+        FT_Load_Char(face, codePoint, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0)
+        return false;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+        return false;
+    out.width = bitmap.width;
+    out.height = bitmap.rows;
+    out.left = face->glyph->bitmap_left;
+    out.top = face->glyph->bitmap_top;
+    out.coverage.resize(size_t(out.width) * out.height);
+    for (unsigned row = 0; row < out.height; ++row)
+        for (unsigned column = 0; column < out.width; ++column)
+            out.coverage[size_t(row) * out.width + column] = bitmap.buffer[row * bitmap.pitch + int(column)];
+    return true;
+}
+
+std::vector<uint32_t> decodeUtf8(const std::string& text) {
+    std::vector<uint32_t> out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* end = p + text.size();
+    while (p < end) {
+        unsigned c = *p;
+        int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (more < 0 || end - p <= more) {
+            out.push_back(0xFFFD);
+            ++p;
+            continue;
+        }
+        uint32_t code = more == 0 ? c : c & (0x3Fu >> more);
+        bool ok = true;
+        for (int i = 1; i <= more && ok; ++i) {
+            ok = (p[i] & 0xC0) == 0x80;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        static const uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (!ok || code < kSmallest[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            out.push_back(0xFFFD);
+            ++p;
+            continue;
+        }
+        out.push_back(code);
+        p += more + 1;
+    }
+    return out;
+}
+
+} // namespace engine

@@ -1,0 +1,267 @@
+// Labels on FreeType, text fields with the input method, and the image and label menu items.
+#include "TestSupport.h"
+#include "images/Fixtures.h"
+
+#include "engine/base/Director.h"
+#include "engine/base/GLView.h"
+#include "engine/files/FileUtils.h"
+#include "engine/images/TextureCache.h"
+#include "engine/sprites/MenuItemImage.h"
+#include "engine/text/MenuItemLabel.h"
+#include "engine/text/TextField.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+namespace {
+
+using engine::Label;
+using engine::Size;
+using engine::TextAlignment;
+using engine::TextField;
+
+// Widths and line height measured with FreeType directly, in points at `size`.
+struct Reference {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    Reference() {
+        FT_Init_FreeType(&library);
+        FT_New_Face(library, engine::Font::fallbackFile(), 0, &face);
+    }
+    ~Reference() {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    float width(const std::u32string& text, float size) const {
+        long units = 0;
+        for (char32_t c : text) {
+            FT_Fixed advance = 0;
+            FT_Get_Advance(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_SCALE, &advance);
+            units += advance;
+        }
+        return units * size / face->units_per_EM;
+    }
+    float lineHeight(float size) const { return face->height * size / face->units_per_EM; }
+};
+
+class TextTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine::FileUtils::sharedFileUtils()->setResourceRoot(test::fixtureDir()); }
+    void TearDown() override {
+        engine::Director::sharedDirector()->setContentScaleFactor(1);
+        engine::PoolManager::sharedPoolManager()->drainCurrent();
+        engine::TextureCache::purgeSharedTextureCache();
+    }
+    Reference reference;
+};
+
+TEST_F(TextTest, LabelSizeIsTheSumOfTheGlyphAdvances) {
+    test::LogCapture log;
+    Label* label = Label::create("Hello, Wörld ✓", "No Such Font", 20);
+    EXPECT_EQ(label->getFontFile(), engine::Font::fallbackFile());
+    EXPECT_EQ(log.count("Font: no font file for 'No Such Font'; using DejaVu Sans"), 1u);
+    Label::create("again", "No Such Font", 12);
+    EXPECT_EQ(log.count("Font: no font file"), 1u); // once per name
+    EXPECT_FLOAT_EQ(label->getContentSize().width, reference.width(U"Hello, Wörld ✓", 20));
+    EXPECT_FLOAT_EQ(label->getContentSize().height, reference.lineHeight(20));
+    EXPECT_EQ(label->getString(), "Hello, Wörld ✓");
+
+    label->setString("ab\nabcd\n");
+    ASSERT_EQ(label->getLines().size(), 3u);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, reference.width(U"abcd", 20));
+    EXPECT_FLOAT_EQ(label->getContentSize().height, 3 * reference.lineHeight(20));
+    label->setString("");
+    EXPECT_EQ(label->getContentSize(), Size());
+    EXPECT_EQ(label->getTexture(), nullptr);
+}
+
+TEST_F(TextTest, AlignmentAndWrappingInAFixedBox) {
+    const float ab = reference.width(U"ab", 10), abcd = reference.width(U"abcd", 10);
+    struct Case {
+        TextAlignment alignment;
+        float firstX, secondX;
+    };
+    const Case cases[] = {{TextAlignment::Left, 0, 0},
+                          {TextAlignment::Center, (100 - ab) / 2, (100 - abcd) / 2},
+                          {TextAlignment::Right, 100 - ab, 100 - abcd}};
+    for (const Case& c : cases) {
+        Label* label = Label::create("ab\nabcd", "", 10, Size(100, 0), c.alignment);
+        ASSERT_EQ(label->getLines().size(), 2u);
+        EXPECT_FLOAT_EQ(label->getLines()[0].x, c.firstX);
+        EXPECT_FLOAT_EQ(label->getLines()[1].x, c.secondX);
+        EXPECT_FLOAT_EQ(label->getContentSize().width, 100);
+        EXPECT_FLOAT_EQ(label->getContentSize().height, 2 * reference.lineHeight(10));
+    }
+    // Words move to the next line whole; a word wider than the box is cut.
+    const float box = reference.width(U"one two", 10) + 0.01f;
+    Label* wrapped =
+        Label::create("one two three abcdefghijklmnopqrstuvwxyz", "", 10, Size(box, 50), TextAlignment::Left);
+    std::vector<std::u32string> lines;
+    for (const Label::Line& line : wrapped->getLines()) {
+        lines.emplace_back(line.characters.begin(), line.characters.end());
+        EXPECT_LE(line.width, box);
+    }
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], U"one two");
+    EXPECT_EQ(lines[1], U"three");
+    EXPECT_EQ(lines[2].substr(0, 3), U"abc");
+    EXPECT_EQ(wrapped->getContentSize(), Size(box, 50));
+}
+
+TEST_F(TextTest, FontsOfTheGameAndTheRenderedTexture) {
+    test::TempDir root;
+    root.write("fonts/mono.ttf", test::readAll("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+    root.write("bad.ttf", "not a font");
+    engine::FileUtils::sharedFileUtils()->setResourceRoot(root.path());
+    test::LogCapture log;
+    Label* mono = Label::create("iii", "fonts/mono", 16);
+    EXPECT_EQ(mono->getFontFile(), root.path() + "fonts/mono.ttf");
+    EXPECT_EQ(Label::create("x", "fonts/mono.ttf", 16)->getFontFile(), mono->getFontFile());
+    EXPECT_EQ(Label::create("x", "bad.ttf", 16)->getFontFile(), engine::Font::fallbackFile());
+    EXPECT_EQ(log.all(), std::vector<std::string>{"Font: no font file for 'bad.ttf'; using DejaVu Sans"});
+
+    engine::Director::sharedDirector()->setContentScaleFactor(2);
+    Label* label = Label::create("Ag", "", 20);
+    engine::Texture2D* texture = label->getTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelFormat(), engine::PixelFormat::A8);
+    EXPECT_EQ(texture->getPixelsWide(), static_cast<unsigned>(std::ceil(label->getContentSize().width * 2)));
+    EXPECT_EQ(texture->getPixelsHigh(), static_cast<unsigned>(std::ceil(label->getContentSize().height * 2)));
+    size_t inked = 0;
+    for (uint8_t coverage : texture->getPixels())
+        inked += coverage > 128;
+    EXPECT_GT(inked, 50u);
+    EXPECT_LT(inked, texture->getPixels().size() / 2);
+}
+
+struct RecordingDelegate : engine::TextFieldDelegate {
+    bool refuseAttach = false;
+    bool takeOver = false;
+    std::vector<std::string> calls;
+    bool onTextFieldAttachWithIME(TextField*) override {
+        calls.push_back("attach");
+        return refuseAttach;
+    }
+    bool onTextFieldDetachWithIME(TextField*) override {
+        calls.push_back("detach");
+        return false;
+    }
+    bool onTextFieldInsertText(TextField*, const char* text, size_t length) override {
+        calls.push_back("insert " + std::string(text, length));
+        return takeOver;
+    }
+    bool onTextFieldDeleteBackward(TextField*, const char* deleted, size_t length) override {
+        calls.push_back("delete " + std::string(deleted, length));
+        return takeOver;
+    }
+};
+
+TEST_F(TextTest, TextFieldEditsThroughTheInputMethod) {
+    engine::IMEDispatcher* ime = engine::IMEDispatcher::sharedDispatcher();
+    TextField* field = TextField::create("name?", Size(120, 30), TextAlignment::Center, "", 14);
+    EXPECT_EQ(field->getString(), "");
+    EXPECT_EQ(field->Label::getString(), "name?"); // what the label shows
+    EXPECT_EQ(field->getContentSize(), Size(120, 30));
+
+    test::LogCapture log;
+    ime->dispatchInsertText("lost", 4); // nobody attached
+    ASSERT_TRUE(field->attachWithIME());
+    EXPECT_TRUE(engine::GLView::sharedOpenGLView()->isIMEKeyboardShown());
+    ime->dispatchInsertText("ab", 2);
+    ime->dispatchInsertText("é", 2);
+    EXPECT_EQ(field->getString(), "abé");
+    EXPECT_EQ(field->Label::getString(), "abé");
+    EXPECT_EQ(field->getCharCount(), 3u);
+    ime->dispatchDeleteBackward();
+    EXPECT_EQ(field->getString(), "ab");
+    ime->dispatchInsertText("c\nd", 3); // the return key: up to it, then the keyboard closes
+    EXPECT_EQ(field->getString(), "abc");
+    EXPECT_FALSE(field->isAttachedWithIME());
+    EXPECT_EQ(log.all(), (std::vector<std::string>{"soft keyboard shown", "soft keyboard hidden"}));
+    ime->dispatchDeleteBackward();
+    EXPECT_EQ(field->getString(), "abc");
+    field->setString("");
+    EXPECT_EQ(field->Label::getString(), "name?");
+    field->setPlaceHolder("who?");
+    EXPECT_EQ(field->Label::getString(), "who?");
+}
+
+TEST_F(TextTest, TextFieldDelegateRefusesOrTakesOver) {
+    engine::IMEDispatcher* ime = engine::IMEDispatcher::sharedDispatcher();
+    RecordingDelegate delegate;
+    TextField* field = TextField::create("", "", 14);
+    field->setDelegate(&delegate);
+    delegate.refuseAttach = true;
+    EXPECT_FALSE(field->attachWithIME());
+    delegate.refuseAttach = false;
+    ASSERT_TRUE(field->attachWithIME());
+    delegate.takeOver = true;
+    ime->dispatchInsertText("xy", 2);
+    field->setString("kept");
+    ime->dispatchDeleteBackward();
+    EXPECT_EQ(field->getString(), "kept");
+    delegate.takeOver = false;
+    ime->dispatchDeleteBackward();
+    EXPECT_EQ(field->getString(), "kep");
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"attach", "attach", "insert xy", "delete t", "delete t"}));
+
+    // A second field takes the input method from the first; a dead field is forgotten.
+    TextField* other = TextField::create("", "", 14);
+    other->retain();
+    ASSERT_TRUE(other->attachWithIME());
+    EXPECT_FALSE(field->isAttachedWithIME());
+    EXPECT_EQ(delegate.calls.back(), "detach");
+    test::LogCapture log;
+    other->release();
+    engine::PoolManager::sharedPoolManager()->drainCurrent();
+    EXPECT_EQ(ime->getAttachedDelegate(), nullptr);
+    EXPECT_EQ(log.all(), std::vector<std::string>{"soft keyboard hidden"});
+    ime->dispatchInsertText("z", 1);
+}
+
+TEST_F(TextTest, MenuItemsShowImagesAndLabels) {
+    engine::MenuItemImage* item = engine::MenuItemImage::create("rgba.png", "rgb.png");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->getContentSize(), Size(3, 2));
+    EXPECT_EQ(item->getChildrenCount(), 2u);
+    EXPECT_TRUE(item->getNormalImage()->isVisible());
+    item->selected();
+    EXPECT_FALSE(item->getNormalImage()->isVisible());
+    EXPECT_TRUE(item->getSelectedImage()->isVisible());
+    item->unselected();
+    item->setEnabled(false); // no disabled image: the normal one shows
+    EXPECT_TRUE(item->getNormalImage()->isVisible());
+    int taps = 0;
+    item->setCallback([&taps](engine::MenuItem*) { ++taps; });
+    item->activate();
+    item->setEnabled(true);
+    item->activate();
+    EXPECT_EQ(taps, 1);
+
+    test::LogCapture log;
+    EXPECT_EQ(engine::MenuItemImage::create("missing.png", "rgb.png"), nullptr);
+    engine::MenuItemImage* partial = engine::MenuItemImage::create("rgb.png", "missing.png");
+    ASSERT_NE(partial, nullptr);
+    EXPECT_EQ(partial->getSelectedImage(), nullptr);
+    EXPECT_EQ(log.count("image "), 2u);
+
+    Label* label = Label::create("Play", "", 18);
+    label->setColor(engine::Color3B(10, 20, 30));
+    engine::MenuItemLabel* text = engine::MenuItemLabel::create(label);
+    EXPECT_EQ(text->getContentSize(), label->getContentSize());
+    EXPECT_EQ(text->getAnchorPoint(), engine::Point(0.5f, 0.5f));
+    text->setString("Play again");
+    EXPECT_EQ(text->getContentSize(), label->getContentSize());
+    EXPECT_FLOAT_EQ(text->getContentSize().width, reference.width(U"Play again", 18));
+    text->setEnabled(false);
+    EXPECT_EQ(label->getColor(), engine::Color3B(126, 126, 126));
+    text->setEnabled(true);
+    EXPECT_EQ(label->getColor(), engine::Color3B(10, 20, 30));
+    EXPECT_EQ(engine::MenuItemLabel::create(nullptr), nullptr);
+}
+
+} // namespace
