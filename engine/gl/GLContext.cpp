@@ -6,7 +6,6 @@
 #include <EGL/eglext.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -157,13 +156,14 @@ public:
             return false;
         }
         int screen = DefaultScreen(m_xDisplay);
-        m_window = XCreateSimpleWindow(m_xDisplay, RootWindow(m_xDisplay, screen), 0, 0, unsigned(width),
-                                       unsigned(height), 0, BlackPixel(m_xDisplay, screen),
-                                       BlackPixel(m_xDisplay, screen));
+        m_window =
+            XCreateSimpleWindow(m_xDisplay, RootWindow(m_xDisplay, screen), 0, 0, unsigned(width), unsigned(height), 0,
+                                BlackPixel(m_xDisplay, screen), BlackPixel(m_xDisplay, screen));
         m_width = width;
         m_height = height;
         XStoreName(m_xDisplay, m_window, title.c_str());
-        XSelectInput(m_xDisplay, m_window, StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask);
+        XSelectInput(m_xDisplay, m_window,
+                     StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask);
         m_deleteWindow = XInternAtom(m_xDisplay, "WM_DELETE_WINDOW", False);
         XSetWMProtocols(m_xDisplay, m_window, &m_deleteWindow, 1);
         XMapWindow(m_xDisplay, m_window);
@@ -215,9 +215,9 @@ public:
             case ButtonPress:
             case ButtonRelease:
                 if (event.xbutton.button == Button1)
-                    events.push_back({event.type == ButtonPress ? WindowEvent::Kind::PointerDown
-                                                                : WindowEvent::Kind::PointerUp,
-                                      0, 0, float(event.xbutton.x), float(event.xbutton.y)});
+                    events.push_back(
+                        {event.type == ButtonPress ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp, 0,
+                         0, float(event.xbutton.x), float(event.xbutton.y)});
                 break;
             case MotionNotify:
                 if (event.xmotion.state & Button1Mask)

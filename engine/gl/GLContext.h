@@ -27,8 +27,7 @@ public:
 
     // A resizable X11 window of width × height pixels on the display named by DISPLAY. nullptr
     // with `error` set when there is no display or EGL cannot draw into it.
-    static std::unique_ptr<GLContext> createWindow(int width, int height, const std::string& title,
-                                                   std::string& error);
+    static std::unique_ptr<GLContext> createWindow(int width, int height, const std::string& title, std::string& error);
     // A context without a window on Mesa's surfaceless platform.
     static std::unique_ptr<GLContext> createHeadless(std::string& error);
     // The EGL context current on this thread, made by someone else; nullptr when there is none.
