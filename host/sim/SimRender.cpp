@@ -53,7 +53,9 @@ void startRenderer(const Options& options, const std::string& title) {
     const char* display = getenv("DISPLAY");
     if (!options.headless && display && *display) {
         g_context = engine::gl::GLContext::createWindow(options.width, options.height, title, windowError);
-        if (!g_context)
+        if (g_context)
+            engine::log("veld-sim: drawing in a window of %d x %d pixels", options.width, options.height);
+        else
             engine::log("veld-sim: no window (%s); drawing headless", windowError.c_str());
     }
     if (!g_context)
