@@ -101,14 +101,13 @@ protected:
         m_context = EGL_NO_CONTEXT;
     }
 
-    void terminate() {
+    // The display itself stays initialised: Mesa's drivers leave memory behind when a display is
+    // terminated and unload the code that could say whose it was; the process's end frees it.
+    void release() {
         destroyContext();
         if (m_surface != EGL_NO_SURFACE)
             eglDestroySurface(m_display, m_surface);
         m_surface = EGL_NO_SURFACE;
-        if (m_display != EGL_NO_DISPLAY)
-            eglTerminate(m_display);
-        m_display = EGL_NO_DISPLAY;
     }
 
     EGLDisplay m_display = EGL_NO_DISPLAY;
@@ -119,7 +118,7 @@ protected:
 
 class HeadlessContext : public EglContext {
 public:
-    ~HeadlessContext() override { terminate(); }
+    ~HeadlessContext() override { release(); }
     Kind kind() const override { return Kind::Headless; }
 
     bool open(std::string& error) {
@@ -138,7 +137,7 @@ public:
 class WindowContext : public EglContext {
 public:
     ~WindowContext() override {
-        terminate();
+        release();
         if (m_xDisplay) {
             XDestroyWindow(m_xDisplay, m_window);
             XCloseDisplay(m_xDisplay);

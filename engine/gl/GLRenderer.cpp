@@ -168,7 +168,7 @@ GLRenderer::~GLRenderer() {
 }
 
 void GLRenderer::forgetDestroyedTexture(Object* object) {
-    auto it = g_renderer->m_textures.find(static_cast<const Texture2D*>(object));
+    auto it = g_renderer->m_textures.find(object);
     if (it == g_renderer->m_textures.end())
         return;
     if (it->second.name && !it->second.stale)
@@ -251,7 +251,7 @@ void GLRenderer::restoreLostObjects() {
             continue;
         entry.second.stale = false;
         if (entry.second.name) {
-            entry.second.name = upload(const_cast<Texture2D*>(entry.first));
+            entry.second.name = upload(entry.second.texture);
             ++textures;
         }
     }
@@ -589,7 +589,7 @@ GLuint GLRenderer::textureName(Texture2D* texture) {
     if (it != m_textures.end())
         return it->second.name;
     GLuint name = upload(texture);
-    m_textures[texture] = {name, false};
+    m_textures[texture] = {texture, name, false};
     return name;
 }
 

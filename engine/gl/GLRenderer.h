@@ -87,6 +87,7 @@ public:
 
 private:
     struct TextureEntry {
+        Texture2D* texture = nullptr;
         GLuint name = 0; // 0: not drawable (too large)
         bool stale = false;
     };
@@ -129,7 +130,8 @@ private:
     GLuint m_whiteTexture = 0;
     Framebuffer m_frame;
     bool m_frameDrawn = false;
-    std::unordered_map<const Texture2D*, TextureEntry> m_textures;
+    // By the engine texture, as an object: the destruction observer sees only what is left of it.
+    std::unordered_map<const Object*, TextureEntry> m_textures;
     std::unordered_set<RenderTarget*> m_targets;
     std::vector<RenderTarget*> m_targetStack;
     bool m_restorePending = false;
