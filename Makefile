@@ -47,7 +47,7 @@ bench: deps
 clean:
 	rm -rf build
 
-fuzz: deps
+fuzz: deps asan
 	@cmake -S . -B $(FUZZ) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVELD_TESTS=OFF -DVELD_FUZZ=ON > /dev/null
 	@cmake --build $(FUZZ) -j $(JOBS) --target fuzz_protopack fuzz_xbuf fuzz_analyse fuzz_image fuzz_plist
@@ -61,7 +61,13 @@ fuzz: deps
 			echo "fuzz_$$f: FAILED, see $(FUZZ)/fuzz_$$f.log"; grep -m1 -A3 'ERROR\|==.*deadly' $(FUZZ)/fuzz_$$f.log; \
 			failed="$$failed $$f"; \
 		fi; \
-	done; [ -z "$$failed" ] || { echo "fuzz: failed:$$failed"; exit 1; }
+	done; \
+	calls=$$(( $(or $(FUZZ_SECONDS),60) * 4000 )); \
+	echo "== hostile-argument sweep with $$calls random calls (ASan build, log in $(FUZZ)/sweep.log)"; \
+	if VELD_SWEEP_RANDOM=$$calls tests/lua/run_suite.sh $(ASAN)/host/sim/veld-sim tests/lua/hostile_arguments \
+		> $(FUZZ)/sweep.log 2>&1; then echo "sweep: $$(grep -a '^hostile sweep' $(FUZZ)/sweep.log)"; \
+	else echo "sweep: FAILED, see $(FUZZ)/sweep.log"; failed="$$failed sweep"; fi; \
+	[ -z "$$failed" ] || { echo "fuzz: failed:$$failed"; exit 1; }
 
 # make tsan   the threaded tests and Lua suites (network, loader, IO threads, ciphers, texture loader) under ThreadSanitizer, in build/tsan
 .PHONY: tsan
@@ -77,8 +83,8 @@ tsan: deps
 		else echo "tsan: $$t FAILED (build/tsan/$$t.log):"; grep -m1 -A12 'WARNING: ThreadSanitizer\|FAILED' build/tsan/$$t.log; \
 			failed="$$failed $$t"; fi; \
 	done; \
-	if (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.(net|files|script_api|images)$$') \
-		> build/tsan/lua.log 2>&1; then echo "tsan: lua.net lua.files lua.script_api lua.images passed"; \
+	if (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.(net|files|script_api|images|shutdown)$$') \
+		> build/tsan/lua.log 2>&1; then echo "tsan: lua.net lua.files lua.script_api lua.images lua.shutdown passed"; \
 	else echo "tsan: Lua suites FAILED (build/tsan/lua.log)"; failed="$$failed lua"; fi; \
 	[ -z "$$failed" ] && echo "tsan: all passed" || { echo "tsan: failed:$$failed"; exit 1; }
 

@@ -146,11 +146,11 @@ GBorderViewDelegate::~GBorderViewDelegate() {
 }
 
 void GBorderViewDelegate::notifyTouched(engine::Touch* touch, TableViewCell* cell, eTableCellTouch state) {
-    WidgetScript* script = WidgetScript::installed();
+    const WidgetEvents* script = widgetEvents();
     if (!m_touchedHandler || !script)
         return;
     Retained keep(this);
-    script->callCellTouched(m_touchedHandler, cell, state, touch->getLocation());
+    script->cellTouched(m_touchedHandler, cell, state, touch->getLocation());
 }
 
 void GBorderViewDelegate::tableCellSelected(engine::Touch* touch, TableViewCell* cell) {
@@ -174,7 +174,7 @@ engine::Size GBorderViewDelegate::cellSizeForTable(GUnsortTableView*) {
 }
 
 TableViewCell* GBorderViewDelegate::tableCellAtIndex(GUnsortTableView* view, unsigned int index) {
-    WidgetScript* script = WidgetScript::installed();
+    const WidgetEvents* script = widgetEvents();
     if (!m_cellAtIndexHandler || !script)
         return nullptr;
     Retained keep(this);
@@ -182,15 +182,15 @@ TableViewCell* GBorderViewDelegate::tableCellAtIndex(GUnsortTableView* view, uns
     bool isNew = !cell;
     if (isNew)
         cell = TableViewCell::create();
-    return script->callForCell(m_cellAtIndexHandler, cell, index, isNew);
+    return script->cellAsked(m_cellAtIndexHandler, cell, index, isNew);
 }
 
 unsigned int GBorderViewDelegate::numberOfCellsInTableView(GUnsortTableView*) {
-    WidgetScript* script = WidgetScript::installed();
+    const WidgetEvents* script = widgetEvents();
     if (!m_numberOfCellsHandler || !script)
         return 0;
     Retained keep(this);
-    return static_cast<unsigned>(std::max(0, script->callForInteger(m_numberOfCellsHandler)));
+    return static_cast<unsigned>(std::max(0, script->countAsked(m_numberOfCellsHandler)));
 }
 
 void GBorderViewDelegate::setPosition(float x, float y) {

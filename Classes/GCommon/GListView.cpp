@@ -43,11 +43,11 @@ GListView::~GListView() {
 }
 
 void GListView::request(eListViewScriptFunc kind, engine::ListView* list, engine::ListViewProtocol* record) {
-    WidgetScript* script = WidgetScript::installed();
+    const WidgetEvents* script = widgetEvents();
     if (!m_handlers[kind] || !script)
         return;
     engine::Retained keep(this);
-    script->callListRequest(m_handlers[kind], list, record);
+    script->listAsked(m_handlers[kind], list, record);
 }
 
 void GListView::numberOfCellsInListView(engine::ListView* list, engine::ListViewProtocol* record) {

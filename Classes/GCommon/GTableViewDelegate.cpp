@@ -41,23 +41,23 @@ GTableViewDelegate::~GTableViewDelegate() {
 }
 
 void GTableViewDelegate::tableCellTouched(engine::TableView*, TableViewCell* cell) {
-    WidgetScript* script = WidgetScript::installed();
+    const WidgetEvents* script = widgetEvents();
     if (!m_touchedHandler || !script)
         return;
     Retained keep(this);
-    script->callCellTapped(m_touchedHandler, cell);
+    script->cellTapped(m_touchedHandler, cell);
 }
 
 engine::Size GTableViewDelegate::cellSizeForTable(engine::TableView*) {
-    WidgetScript* script = WidgetScript::installed();
+    const WidgetEvents* script = widgetEvents();
     if (!m_cellSizeHandler || !script)
         return {};
     Retained keep(this);
-    return script->callForSize(m_cellSizeHandler);
+    return script->sizeAsked(m_cellSizeHandler);
 }
 
 TableViewCell* GTableViewDelegate::tableCellAtIndex(engine::TableView* table, unsigned idx) {
-    WidgetScript* script = WidgetScript::installed();
+    const WidgetEvents* script = widgetEvents();
     if (!m_cellAtIndexHandler || !script)
         return nullptr;
     Retained keep(this);
@@ -65,15 +65,15 @@ TableViewCell* GTableViewDelegate::tableCellAtIndex(engine::TableView* table, un
     bool isNew = !cell;
     if (isNew)
         cell = TableViewCell::create();
-    return script->callForCell(m_cellAtIndexHandler, cell, idx, isNew);
+    return script->cellAsked(m_cellAtIndexHandler, cell, idx, isNew);
 }
 
 unsigned GTableViewDelegate::numberOfCellsInTableView(engine::TableView*) {
-    WidgetScript* script = WidgetScript::installed();
+    const WidgetEvents* script = widgetEvents();
     if (!m_numberOfCellsHandler || !script)
         return 0;
     Retained keep(this);
-    return static_cast<unsigned>(std::max(0, script->callForInteger(m_numberOfCellsHandler)));
+    return static_cast<unsigned>(std::max(0, script->countAsked(m_numberOfCellsHandler)));
 }
 
 void GTableViewDelegate::setPosition(float x, float y) {

@@ -1,6 +1,6 @@
 // Script class GTableViewDelegate.
 #include "GCommon/GTableViewDelegate.h"
-#include "GCommon/WidgetBinding.h"
+#include "GCommon/widget_lua.h"
 #include "script/ScriptModules.h"
 
 namespace VELD {

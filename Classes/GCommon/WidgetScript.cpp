@@ -3,15 +3,17 @@
 namespace VELD {
 
 namespace {
-WidgetScript* g_installed = nullptr; // GL thread only
+WidgetEvents g_events;    // GL thread only
+bool g_installed = false; // whether g_events holds installed functions
 } // namespace
 
-WidgetScript* WidgetScript::installed() {
-    return g_installed;
+void setWidgetEvents(const WidgetEvents& events) {
+    g_events = events;
+    g_installed = true;
 }
 
-void WidgetScript::install(WidgetScript* script) {
-    g_installed = script;
+const WidgetEvents* widgetEvents() {
+    return g_installed ? &g_events : nullptr;
 }
 
 } // namespace VELD

@@ -1,6 +1,7 @@
-// How the widgets call their script handlers. The widgets know only this interface; the Lua one
-// (WidgetScript_lua.cpp) is installed when the script modules are registered. Every call gives
-// its neutral result (0, a zero size, no cell, nothing) for handler 0 and without a script engine.
+// How the widgets call their script handlers: functions with typed arguments, as every core of the
+// runtime has them. The widgets know only these; the Lua ones (WidgetScript_lua.cpp) are installed
+// when the script modules are registered. Every call gives its neutral result (0, a zero size, no
+// cell, nothing) for handler 0 and without a script engine.
 #pragma once
 
 #include "engine/base/Types.h"
@@ -13,29 +14,24 @@ class TableViewCell;
 
 namespace VELD {
 
-class WidgetScript {
-public:
-    virtual ~WidgetScript() = default;
-
-    // The installed implementation, or nullptr.
-    static WidgetScript* installed();
-    // Not owned; nullptr uninstalls.
-    static void install(WidgetScript* script);
-
-    // No arguments; the result as an integer (a count).
-    virtual int callForInteger(int handler) = 0;
-    // No arguments; two numbers, width then height; 0 x 0 when either is not a number.
-    virtual engine::Size callForSize(int handler) = 0;
-    // (cell, index, isNew); the table-view cell it returns, or nullptr for anything else.
-    virtual engine::TableViewCell* callForCell(int handler, engine::TableViewCell* cell, unsigned index,
-                                               bool isNew) = 0;
-    // (cell, state, point in GL coordinates); the result is ignored.
-    virtual void callCellTouched(int handler, engine::TableViewCell* cell, int state,
-                                 const engine::Point& location) = 0;
-    // (cell); the result is ignored.
-    virtual void callCellTapped(int handler, engine::TableViewCell* cell) = 0;
-    // (list view, protocol record); the handler answers through the record.
-    virtual void callListRequest(int handler, engine::ListView* list, engine::ListViewProtocol* record) = 0;
+struct WidgetEvents {
+    // handler(); the result as an integer (a count).
+    int (*countAsked)(int handler);
+    // handler(); two numbers, width then height; 0 x 0 when either is not a number.
+    engine::Size (*sizeAsked)(int handler);
+    // handler(cell, index, isNew); the table-view cell it returns, or nullptr for anything else.
+    engine::TableViewCell* (*cellAsked)(int handler, engine::TableViewCell* cell, unsigned index, bool isNew);
+    // handler(cell, state, point in GL coordinates); the result is ignored.
+    void (*cellTouched)(int handler, engine::TableViewCell* cell, int state, const engine::Point& location);
+    // handler(cell); the result is ignored.
+    void (*cellTapped)(int handler, engine::TableViewCell* cell);
+    // handler(list view, protocol record); the handler answers through the record.
+    void (*listAsked)(int handler, engine::ListView* list, engine::ListViewProtocol* record);
 };
+
+// Installs the events every widget calls through (a copy is kept).
+void setWidgetEvents(const WidgetEvents& events);
+// The installed events, or nullptr before any were installed.
+const WidgetEvents* widgetEvents();
 
 } // namespace VELD

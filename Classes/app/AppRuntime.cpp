@@ -7,11 +7,13 @@
 #include "crypto/RC4Crypt.h"
 #include "crypto/Wren_utils.h"
 #include "files/FileHelpers.h"
+#include "files/Wren_file_utils.h"
 #include "net/GSession.h"
 #include "platform/xml/XmlModule.h"
 #include "richtext/GAnalyse.h"
 #include "script/DirectorExt.h"
 #include "script/GLuaExt.h"
+#include "script/GameLoader.h"
 #include "storage/GSQLiteExt.h"
 
 #include "engine/base/Director.h"
@@ -48,6 +50,9 @@ void appRelease() {
     SItemManager::releaseRes();
     engine::SoundEngine::end();
     GSessionManager::exitNetThread();
+    // The other worker threads end too, before the process tears down what they read.
+    GameLoader::sharedGameLoader()->stopLoaderThread();
+    Wren_file_utils::sharedInst()->stopIOThreads();
     closeXmlModule(GLuaExt::getLuaState());
     // Last: every native object that may hold script handlers is gone by now.
     GLuaExt::releaseLuaEngine();

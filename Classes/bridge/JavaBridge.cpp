@@ -12,7 +12,8 @@ jclass classOfActivityMyMessage = nullptr;
 
 namespace {
 
-JavaVM* g_javaVM = nullptr; // written once by the library load entry, before any other call
+JavaVM* g_javaVM = nullptr;        // written once by the library load entry, before any other call
+JavaAnswerer g_answerer = nullptr; // GL thread only
 
 constexpr const char* kSendMessage = "sendMessage";
 constexpr const char* kSendMessageSignature = "(ILjava/lang/String;)V";
@@ -57,10 +58,16 @@ JavaVM* getJavaVM() {
     return g_javaVM;
 }
 
+void setJavaAnswerer(JavaAnswerer answerer) {
+    g_answerer = answerer;
+}
+
 extern "C" int mySendMessageJNI(int type, const char* text) {
     void* environment = nullptr;
     if (!g_javaVM || g_javaVM->GetEnv(&environment, JNI_VERSION_1_4) != JNI_OK) {
         bridgeLog("Failed to get the environment using GetEnv()");
+        if (!g_javaVM && g_answerer)
+            g_answerer(type, text ? text : "");
         return 1;
     }
     JNIEnv* jni = nullptr;

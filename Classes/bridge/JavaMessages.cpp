@@ -2,12 +2,6 @@
 
 #include "bridge/BridgeLog.h"
 #include "bridge/GameData.h"
-#include "script/GLuaExt.h"
-#include "sdk/SDK.h"
-
-extern "C" {
-#include <lua.h>
-}
 
 namespace VELD {
 
@@ -15,28 +9,25 @@ namespace {
 
 constexpr const char* kLoginFail = "loginfail";
 
+JavaMessageObserver g_observer = {}; // GL thread only
+
 // Calls the waiting script handler with one boolean. A handler of 0 is never called.
 void callCurHandler(bool value) {
-    lua_State* L = GLuaExt::getLuaState();
-    if (!L || gameData->curHandler == 0)
-        return;
-    lua_pushboolean(L, value);
-    GLuaExt::callHandler(gameData->curHandler, 1);
+    if (gameData->curHandler != 0 && g_observer.result)
+        g_observer.result(gameData->curHandler, value);
 }
 
 // The channel's stored login handler with (ok, account text A, account text B).
 void callChannelLoginHandler(bool ok) {
-    SDK* sdk = SDKFactory::sharedInst()->getSDK();
-    lua_State* L = GLuaExt::getLuaState();
-    if (!sdk || !L || sdk->scriptHandler(SDK::kLoginHandler) == 0)
-        return;
-    lua_pushboolean(L, ok);
-    lua_pushlstring(L, gameData->accountTextA.data(), gameData->accountTextA.size());
-    lua_pushlstring(L, gameData->accountTextB.data(), gameData->accountTextB.size());
-    sdk->executeScripteHandler(SDK::kLoginHandler, 3);
+    if (g_observer.accountTexts)
+        g_observer.accountTexts(ok, gameData->accountTextA, gameData->accountTextB);
 }
 
 } // namespace
+
+void setJavaMessageObserver(const JavaMessageObserver& observer) {
+    g_observer = observer;
+}
 
 void receiveJavaText(int type, const std::string& text) {
     bridgeLog("type = %d", type);
@@ -72,7 +63,7 @@ void receiveJavaText(int type, const std::string& text) {
         break;
     case 7:
     case 8:
-        if (GLuaExt::getLuaEngine()) {
+        if (g_observer.scriptsReachable && g_observer.scriptsReachable()) {
             bridgeLog("gameData->curHandler = %d", gameData->curHandler);
             callCurHandler(true);
         }

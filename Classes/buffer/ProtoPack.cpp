@@ -7,6 +7,8 @@
 #include "engine/base/Log.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +48,40 @@ void decodeHead(const uint8_t* in, strucProtoHead& head) {
 // A field's text as a C string: the copied bytes are followed by the zeroed rest of the area.
 const char* fieldText(const uint8_t* area) {
     return reinterpret_cast<const char*>(area);
+}
+
+// strtoll(text, nullptr, 10) without its locale: leading white space, a sign, the digits, the
+// result saturated at the type's limits.
+long long parseInteger(const char* text) {
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        ++text;
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        ++text;
+    const char* end = text;
+    while (*end >= '0' && *end <= '9')
+        ++end;
+    if (end == text)
+        return 0; // no digits
+    unsigned long long magnitude = 0;
+    const bool fits = std::from_chars(text, end, magnitude).ec == std::errc();
+    constexpr unsigned long long kMax = static_cast<unsigned long long>(LLONG_MAX);
+    if (negative)
+        return !fits || magnitude > kMax ? LLONG_MIN : -static_cast<long long>(magnitude);
+    return !fits || magnitude > kMax ? LLONG_MAX : static_cast<long long>(magnitude);
+}
+
+// strtod(text, nullptr): plain decimal text through std::from_chars, anything else (white space, a
+// plus sign, hexadecimal, out-of-range exponents) through strtod itself.
+double parseDouble(const char* text) {
+    const char* digits = text + (*text == '-');
+    if (*digits >= '0' && *digits <= '9' && digits[1] != 'x' && digits[1] != 'X') {
+        double value = 0;
+        const char* end = text + strlen(text);
+        if (std::from_chars(text, end, value).ec == std::errc())
+            return value;
+    }
+    return strtod(text, nullptr);
 }
 
 } // namespace
@@ -187,21 +223,21 @@ int32_t ProtoPack::readInt32() {
     if (readNextField(area, 15) == 0)
         return 0;
     // Like atoi: the low 32 bits of the parsed value.
-    return static_cast<int32_t>(static_cast<uint32_t>(strtoll(fieldText(area), nullptr, 10)));
+    return static_cast<int32_t>(static_cast<uint32_t>(parseInteger(fieldText(area))));
 }
 
 double ProtoPack::readDouble() {
     uint8_t area[32] = {};
     if (readNextField(area, 31) == 0)
         return 0;
-    return strtod(fieldText(area), nullptr);
+    return parseDouble(fieldText(area));
 }
 
 int64_t ProtoPack::readInt64() {
     uint8_t area[32] = {};
     if (readNextField(area, 31) == 0)
         return 0;
-    return strtoll(fieldText(area), nullptr, 10);
+    return parseInteger(fieldText(area));
 }
 
 void ProtoPack::readString(uint8_t* dst, uint32_t cap) {
@@ -209,8 +245,10 @@ void ProtoPack::readString(uint8_t* dst, uint32_t cap) {
         readNextField(nullptr, 0);
         return;
     }
-    memset(dst, 0, cap);
-    readNextField(dst, cap);
+    // The text ends at the byte after the copy; what follows is the caller's.
+    const uint32_t copied = readNextField(dst, cap);
+    if (copied < cap)
+        dst[copied] = 0;
 }
 
 void ProtoPack::readxbuf(xbuf* b) {
@@ -315,10 +353,12 @@ ProtoPack* ProtoPack::toProtoPack(xbuf* b) {
         b->copyData(code, sizeof code);
         uint32_t codeLength;
         const uint32_t size = bytesToSize(code, sizeof code, codeLength);
-        char text[64];
-        snprintf(text, sizeof text, "pack size: %d  buf size:%d\n", static_cast<int>(size + codeLength),
-                 static_cast<int>(held));
-        xkLog(text);
+        if (kXkLogWrites) {
+            char text[64];
+            snprintf(text, sizeof text, "pack size: %d  buf size:%d\n", static_cast<int>(size + codeLength),
+                     static_cast<int>(held));
+            xkLog(text);
+        }
         if (held < static_cast<uint64_t>(size) + codeLength)
             return nullptr;
         if (size < kHeadSize) {

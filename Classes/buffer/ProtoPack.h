@@ -72,7 +72,8 @@ public:
     int32_t readInt32(); // atoi rules; 0 for an empty field
     double readDouble(); // strtod rules; 0 for an empty field
     int64_t readInt64(); // the signed decimal text; 0 for an empty field
-    // Zero-fills cap bytes of dst, then reads the field into it.
+    // Reads the field into dst (at most cap bytes) and ends the text with a zero byte after the
+    // copy when there is room; the rest of dst is left as it was.
     void readString(uint8_t* dst, uint32_t cap);
     // Appends the field's bytes (only those inside the payload) to b.
     void readxbuf(xbuf* b);

@@ -2,7 +2,8 @@
 
 #include "engine/base/Time.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace VELD {
@@ -45,30 +46,40 @@ unsigned exgNtoHL(unsigned v) {
     return isLittleEndian() ? __builtin_bswap32(v) : v;
 }
 
+namespace {
+
+// Puts the text of [text, end) into buf as the snprintf forms do: len bytes zeroed, at most len - 1
+// characters, and the count of all of them returned.
+int fitText(char* buf, int len, const char* text, const char* end) {
+    memset(buf, 0, static_cast<size_t>(len));
+    const size_t count = static_cast<size_t>(end - text);
+    memcpy(buf, text, std::min(count, static_cast<size_t>(len - 1)));
+    return static_cast<int>(count);
+}
+
+} // namespace
+
+// std::to_chars writes the bytes of "%d", "%f" (fixed, six decimals) and "%lld" without a format
+// string to parse or a locale to consult.
 int itoc(char* buf, int len, int v) {
     if (!buf || len < 1)
         return 0;
-    memset(buf, 0, static_cast<size_t>(len));
-    int written = snprintf(buf, static_cast<size_t>(len), "%d", v);
-    buf[len - 1] = 0;
-    return written;
+    char text[16];
+    return fitText(buf, len, text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
 int ftoc(char* buf, int len, double v) {
     if (!buf || len < 1)
         return 0;
-    memset(buf, 0, static_cast<size_t>(len));
-    int written = snprintf(buf, static_cast<size_t>(len), "%f", v);
-    buf[len - 1] = 0;
-    return written;
+    char text[400]; // the longest "%f" of a double: 309 digits, sign, point, six decimals
+    return fitText(buf, len, text, std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 6).ptr);
 }
 
 void i64toc(char* buf, int len, unsigned long long v) {
     if (!buf || len < 1)
         return;
-    memset(buf, 0, static_cast<size_t>(len));
-    snprintf(buf, static_cast<size_t>(len), "%lld", static_cast<long long>(v));
-    buf[len - 1] = 0;
+    char text[24];
+    fitText(buf, len, text, std::to_chars(text, text + sizeof text, static_cast<long long>(v)).ptr);
 }
 
 void xkLog(const char*) {}

@@ -26,7 +26,8 @@ int ftoc(char* buf, int len, double v);
 // The text is the signed decimal of the same 64 bits ("%lld"), so that parsing it back gives v.
 void i64toc(char* buf, int len, unsigned long long v);
 
-// A diagnostic hook that writes nowhere on this platform.
+// A diagnostic hook that writes nowhere on this platform; callers skip formatting its text.
 void xkLog(const char* text);
+constexpr bool kXkLogWrites = false;
 
 } // namespace VELD

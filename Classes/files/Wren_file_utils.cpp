@@ -1,9 +1,7 @@
 #include "files/Wren_file_utils.h"
 
-#include "buffer/xbuf.h"
 #include "files/FileHelpers.h"
 #include "files/FileWriting.h"
-#include "script/GLuaExt.h"
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -19,11 +17,6 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
-
-extern "C" {
-#include <lua.h>
-}
-#include <tolua++.h>
 
 namespace VELD {
 
@@ -51,8 +44,8 @@ template <class Request, class Result> struct IOSide {
     bool stopping = false;
     std::mutex resultLock; // guards results
     std::deque<std::unique_ptr<Result>> results;
-    bool threadStarted = false; // GL thread only
-    int pending = 0;            // GL thread only: requests not yet delivered
+    std::thread thread; // GL thread only; joinable while the side's thread runs
+    int pending = 0;    // GL thread only: requests not yet delivered
 
     void pushRequest(std::unique_ptr<Request> request) {
         {
@@ -91,6 +84,29 @@ template <class Request, class Result> struct IOSide {
         return result;
     }
 
+    // Ends the thread once it has served the queued requests (none, when dropQueued is set) and
+    // waits for it; the thread drops the undelivered results. The side is then as before its
+    // first request. True when deliveries were still pending.
+    bool stop(bool dropQueued) {
+        if (!thread.joinable())
+            return false;
+        {
+            std::lock_guard<std::mutex> lock(requestLock);
+            if (dropQueued)
+                requests.clear();
+            stopping = true;
+        }
+        requestQueued.notify_one();
+        thread.join();
+        {
+            std::lock_guard<std::mutex> lock(requestLock);
+            stopping = false;
+        }
+        const bool hadPending = pending > 0;
+        pending = 0;
+        return hadPending;
+    }
+
     void clearQueues() {
         {
             std::lock_guard<std::mutex> lock(requestLock);
@@ -102,7 +118,7 @@ template <class Request, class Result> struct IOSide {
 };
 
 // The loop of an IO thread: serve requests in order until stopped with an empty queue.
-template <class Side, class Work> void serveSide(std::shared_ptr<Side> side, const SideTexts* texts, Work work) {
+template <class Side, class Work> void serveSide(Side* side, const SideTexts* texts, Work work) {
     engine::log("%s", texts->running);
     while (auto request = side->waitForRequest(*texts))
         side->pushResult(work(*request));
@@ -113,12 +129,11 @@ template <class Side, class Work> void serveSide(std::shared_ptr<Side> side, con
 }
 
 // Starts the side's thread on its first request; a failed start leaves the request queued.
-template <class Side, class Work> void startSide(const std::shared_ptr<Side>& side, const SideTexts& texts, Work work) {
-    if (side->threadStarted)
+template <class Side, class Work> void startSide(Side* side, const SideTexts& texts, Work work) {
+    if (side->thread.joinable())
         return;
     try {
-        std::thread(serveSide<Side, Work>, side, &texts, work).detach(); // never joined
-        side->threadStarted = true;
+        side->thread = std::thread(serveSide<Side, Work>, side, &texts, work);
     } catch (const std::system_error& error) {
         engine::log("async %s thread could not be started: %s", texts.side, error.what());
     }
@@ -127,6 +142,8 @@ template <class Side, class Work> void startSide(const std::shared_ptr<Side>& si
 engine::Scheduler* scheduler() {
     return engine::Director::sharedDirector()->getScheduler();
 }
+
+IOEvents g_events = {}; // GL thread only
 
 // The application and write directories, computed once the executable is known.
 std::mutex g_directoryLock; // guards g_appPath and g_writePath
@@ -166,22 +183,31 @@ Wren_file_utils* Wren_file_utils::sharedInst() {
     return instance.get();
 }
 
-Wren_file_utils::Wren_file_utils() : m_read(std::make_shared<ReadSide>()), m_write(std::make_shared<WriteSide>()) {}
+Wren_file_utils::Wren_file_utils() : m_read(std::make_unique<ReadSide>()), m_write(std::make_unique<WriteSide>()) {}
 
 Wren_file_utils::~Wren_file_utils() {
-    // A thread asleep on its condition stays asleep until the process ends; one at work ends
-    // when it next finds its queue empty.
-    {
-        std::lock_guard<std::mutex> lock(m_read->requestLock);
-        m_read->stopping = true;
-    }
-    std::lock_guard<std::mutex> lock(m_write->requestLock);
-    m_write->stopping = true;
+    // At process exit, when shutdown did not stop them. No frame runs any more, so the deliveries
+    // are left as they are.
+    m_read->stop(true);
+    m_write->stop(false);
+}
+
+void Wren_file_utils::setEvents(const IOEvents& events) {
+    g_events = events;
+}
+
+void Wren_file_utils::stopIOThreads() {
+    // Queued reads would never be delivered; queued writes hold the script's data.
+    if (m_read->stop(true))
+        scheduler()->unscheduleSelector(engine::schedule_selector(&Wren_io_read_event::Wren_io_event),
+                                        Wren_io_read_event::sharedInst());
+    if (m_write->stop(false))
+        scheduler()->unscheduleSelector(engine::schedule_selector(&Wren_io_write_event::Wren_io_event),
+                                        Wren_io_write_event::sharedInst());
 }
 
 namespace {
 
-// The IO threads use these, not the service object, which is gone at process exit.
 unsigned char* readWholeFile(const char* path, unsigned int* length) {
     std::string data;
     if (!path || !engine::FileUtils::sharedFileUtils()->getFileData(path, data))
@@ -266,7 +292,7 @@ std::string Wren_file_utils::Wren_file_utils_get_write_path() {
 bool Wren_file_utils::Wren_file_utils_async_read(const char* path, int handler) {
     if (!path)
         return false;
-    startSide(m_read, kReadTexts, [](const IORead& request) {
+    startSide(m_read.get(), kReadTexts, [](const IORead& request) {
         auto result = std::make_unique<IOReadRet>(IOReadRet{request.path, request.handler, nullptr, 0});
         unsigned int length = 0;
         result->data.reset(readWholeFile(request.path.c_str(), &length));
@@ -287,7 +313,7 @@ bool Wren_file_utils::Wren_file_utils_async_write(const char* path, const unsign
                                                   int handler) {
     if (!path)
         return false;
-    startSide(m_write, kWriteTexts, [](const IOWrite& request) {
+    startSide(m_write.get(), kWriteTexts, [](const IOWrite& request) {
         bool written = writeWholeFile(request.path.c_str(), request.data.get(), request.length);
         return std::make_unique<IOWriteRet>(IOWriteRet{request.path, written, request.handler});
     });
@@ -328,18 +354,8 @@ void Wren_io_read_event::Wren_io_event(float) {
     std::unique_ptr<IOReadRet> result = side.takeResult();
     if (!result)
         return;
-    lua_State* L = GLuaExt::getLuaState();
-    if (result->handler != 0 && L && GLuaExt::getLuaEngine()) {
-        lua_pushstring(L, result->path.c_str());
-        xbuf* buffer = result->data && result->length > 0 ? xbuf::create() : nullptr;
-        if (buffer) {
-            buffer->writeData(result->data.get(), result->length);
-            tolua_pushusertype(L, buffer, "xbuf");
-        } else {
-            lua_pushnil(L);
-        }
-        GLuaExt::callHandler(result->handler, 2);
-    }
+    if (result->handler != 0 && g_events.readFinished)
+        g_events.readFinished(*result);
     if (--side.pending == 0)
         scheduler()->unscheduleSelector(engine::schedule_selector(&Wren_io_read_event::Wren_io_event), this);
 }
@@ -357,12 +373,8 @@ void Wren_io_write_event::Wren_io_event(float) {
     std::unique_ptr<IOWriteRet> result = side.takeResult();
     if (!result)
         return;
-    lua_State* L = GLuaExt::getLuaState();
-    if (result->handler != 0 && L && GLuaExt::getLuaEngine()) {
-        lua_pushstring(L, result->path.c_str());
-        lua_pushboolean(L, result->result ? 1 : 0);
-        GLuaExt::callHandler(result->handler, 2);
-    }
+    if (result->handler != 0 && g_events.writeFinished)
+        g_events.writeFinished(*result);
     if (--side.pending == 0)
         scheduler()->unscheduleSelector(engine::schedule_selector(&Wren_io_write_event::Wren_io_event), this);
 }

@@ -43,10 +43,22 @@ struct IOWriteRet {
     int handler;
 };
 
+// How finished background reads and writes reach their script handlers; the script binding
+// installs it at registration. Called on the GL thread for a handler that is not 0; a null member
+// drops the result.
+struct IOEvents {
+    // handler(path, a pooled xbuf holding the bytes, or nil when the file was unreadable or empty)
+    void (*readFinished)(const IOReadRet& result);
+    // handler(path, written)
+    void (*writeFinished)(const IOWriteRet& result);
+};
+
 class Wren_file_utils {
 public:
     static Wren_file_utils* sharedInst();
-    // Tells the IO threads to end once they find their queues empty (at process exit).
+    // Replaces the installed events (all null until then).
+    static void setEvents(const IOEvents& events);
+    // Stops the IO threads (stopIOThreads) if shutdown has not.
     virtual ~Wren_file_utils();
 
     // The whole file through the engine's file utilities: a new block the caller deletes with
@@ -80,6 +92,11 @@ public:
     int getReadPendingCount() const;
     int getWritePendingCount() const;
 
+    // Ends both IO threads and waits for them (shutdown): queued reads are dropped, queued writes
+    // are still written, undelivered results are dropped without calling their handlers. A later
+    // request starts its side again.
+    void stopIOThreads();
+
     struct ReadSide;
     struct WriteSide;
 
@@ -89,9 +106,8 @@ private:
 
     friend class Wren_io_read_event;
     friend class Wren_io_write_event;
-    // Shared with the IO threads, which are never joined and may outlive the service.
-    std::shared_ptr<ReadSide> m_read;
-    std::shared_ptr<WriteSide> m_write;
+    std::unique_ptr<ReadSide> m_read;
+    std::unique_ptr<WriteSide> m_write;
 };
 
 // Hands one finished read per frame to its handler; scheduled while reads are pending.

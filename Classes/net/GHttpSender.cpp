@@ -1,14 +1,6 @@
 #include "net/GHttpSender.h"
 
-#include "buffer/xbuf.h"
-#include "script/GLuaExt.h"
-
 #include "engine/base/Log.h"
-
-extern "C" {
-#include <lua.h>
-}
-#include <tolua++.h>
 
 #include <cstring>
 
@@ -17,7 +9,12 @@ namespace VELD {
 namespace {
 constexpr int kGetConnectTimeoutSeconds = 20;
 constexpr int kGetReadTimeoutSeconds = 60;
+GHttpSenderEvents g_events = {}; // GL thread only
 } // namespace
+
+void GHttpSender::setEvents(const GHttpSenderEvents& events) {
+    g_events = events;
+}
 
 GHttpSender* GHttpSender::sharedInst() {
     static GHttpSender* sender = new GHttpSender;
@@ -73,26 +70,8 @@ void GHttpSender::onHttpRequestCompleted(engine::HttpClient*, engine::HttpRespon
     const std::string& tag = request->getTag();
     int code = static_cast<int>(response->getResponseCode());
     engine::log("response tag: %s code: %d", tag.c_str(), code);
-    if (!m_responseHandler)
-        return;
-    lua_State* L = GLuaExt::getLuaState();
-    if (!L || !GLuaExt::getLuaEngine())
-        return;
-    xbuf* body = xbuf::create();
-    const std::vector<char>& data = response->getResponseData();
-    if (body && !data.empty())
-        body->writeData(reinterpret_cast<const uint8_t*>(data.data()), static_cast<uint32_t>(data.size()));
-    tolua_pushusertype(L, this, "GHttpSender");
-    lua_pushlstring(L, tag.data(), tag.size());
-    lua_pushinteger(L, code);
-    if (body)
-        tolua_pushusertype(L, body, "xbuf");
-    else
-        lua_pushnil(L);
-    lua_pushstring(L, response->getErrorBuffer().c_str());
-    lua_pushlstring(L, request->baseUrl.data(), request->baseUrl.size());
-    lua_pushnumber(L, request->count);
-    GLuaExt::callHandler(m_responseHandler, 7);
+    if (m_responseHandler && g_events.responded)
+        g_events.responded(m_responseHandler, this, *request, *response);
 }
 
 } // namespace VELD

@@ -18,8 +18,21 @@ public:
     uint32_t count = 0;  // the caller's number for a GET; 0 for a POST
 };
 
+class GHttpSender;
+
+// How responses reach the script handler; the script binding installs it at registration. Called
+// on the GL thread for a registered handler only; a null member drops the response.
+struct GHttpSenderEvents {
+    // handler(sender, tag, code, a pooled xbuf holding the body, error text, base URL, count)
+    void (*responded)(int handler, GHttpSender* sender, const GHttpRequest& request,
+                      const engine::HttpResponse& response);
+};
+
 class GHttpSender : public engine::Object {
 public:
+    // Replaces the installed events (all null until then).
+    static void setEvents(const GHttpSenderEvents& events);
+
     // Created on first use; lives until the process ends.
     static GHttpSender* sharedInst();
 
@@ -33,9 +46,7 @@ public:
     void registerScriptOnResponse(int handler) { m_responseHandler = handler; }
     int getScriptOnResponse() const { return m_responseHandler; }
 
-    // Logs "response tag: %s code: %d" and calls the handler with the sender, the tag, the code,
-    // a pooled xbuf holding the body (the handler releases it), the error text, the base URL
-    // and the count.
+    // Logs "response tag: %s code: %d" and hands the response to the registered handler.
     void onHttpRequestCompleted(engine::HttpClient* client, engine::HttpResponse* response);
 
 private:

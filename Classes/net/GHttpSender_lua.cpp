@@ -1,5 +1,6 @@
 // Script class GHttpSender (derived from the engine's Object): sharedInst on the class, the
-// requests and the response handler on the sender.
+// requests and the response handler on the sender; and the response handler's call.
+#include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
 #include "net/GHttpSender.h"
 #include "script/LuaBinding.h"
@@ -17,6 +18,29 @@ constexpr const char* kClass = "GHttpSender";
 // The name httpGet reports in its error texts.
 constexpr const char* kHttpGetName = "GHttpSender_httpGet";
 using namespace engine::lua;
+using buffer_lua::checkXBuf;
+using buffer_lua::pushXBuf;
+
+// The body goes to the handler in a pooled buffer, which the handler gives back.
+void callResponded(int handler, GHttpSender* sender, const GHttpRequest& request,
+                   const engine::HttpResponse& response) {
+    binding::callHandler(handler, [&](lua_State* L) {
+        xbuf* body = xbuf::create();
+        const std::vector<char>& data = response.getResponseData();
+        if (body && !data.empty())
+            body->writeData(reinterpret_cast<const uint8_t*>(data.data()), static_cast<uint32_t>(data.size()));
+        pushObject(L, sender, kClass);
+        pushString(L, request.getTag());
+        pushNumber(L, static_cast<lua_Number>(static_cast<int>(response.getResponseCode())));
+        pushXBuf(L, body);
+        pushString(L, response.getErrorBuffer().c_str());
+        pushString(L, request.baseUrl);
+        pushNumber(L, request.count);
+        return 7;
+    });
+}
+
+constexpr GHttpSenderEvents kScriptEvents = {callResponded};
 
 int w_GHttpSender_sharedInst(lua_State* L) {
     constexpr const char* op = "sharedInst";
@@ -55,12 +79,11 @@ int w_GHttpSender_httpPostBinary(lua_State* L) {
     constexpr const char* op = "httpPostBinary";
     checkObject(L, 1, kClass, op);
     checkNullableString(L, 2, op);
-    checkObject(L, 3, "xbuf", op);
+    xbuf* data = checkXBuf(L, 3, op);
     checkNumber(L, 4, op);
     checkEnd(L, 5, op);
     GHttpSender* self = checkSelf<GHttpSender>(L, op);
     StackCheck guard(L, 0);
-    xbuf* data = toObject<xbuf>(L, 3);
     if (!data)
         return 0;
     uint32_t n = std::min(toUnsigned<uint32_t>(L, 4), data->getLen());
@@ -85,6 +108,7 @@ int w_GHttpSender_registerScriptOnResponse(lua_State* L) {
 } // namespace
 
 void registerGHttpSender(lua_State* L) {
+    GHttpSender::setEvents(kScriptEvents);
     beginClass(L, kClass, "Object");
     function(L, "sharedInst", w_GHttpSender_sharedInst);
     function(L, "httpGet", w_GHttpSender_httpGet);

@@ -1,41 +1,22 @@
 #include "net/GSession.h"
 
-#include "script/GLuaExt.h"
 #include "clock/Clock.h"
 
-#include "engine/base/Log.h"
-
-extern "C" {
-#include <lua.h>
-}
-#include <tolua++.h>
-
 #include <algorithm>
-#include <atomic>
 #include <new>
-#include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <unistd.h>
-#include <unordered_set>
 
 namespace VELD {
 
 namespace {
 
-constexpr int kIdleWaitMs = 33;
-
-// Lives for the whole process: the network thread is never joined and may still be between two
-// passes when the process exits, so nothing it touches may be destroyed at exit.
+// Never destroyed: a host that does not stop the network thread leaves it running at exit, and
+// every pass takes this lock.
 struct ManagerState {
     std::recursive_mutex lock;       // guards every field below and every listed session
     std::vector<GSession*> sessions; // creation order
-    std::unordered_set<const GSession*> live;
     std::vector<GSession*> releasedDuringDispatch;
     int dispatchDepth = 0;
-    std::atomic<bool>* exitFlag = nullptr; // the running thread's; it deletes the flag when it ends
-    const int wakeDescriptor = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); // never closed
 };
 
 ManagerState& manager() {
@@ -43,23 +24,15 @@ ManagerState& manager() {
     return *state;
 }
 
-// The eventfd counter only says "something happened"; a full counter or an empty one at a read
-// changes nothing, so the results are not needed.
-void signalDescriptor(int descriptor) {
-    uint64_t one = 1;
-    if (write(descriptor, &one, sizeof one) < 0) {
-    }
-}
-
-void drainDescriptor(int descriptor) {
-    uint64_t count;
-    if (read(descriptor, &count, sizeof count) < 0) {
-    }
-}
+GSessionEvents g_events = {}; // GL thread only
 
 } // namespace
 
 // --- GSession ---
+
+void GSession::setEvents(const GSessionEvents& events) {
+    g_events = events;
+}
 
 GSession* GSession::create(int recvUnit, int sendUnit) {
     GSession* session = GSessionManager::create();
@@ -233,30 +206,29 @@ void GSession::run() {
 }
 
 void GSession::_callHandler(Event event) {
-    lua_State* L = GLuaExt::getLuaState();
-    if (!L || !GLuaExt::getLuaEngine())
-        return;
-    tolua_pushusertype(L, this, "GSession");
-    int count = 2;
+    const int handler = m_handlers[event];
     switch (event) {
-    case EVENT_ELSE:
-        lua_pushinteger(L, m_elseCode);
+    case EVENT_CONN:
+        if (g_events.connected)
+            g_events.connected(handler, this);
+        break;
+    case EVENT_SHUT:
+        if (g_events.shutDown)
+            g_events.shutDown(handler, this);
         break;
     case EVENT_SEND:
-        lua_pushinteger(L, 0);
-        lua_pushinteger(L, m_bytesSent);
-        count = 3;
+        if (g_events.sent)
+            g_events.sent(handler, this, m_bytesSent);
         break;
     case EVENT_RECV:
-        lua_pushinteger(L, 0);
-        tolua_pushusertype(L, &m_recvCache, "xbuf");
-        count = 3;
+        if (g_events.received)
+            g_events.received(handler, this, &m_recvCache);
         break;
     default:
-        lua_pushinteger(L, 0);
+        if (g_events.failed)
+            g_events.failed(handler, this, m_elseCode);
         break;
     }
-    GLuaExt::callHandler(m_handlers[event], count);
 }
 
 // --- GSessionManager ---
@@ -265,83 +237,8 @@ std::recursive_mutex& GSessionManager::mutex() {
     return manager().lock;
 }
 
-void GSessionManager::wake() {
-    signalDescriptor(manager().wakeDescriptor);
-}
-
-int GSessionManager::initNetThread() {
-    engine::log("tcp thread mutex init ...");
-    ManagerState& state = manager();
-    std::lock_guard<std::recursive_mutex> lock(state.lock);
-    if (state.exitFlag)
-        return 0; // already running
-    std::atomic<bool>* exitFlag = new std::atomic<bool>(false);
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    pthread_t thread;
-    int result = pthread_create(&thread, &attributes, &GSessionManager::_threadMain, exitFlag);
-    pthread_attr_destroy(&attributes);
-    if (result != 0)
-        delete exitFlag;
-    else
-        state.exitFlag = exitFlag;
-    return result;
-}
-
-void GSessionManager::exitNetThread() {
-    ManagerState& state = manager();
-    std::lock_guard<std::recursive_mutex> lock(state.lock);
-    if (!state.exitFlag)
-        return;
-    state.exitFlag->store(true);
-    state.exitFlag = nullptr;
-    wake();
-}
-
-void* GSessionManager::_threadMain(void* flag) {
-    std::atomic<bool>* exitFlag = static_cast<std::atomic<bool>*>(flag);
-    engine::log("tcp thread is running ...");
-    const int wakeDescriptor = manager().wakeDescriptor;
-    std::vector<pollfd> interest;
-    do {
-        if (_pass(&interest))
-            continue; // data is arriving: the next pass follows at once
-        // Idle: wait up to 33 ms, less when a socket becomes readable, a connect completes, a
-        // stuck send can go on, or a script queues bytes or starts a connect.
-        interest.push_back({wakeDescriptor, POLLIN, 0});
-        if (poll(interest.data(), interest.size(), kIdleWaitMs) > 0 && interest.back().revents)
-            drainDescriptor(wakeDescriptor);
-    } while (!exitFlag->load());
-    engine::log("tcp thread is dealloc ...");
-    delete exitFlag;
-    return nullptr;
-}
-
-bool GSessionManager::_pass(std::vector<pollfd>* interest) {
-    ManagerState& state = manager();
-    std::lock_guard<std::recursive_mutex> lock(state.lock);
-    bool received = false;
-    for (GSession* session : state.sessions)
-        if (session->Tick() > 0)
-            received = true;
-    if (interest) {
-        interest->clear();
-        for (GSession* session : state.sessions) {
-            short events = 0;
-            if (session->m_status == GSession::STATUS_CONNECTING)
-                events = POLLOUT | POLLPRI;
-            else if (session->m_status == GSession::STATUS_OPEN)
-                events = static_cast<short>(POLLIN | (session->m_sendCache.getLen() > 0 ? POLLOUT : 0));
-            if (events)
-                interest->push_back({session->m_socket.getSocket(), events, 0});
-        }
-    }
-    return received;
-}
-
-bool GSessionManager::Tick() {
-    return _pass(nullptr);
+const std::vector<GSession*>& GSessionManager::_sessions() {
+    return manager().sessions;
 }
 
 GSession* GSessionManager::create() {
@@ -351,13 +248,13 @@ GSession* GSessionManager::create() {
     if (!session)
         return nullptr;
     state.sessions.push_back(session);
-    state.live.insert(session);
     return session;
 }
 
 void GSessionManager::_destroy(GSession* session) {
     ManagerState& state = manager();
-    state.live.erase(session);
+    if (g_events.released)
+        g_events.released(session); // scripts are refused from now on, even during a dispatch
     if (state.dispatchDepth > 0) {
         session->Close();
         session->m_released = true;
@@ -402,12 +299,6 @@ void GSessionManager::CleanUp() {
     sessions.swap(state.sessions);
     for (GSession* session : sessions)
         _destroy(session);
-}
-
-bool GSessionManager::isLive(const GSession* session) {
-    ManagerState& state = manager();
-    std::lock_guard<std::recursive_mutex> lock(state.lock);
-    return state.live.count(session) != 0;
 }
 
 size_t GSessionManager::sessionCount() {

@@ -3,7 +3,9 @@
 // A GSession is one connection as scripts see it: a socket, a receive and a send cache, five
 // script handlers and five pending-event flags. The network thread moves bytes between the
 // sockets and the caches and only raises flags; once per frame the GL thread delivers the raised
-// events to the handlers (GSessionManager::Run). Scripts cut packets off the receive cache.
+// events to the handlers (GSessionManager::Run) through the installed GSessionEvents. Scripts cut
+// packets off the receive cache. The session state machine is in GSession.cpp, the network
+// thread in NetThread.cpp.
 #pragma once
 
 #include "buffer/xbuf.h"
@@ -16,6 +18,26 @@
 struct pollfd;
 
 namespace VELD {
+
+class GSession;
+
+// How sessions reach script handlers; the script binding installs it at registration. Each call
+// names the handler to call (never 0); a null member drops its event. GL thread only.
+struct GSessionEvents {
+    // The connect and shutdown events: handler(session, 0).
+    void (*connected)(int handler, GSession* session);
+    void (*shutDown)(int handler, GSession* session);
+    // The send event: handler(session, 0, bytes sent in total).
+    void (*sent)(int handler, GSession* session, int bytesSent);
+    // The receive event: handler(session, 0, receive cache). The cache is the network thread's
+    // again once the call returns, so nothing may keep it.
+    void (*received)(int handler, GSession* session, xbuf* receiveCache);
+    // The else event: handler(session, else code).
+    void (*failed)(int handler, GSession* session, int elseCode);
+    // The session has been released: nothing may reach it any more, although a dispatch running
+    // now keeps its memory until it ends.
+    void (*released)(GSession* session);
+};
 
 class GSession {
 public:
@@ -30,6 +52,9 @@ public:
     // A closed session whose caches grow in the given KiB units; null when none could be allocated.
     static GSession* create(int recvUnit, int sendUnit);
     static void release(GSession* session);
+
+    // Replaces the installed events (all null until then).
+    static void setEvents(const GSessionEvents& events);
 
     GSession() = default;
     GSession(const GSession&) = delete;
@@ -104,7 +129,8 @@ class GSessionManager {
 public:
     // Logs "tcp thread mutex init ..." and starts the network thread; the thread-creation result.
     static int initNetThread();
-    // Asks the network thread to stop after its current pass and wait; does not wait for it.
+    // Stops the network thread and waits for it to end (at most one pass); never from inside a
+    // dispatch, whose lock the thread's pass would wait for.
     static void exitNetThread();
 
     static GSession* create();
@@ -117,8 +143,6 @@ public:
     // Closes and destroys every session (shutdown).
     static void CleanUp();
 
-    // True for a session that was created and not yet released.
-    static bool isLive(const GSession* session);
     static size_t sessionCount();
     // The lock around the session list and the sessions; re-entrant, so that handlers called by
     // Run may call back into sessions.
@@ -127,11 +151,13 @@ public:
     static void wake();
 
 private:
+    // The listed sessions, in creation order; the caller holds the lock.
+    static const std::vector<GSession*>& _sessions();
     // Ticks every session and, when interest is given, lists the descriptors worth waiting on.
     static bool _pass(std::vector<pollfd>* interest);
     // Closes a session taken off the list and destroys it, or keeps it until the dispatch ends.
     static void _destroy(GSession* session);
-    static void* _threadMain(void* exitFlag);
+    static void* _threadMain(void*);
 };
 
 } // namespace VELD

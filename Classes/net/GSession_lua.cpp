@@ -1,4 +1,6 @@
-// Script class GSession: create and release on the class, everything else on a session.
+// Script class GSession: create and release on the class, everything else on a session; and the
+// handler calls of the sessions' events.
+#include "buffer/buffer_lua.h"
 #include "net/GSession.h"
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
@@ -11,20 +13,55 @@ namespace {
 
 constexpr const char* kClass = "GSession";
 using namespace engine::lua;
+using buffer_lua::checkXBuf;
+using buffer_lua::pushXBuf;
 
-// The session a call is made on. A session already released is as invalid as nil: its memory
-// may be gone or belong to another session.
-GSession* liveSelf(lua_State* L, const char* op) {
-    GSession* self = checkSelf<GSession>(L, op);
-    if (!GSessionManager::isLive(self))
-        raiseInvalidSelf(L, op);
-    return self;
+// handler(session, numbers...)
+template <class... Numbers> void callWithNumbers(int handler, GSession* session, Numbers... numbers) {
+    binding::callHandler(handler, [&](lua_State* L) {
+        pushObject(L, session, kClass);
+        (pushNumber(L, numbers), ...);
+        return 1 + static_cast<int>(sizeof...(numbers));
+    });
 }
+
+void callConnectedOrShut(int handler, GSession* session) {
+    callWithNumbers(handler, session, 0);
+}
+
+void callSent(int handler, GSession* session, int bytesSent) {
+    callWithNumbers(handler, session, 0, bytesSent);
+}
+
+void callFailed(int handler, GSession* session, int elseCode) {
+    callWithNumbers(handler, session, elseCode);
+}
+
+void callReceived(int handler, GSession* session, xbuf* receiveCache) {
+    binding::callHandler(handler, [&](lua_State* L) {
+        pushObject(L, session, kClass);
+        pushNumber(L, 0);
+        pushXBuf(L, receiveCache);
+        return 3;
+    });
+    // The network thread appends to the cache again after the dispatch: a handle kept past the
+    // handler gets the invalid-self error instead.
+    binding::forgetHandle(receiveCache, buffer_lua::kXBufType);
+}
+
+// A released session's handle is forgotten at once, so that it is refused even before its memory
+// goes and cannot become a later session that the allocator places at the same address.
+void forgetReleased(GSession* session) {
+    binding::forgetHandle(session, kClass);
+}
+
+constexpr GSessionEvents kScriptEvents = {callConnectedOrShut, callConnectedOrShut, callSent,
+                                          callReceived,        callFailed,          forgetReleased};
 
 GSession* selfOnly(lua_State* L, const char* op) {
     checkObject(L, 1, kClass, op);
     checkEnd(L, 2, op);
-    return liveSelf(L, op);
+    return checkSelf<GSession>(L, op);
 }
 
 // setOnConn and the other handler setters: one required function.
@@ -32,7 +69,7 @@ GSession* selfAndHandler(lua_State* L, const char* op) {
     checkObject(L, 1, kClass, op);
     checkFunction(L, 2, op);
     checkEnd(L, 3, op);
-    return liveSelf(L, op);
+    return checkSelf<GSession>(L, op);
 }
 
 int w_GSession_create(lua_State* L) {
@@ -62,7 +99,7 @@ int w_GSession_Connect(lua_State* L) {
     checkNullableString(L, 2, op);
     checkNumber(L, 3, op);
     checkEnd(L, 4, op);
-    GSession* self = liveSelf(L, op);
+    GSession* self = checkSelf<GSession>(L, op);
     StackCheck guard(L, 1);
     pushNumber(L, self->Connect(toString(L, 2), toInt(L, 3)));
     return 1;
@@ -78,18 +115,19 @@ int w_GSession_Close(lua_State* L) {
 int w_GSession_SendMsg(lua_State* L) {
     constexpr const char* op = "SendMsg";
     checkObject(L, 1, kClass, op);
-    checkObject(L, 2, "xbuf", op);
+    xbuf* buffer = checkXBuf(L, 2, op);
     int count = optInt(L, 3, -1, op);
     checkEnd(L, 4, op);
-    GSession* self = liveSelf(L, op);
+    GSession* self = checkSelf<GSession>(L, op);
     StackCheck guard(L, 1);
-    pushNumber(L, self->SendMsg(toObject<xbuf>(L, 2), count));
+    pushNumber(L, self->SendMsg(buffer, count));
     return 1;
 }
 
 int w_GSession_SendOver(lua_State* L) {
-    selfOnly(L, "SendOver")->SendOver();
+    GSession* self = selfOnly(L, "SendOver");
     StackCheck guard(L, 0);
+    self->SendOver();
     return 0;
 }
 
@@ -140,7 +178,7 @@ int w_GSession_setUnReg(lua_State* L) {
     checkObject(L, 1, kClass, op);
     int index = optInt(L, 2, -1, op);
     checkEnd(L, 3, op);
-    GSession* self = liveSelf(L, op);
+    GSession* self = checkSelf<GSession>(L, op);
     StackCheck guard(L, 0);
     self->setUnReg(index);
     return 0;
@@ -149,6 +187,7 @@ int w_GSession_setUnReg(lua_State* L) {
 } // namespace
 
 void registerGSession(lua_State* L) {
+    GSession::setEvents(kScriptEvents);
     beginClass(L, kClass, "");
     function(L, "create", w_GSession_create);
     function(L, "release", w_GSession_release);

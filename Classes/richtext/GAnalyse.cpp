@@ -10,6 +10,7 @@ SItem GAnalyse::m_root;
 std::vector<SItem*> GAnalyse::m_stack;
 int GAnalyse::m_scriptHandle = 0;
 bool GAnalyse::m_walking = false;
+GAnalyseEvents GAnalyse::m_events = {};
 
 namespace {
 
@@ -183,7 +184,12 @@ void GAnalyse::parseProp(SItem* element, const std::string& p) {
     }
 }
 
-void GAnalyse::visit(lua_State* L, SItem* node) {
+void GAnalyse::callHandler(const SItem* text, const SItem* element) {
+    if (m_scriptHandle != 0 && m_events.item)
+        m_events.item(m_scriptHandle, text, element);
+}
+
+void GAnalyse::visit(SItem* node) {
     if (!node || m_walking)
         return;
     m_walking = true;
@@ -192,12 +198,12 @@ void GAnalyse::visit(lua_State* L, SItem* node) {
     std::vector<std::pair<SItem*, size_t>> path;
     auto enter = [&](SItem* item) {
         if (item->type == SItem::Text) {
-            callHandler(L, item, m_stack.empty() ? nullptr : m_stack.back());
+            callHandler(item, m_stack.empty() ? nullptr : m_stack.back());
             return;
         }
         if (item->type == SItem::Element) {
             if (item->children.empty()) {
-                callHandler(L, nullptr, item);
+                callHandler(nullptr, item);
                 return;
             }
             m_stack.push_back(item);

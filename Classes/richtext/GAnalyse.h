@@ -10,8 +10,6 @@
 #include <unordered_map>
 #include <vector>
 
-struct lua_State;
-
 namespace VELD {
 
 // One node of the analysed tree.
@@ -55,9 +53,19 @@ private:
     static size_t m_firstFree; // no free slot below this index
 };
 
+// How the walk reaches the script handler; the script binding installs it at registration.
+// Called for a registered handler only; a null member drops the call.
+struct GAnalyseEvents {
+    // handler(text, props): text is a run, or null for an empty element; element is the run's
+    // innermost enclosing element (null directly under the root) or the empty element itself.
+    void (*item)(int handler, const SItem* text, const SItem* element);
+};
+
 // The analyser. One tree, one walk stack and one handler for the whole process.
 class GAnalyse {
 public:
+    // Replaces the installed events (all null until then).
+    static void setEvents(const GAnalyseEvents& events) { m_events = events; }
     // Gives the whole tree back to the pool and empties the walk stack.
     static void clear();
     // 0 for null, and while a walk is calling the handler (the tree is in use); otherwise
@@ -68,18 +76,19 @@ public:
     static SItem* parseDoTag(SItem* current, const std::string& tag);
     static void parseProp(SItem* element, const std::string& props);
     // Calls the handler for every text run and empty element under node, in document order.
-    static void visit(lua_State* L, SItem* node);
+    static void visit(SItem* node);
     static SItem* getRoot() { return &m_root; }
     static void registerScriptFunc(int handler) { m_scriptHandle = handler; }
     static int getScriptFunc() { return m_scriptHandle; }
 
 private:
-    static void callHandler(lua_State* L, const SItem* text, const SItem* element);
+    static void callHandler(const SItem* text, const SItem* element);
 
     static SItem m_root;
     static std::vector<SItem*> m_stack; // elements being walked, innermost last
     static int m_scriptHandle;
     static bool m_walking; // true while visit calls the handler
+    static GAnalyseEvents m_events;
 };
 
 } // namespace VELD

@@ -1,6 +1,5 @@
 #include "script/DirectorExt.h"
 
-#include "script/GLuaExt.h"
 #include "clock/Clock.h"
 
 #include "engine/base/Director.h"
@@ -14,6 +13,7 @@ bool DirectorExt::m_inTickPass = false;
 bool DirectorExt::m_listReleased = false;
 int DirectorExt::_on_active_handler = 0;
 int DirectorExt::_un_active_handler = 0;
+DirectorExtEvents DirectorExt::m_events = {};
 
 engine::Scene* DirectorExt::getMainScene() {
     return engine::Director::sharedDirector()->getRunningScene();
@@ -41,8 +41,8 @@ engine::Director* DirectorExt::getDirector() {
 }
 
 void DirectorExt::callHandler(int handler) {
-    if (handler != 0 && GLuaExt::getLuaEngine())
-        GLuaExt::callHandler(handler, 0);
+    if (handler != 0 && m_events.handlerDue)
+        m_events.handlerDue(handler);
 }
 
 void DirectorExt::registerTickHandle(int handler, unsigned intervalMs) {

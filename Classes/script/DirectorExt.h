@@ -22,8 +22,18 @@ struct strucHandle {
     bool removed = false; // set by unregisterTickHandle; a later tick pass deletes the handle
 };
 
+// How tick and activation handlers are called; the script binding installs it at registration.
+// Called for a handler that is not 0; a null member calls nothing.
+struct DirectorExtEvents {
+    // handler(), its result ignored
+    void (*handlerDue)(int handler);
+};
+
 class DirectorExt {
 public:
+    // Replaces the installed events (all null until then).
+    static void setEvents(const DirectorExtEvents& events) { m_events = events; }
+
     static engine::Scene* getMainScene();
     static void getWinSize(engine::Size& out);
     static void getScreenSize(engine::Size& out);
@@ -59,6 +69,7 @@ private:
     static bool m_listReleased;
     static int _on_active_handler;
     static int _un_active_handler;
+    static DirectorExtEvents m_events;
 };
 
 } // namespace VELD

@@ -1,4 +1,5 @@
-// Script class DirectorExt: every operation is class-level.
+// Script class DirectorExt: every operation is class-level; and the calls of the tick and
+// activation handlers.
 #include "script/DirectorExt.h"
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
@@ -12,6 +13,12 @@ namespace {
 
 constexpr const char* kClass = "DirectorExt";
 using namespace engine::lua;
+
+void callDue(int handler) {
+    binding::callHandler(handler, [](lua_State*) { return 0; });
+}
+
+constexpr DirectorExtEvents kScriptEvents = {callDue};
 
 int w_DirectorExt_getMainScene(lua_State* L) {
     constexpr const char* op = "getMainScene";
@@ -131,6 +138,7 @@ int w_DirectorExt_releaseRes(lua_State* L) {
 } // namespace
 
 void registerDirectorExt(lua_State* L) {
+    DirectorExt::setEvents(kScriptEvents);
     beginClass(L, kClass, "");
     function(L, "getMainScene", w_DirectorExt_getMainScene);
     function(L, "getWinSize", w_DirectorExt_getWinSize);

@@ -64,6 +64,7 @@ void registerScriptModules(lua_State* L) {
     registerSDKAdmob(L);           // 12
     registerSDKCpiLua(L);          // 13
     registerFacebookLua(L);        // 14
+    engine::lua::installFastLookup(L);
     lua_settop(L, top);
 }
 

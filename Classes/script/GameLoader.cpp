@@ -15,24 +15,24 @@
 #include <deque>
 #include <mutex>
 #include <semaphore.h>
+#include <system_error>
 #include <thread>
-
-extern "C" {
-#include <lua.h>
-}
 
 namespace VELD {
 
 struct GameLoader::LoaderChannel {
-    sem_t requestSemaphore; // counts queued requests
+    sem_t requestSemaphore; // counts queued requests; destroyed once the thread has ended
     std::mutex requestLock; // guards requests
     std::deque<asyncFileData*> requests;
     std::mutex resultLock; // guards results
     std::deque<asyncFileInfo*> results;
     std::atomic<bool> exitFlag{false};
+    std::thread thread; // GL thread only
 };
 
 namespace {
+
+GameLoaderEvents g_events = {}; // GL thread only
 
 std::string readRequest(const asyncFileData& request) {
     // Encoded scripts are read from the file system directly, so they live in the writable directory.
@@ -43,7 +43,7 @@ std::string readRequest(const asyncFileData& request) {
     return data;
 }
 
-void loaderThread(std::shared_ptr<GameLoader::LoaderChannel> channel) {
+void loaderThread(GameLoader::LoaderChannel* channel) {
     printf("async load data excute file is running ...\n");
     fflush(stdout);
     for (;;) {
@@ -72,7 +72,6 @@ void loaderThread(std::shared_ptr<GameLoader::LoaderChannel> channel) {
         channel->results.push_back(result);
     }
 
-    sem_destroy(&channel->requestSemaphore);
     {
         std::lock_guard<std::mutex> lock(channel->resultLock);
         for (asyncFileInfo* result : channel->results) {
@@ -94,7 +93,7 @@ void loaderThread(std::shared_ptr<GameLoader::LoaderChannel> channel) {
 } // namespace
 
 GameLoader* GameLoader::sharedGameLoader() {
-    // Destroyed at process exit, which lets the loader thread end.
+    // Destroyed at process exit; the destructor stops a loader thread that shutdown left running.
     static struct Holder {
         GameLoader* loader = new GameLoader;
         ~Holder() { loader->release(); }
@@ -102,11 +101,42 @@ GameLoader* GameLoader::sharedGameLoader() {
     return holder.loader;
 }
 
+void GameLoader::setEvents(const GameLoaderEvents& events) {
+    g_events = events;
+}
+
 GameLoader::~GameLoader() {
-    if (m_channel) {
-        m_channel->exitFlag.store(true);
-        sem_post(&m_channel->requestSemaphore);
+    // No frame runs any more at process exit, so the delivery step is left as it is.
+    _endThread();
+}
+
+void GameLoader::stopLoaderThread() {
+    if (!m_channel)
+        return;
+    _endThread();
+    if (m_pendingCount > 0)
+        engine::Director::sharedDirector()->getScheduler()->unscheduleSelector(
+            engine::schedule_selector(&GameLoader::executeFile_Async_callback), this);
+    m_pendingCount = 0;
+}
+
+void GameLoader::_endThread() {
+    if (!m_channel)
+        return;
+    // What is still queued is dropped, so the thread ends after the file it may be reading now;
+    // joined, so that nothing it uses (the pass phrase, the file utilities, the log) is torn
+    // down under it at exit.
+    {
+        std::lock_guard<std::mutex> lock(m_channel->requestLock);
+        for (asyncFileData* request : m_channel->requests)
+            delete request;
+        m_channel->requests.clear();
     }
+    m_channel->exitFlag.store(true);
+    sem_post(&m_channel->requestSemaphore);
+    m_channel->thread.join();
+    sem_destroy(&m_channel->requestSemaphore);
+    m_channel.reset();
 }
 
 int GameLoader::executeFile(const char* path, bool) {
@@ -133,13 +163,19 @@ bool GameLoader::executeString(const char* code, int len, bool isCrypt) {
 }
 
 bool GameLoader::startLoaderThread() {
-    auto channel = std::make_shared<LoaderChannel>();
+    auto channel = std::make_unique<LoaderChannel>();
     if (sem_init(&channel->requestSemaphore, 0, 0) != 0) {
         engine::log("GameLoader async thread semaphore init error: %s\n", strerror(errno));
         return false;
     }
-    m_channel = channel;
-    std::thread(loaderThread, channel).detach(); // never joined: it ends after the loader is gone
+    try {
+        channel->thread = std::thread(loaderThread, channel.get());
+    } catch (const std::system_error& error) {
+        engine::log("GameLoader async thread could not be started: %s", error.what());
+        sem_destroy(&channel->requestSemaphore);
+        return false;
+    }
+    m_channel = std::move(channel);
     return true;
 }
 
@@ -167,6 +203,8 @@ bool GameLoader::executeFile_Async(const char* path, int handler, bool isCrypt) 
 }
 
 void GameLoader::executeFile_Async_callback(float) {
+    if (!m_channel)
+        return;
     asyncFileInfo* result = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_channel->resultLock);
@@ -177,12 +215,8 @@ void GameLoader::executeFile_Async_callback(float) {
     }
     GLuaExt::executeLuaString(result->data.c_str(), result->request->fullPath.c_str());
     int handler = result->request->handler;
-    if (handler != 0) {
-        if (lua_State* L = GLuaExt::getLuaState()) {
-            lua_pushstring(L, result->request->name.c_str());
-            GLuaExt::callHandler(handler, 1);
-        }
-    }
+    if (handler != 0 && g_events.loaded)
+        g_events.loaded(handler, result->request->name);
     delete result->request;
     delete result;
     if (--m_pendingCount == 0)

@@ -25,9 +25,19 @@ struct asyncFileInfo {
     std::string data;
 };
 
+// How a finished asynchronous load reaches its script handler; the script binding installs it at
+// registration. Called on the GL thread for a handler that is not 0; a null member drops the call.
+struct GameLoaderEvents {
+    // handler(name), the name as the script gave it
+    void (*loaded)(int handler, const std::string& name);
+};
+
 class GameLoader : public engine::Object {
 public:
     static GameLoader* sharedGameLoader();
+    // Replaces the installed events (all null until then).
+    static void setEvents(const GameLoaderEvents& events);
+    // Stops the loader thread if shutdown has not.
     ~GameLoader() override;
 
     // Runs the writable copy of path when one exists, else path itself, as plain Lua text
@@ -47,15 +57,20 @@ public:
     void executeFile_Async_callback(float dt);
     int getPendingCount() const { return m_pendingCount; }
 
+    // Ends the loader thread and waits for it (shutdown): the queued loads are dropped, and the
+    // results not yet delivered with them, their handlers uncalled. The next load starts a new thread.
+    void stopLoaderThread();
+
     struct LoaderChannel;
 
 private:
     GameLoader() = default;
     bool startLoaderThread();
+    // Ends the thread and waits for it; the channel is gone afterwards.
+    void _endThread();
 
-    // Shared with the loader thread, which outlives the loader at process exit.
-    std::shared_ptr<LoaderChannel> m_channel;
-    int m_pendingCount = 0; // GL thread only
+    std::unique_ptr<LoaderChannel> m_channel; // while the loader thread runs
+    int m_pendingCount = 0;                   // GL thread only
 };
 
 } // namespace VELD

@@ -1,4 +1,6 @@
-// Script class GameLoader: every operation is class-level.
+// Script class GameLoader: every operation is class-level; and the handler call of a finished
+// asynchronous load.
+#include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
 #include "script/GameLoader.h"
 #include "script/LuaBinding.h"
@@ -15,6 +17,16 @@ namespace {
 
 constexpr const char* kClass = "GameLoader";
 using namespace engine::lua;
+using buffer_lua::checkXBuf;
+
+void callLoaded(int handler, const std::string& name) {
+    binding::callHandler(handler, [&](lua_State* L) {
+        pushString(L, name.c_str());
+        return 1;
+    });
+}
+
+constexpr GameLoaderEvents kScriptEvents = {callLoaded};
 
 int w_GameLoader_executeFile(lua_State* L) {
     constexpr const char* op = "executeFile";
@@ -43,11 +55,10 @@ int w_GameLoader_executeFile_Async(lua_State* L) {
 int w_GameLoader_executeString(lua_State* L) {
     constexpr const char* op = "executeString";
     checkClass(L, kClass, op);
-    checkObject(L, 2, "xbuf", op);
+    xbuf* buffer = checkXBuf(L, 2, op);
     bool isCrypt = optBool(L, 3, true, op);
     checkEnd(L, 4, op);
     StackCheck guard(L, 1);
-    xbuf* buffer = toObject<xbuf>(L, 2);
     const char* code = buffer ? reinterpret_cast<const char*>(buffer->getData()) : nullptr;
     int len = buffer ? static_cast<int>(std::min<uint32_t>(buffer->getLen(), INT_MAX)) : 0;
     pushBool(L, GameLoader::executeString(code, len, isCrypt));
@@ -57,6 +68,7 @@ int w_GameLoader_executeString(lua_State* L) {
 } // namespace
 
 void registerGameLoader(lua_State* L) {
+    GameLoader::setEvents(kScriptEvents);
     beginClass(L, kClass, "");
     function(L, "executeFile", w_GameLoader_executeFile);
     function(L, "executeFile_Async", w_GameLoader_executeFile_Async);

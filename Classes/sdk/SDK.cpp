@@ -2,15 +2,10 @@
 
 #include "bridge/GameData.h"
 #include "bridge/JavaBridge.h"
-#include "script/GLuaExt.h"
 #include "util/GUtils.h"
 
 #include "engine/base/Log.h"
 #include "engine/services/MessageBox.h"
-
-extern "C" {
-#include <lua.h>
-}
 
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +44,25 @@ void storeHandler(int& slot, int handler) {
         slot = handler;
 }
 
+SDKEvents g_events = {}; // GL thread only
+
+bool scriptsReachable() {
+    return g_events.scriptsReachable && g_events.scriptsReachable();
+}
+
+void callResult(int handler, bool ok) {
+    if (g_events.result)
+        g_events.result(handler, ok);
+}
+
+// Java's account texts answer the current channel's login.
+void loginAnswered(bool ok, const std::string& accountA, const std::string& accountB) {
+    if (SDK* sdk = SDKFactory::sharedInst()->getSDK())
+        sdk->callLoginHandler(ok, &accountA, &accountB);
+}
+
+constexpr JavaMessageObserver kBridgeObserver = {scriptsReachable, callResult, loginAnswered};
+
 // Sends the outgoing message of the given index of the bridge's type table.
 void sendToJava(int outgoingIndex, const char* text) {
     if (!gameData)
@@ -77,14 +91,19 @@ int SDK::scriptHandler(int index) const {
     }
 }
 
-void SDK::executeScripteHandler(int index, int argCount) {
-    int handler = scriptHandler(index);
-    if (handler != 0 && GLuaExt::getLuaEngine()) {
-        GLuaExt::callHandler(handler, argCount);
-        return;
-    }
-    if (lua_State* L = GLuaExt::getLuaState())
-        lua_pop(L, std::min(argCount, lua_gettop(L)));
+void SDK::setEvents(const SDKEvents& events) {
+    g_events = events;
+    setJavaMessageObserver(kBridgeObserver);
+}
+
+void SDK::callInitHandler(bool ok) {
+    if (m_initHandler != 0)
+        callResult(m_initHandler, ok);
+}
+
+void SDK::callLoginHandler(bool ok, const std::string* accountA, const std::string* accountB) {
+    if (m_loginHandler != 0 && g_events.login)
+        g_events.login(m_loginHandler, ok, accountA, accountB);
 }
 
 void SDK::setLogin(bool) {}
@@ -147,23 +166,13 @@ SDK_none* SDK_none::sharedInst() {
 }
 
 void SDK_none::reportLoggedIn() {
-    lua_State* L = GLuaExt::getLuaState();
-    if (!L || m_loginHandler == 0)
-        return;
-    lua_pushboolean(L, 1);
-    lua_pushnil(L);
-    lua_pushnil(L);
-    executeScripteHandler(kLoginHandler, 3);
+    callLoginHandler(true, nullptr, nullptr);
 }
 
 void SDK_none::initSDK(int handler, const char*) {
     logText(m_texts.init);
     storeHandler(m_initHandler, handler);
-    lua_State* L = GLuaExt::getLuaState();
-    if (!L || m_initHandler == 0)
-        return;
-    lua_pushboolean(L, 1);
-    executeScripteHandler(kInitHandler, 1);
+    callInitHandler(true);
 }
 
 void SDK_none::sdkLogin(int handler, const char*) {

@@ -20,11 +20,26 @@ enum tSDKtypes : int {
     SDK_TYPE_UMBERJADE = 8,
 };
 
+// How the channels reach script handlers; the script binding installs it at registration. Calls
+// are made on the GL thread for a handler that is not 0; a null member drops the call.
+struct SDKEvents {
+    // Whether scripts can be called now (a Lua engine exists).
+    bool (*scriptsReachable)();
+    // handler(ok)
+    void (*result)(int handler, bool ok);
+    // handler(ok, account text A, account text B); a null text arrives as nil
+    void (*login)(int handler, bool ok, const std::string* accountA, const std::string* accountB);
+};
+
 // The interface of every channel, with the shared handler store. Channels live for the whole
 // process and are never deleted through this interface.
 class SDK {
 public:
-    // Handler indexes of executeScripteHandler.
+    // Replaces the installed events, and connects the channels to the message bridge: Java's
+    // answers call curHandler and the current channel's login handler through them.
+    static void setEvents(const SDKEvents& events);
+
+    // Handler indexes.
     static constexpr int kInitHandler = 0;
     static constexpr int kLoginHandler = 1;
     static constexpr int kVersionHandler = 4;
@@ -44,16 +59,17 @@ public:
     virtual void sdkNewMsgCount(int handler) = 0;
     virtual void sdkAsyncNewMsgCount(int handler) = 0;
     virtual int sdkCustomMsgBox(const char* title, const char* text, int handler) = 0;
-    // Calls the selected handler with the argCount arguments the caller pushed, when it is set and
-    // a Lua engine exists; otherwise the pushed arguments are dropped. The result is ignored.
-    virtual void executeScripteHandler(int index, int argCount);
     virtual void setLogin(bool login);
     virtual std::string getId();
     virtual void setId(std::string id);
 
-    // The handler executeScripteHandler(index) would call; 0 for none or an unknown index. Callers
-    // push arguments only when it is not 0.
+    // The stored handler of an index above; 0 for none or an unknown index.
     int scriptHandler(int index) const;
+    // The init handler with (ok), when one is stored.
+    void callInitHandler(bool ok);
+    // The login handler with (ok, account text A, account text B), when one is stored; null
+    // texts are nil.
+    void callLoginHandler(bool ok, const std::string* accountA, const std::string* accountB);
 
 protected:
     SDK() = default;

@@ -1,8 +1,7 @@
 // Script class SDK and the channel type constants. `create` is class-level; the other operations
 // are instance operations on the channel object it returned. Most of them, called with a nil
-// object, log a text of their own and do nothing instead of raising the invalid-self error.
-// Operations that may call a script handler have no stack guard: a failing handler clears the
-// stack of the current call.
+// object, log a text of their own and do nothing instead of raising the invalid-self error. And
+// the handler calls of the channels, Java's answers among them.
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
 #include "sdk/SDK.h"
@@ -16,6 +15,35 @@ namespace {
 
 constexpr const char* kClass = "SDK";
 using namespace engine::lua;
+
+bool luaEngineExists() {
+    return GLuaExt::getLuaEngine() != nullptr;
+}
+
+void callResult(int handler, bool ok) {
+    binding::callHandler(handler, [&](lua_State* L) {
+        pushBool(L, ok);
+        return 1;
+    });
+}
+
+void pushAccountText(lua_State* L, const std::string* text) {
+    if (text)
+        pushString(L, *text);
+    else
+        lua_pushnil(L);
+}
+
+void callLogin(int handler, bool ok, const std::string* accountA, const std::string* accountB) {
+    binding::callHandler(handler, [&](lua_State* L) {
+        pushBool(L, ok);
+        pushAccountText(L, accountA);
+        pushAccountText(L, accountB);
+        return 3;
+    });
+}
+
+constexpr SDKEvents kScriptEvents = {luaEngineExists, callResult, callLogin};
 
 // The channel at argument 1, or null after logging `nilText`.
 SDK* channelOrLog(lua_State* L, const char* nilText) {
@@ -189,13 +217,14 @@ int w_SDK_sdkGetId(lua_State* L) {
     SDK* sdk = checkSelf<SDK>(L, op);
     StackCheck guard(L, 1);
     std::string id = sdk->getId();
-    lua_pushlstring(L, id.data(), id.size());
+    pushString(L, id);
     return 1;
 }
 
 } // namespace
 
 void registerSDKLua(lua_State* L) {
+    SDK::setEvents(kScriptEvents);
     binding::beginGroup(L);
     constant(L, "SDK_TYPE_NONE", SDK_TYPE_NONE);
     constant(L, "SDK_TYPE_COBALT", SDK_TYPE_COBALT);

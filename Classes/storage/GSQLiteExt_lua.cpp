@@ -8,9 +8,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace VELD {
 
@@ -92,9 +96,100 @@ lua_Number leadingInteger(const char* text) {
     return static_cast<lua_Number>(value);
 }
 
+// A column's 'd' value: what atoi makes of its text, which for an integer column is its value
+// kept within int.
+lua_Number integerColumn(sqlite3_stmt* statement, int column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_INTEGER) {
+        sqlite3_int64 value = sqlite3_column_int64(statement, column);
+        return static_cast<lua_Number>(value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : value);
+    }
+    return leadingInteger(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+}
+
+// The column each letter of the format takes, in order: 'd', 's', or 0 to skip; a leading "%" is
+// dropped from each letter.
+int formatKinds(const char* format, char* kinds, int columns) {
+    int n = 0;
+    for (const char* cursor = format; n < columns && *cursor; ++n) {
+        if (*cursor == '%')
+            ++cursor;
+        kinds[n] = *cursor;
+        if (*cursor)
+            ++cursor;
+    }
+    return n;
+}
+
+// Runs every statement of sql and appends its rows, as the format names them, to the result table
+// at resultIndex. Returns SQLITE_OK or the failing code, with the message in `message`.
+int appendRows(lua_State* L, sqlite3* db, const char* sql, const char* format, int resultIndex, int& rows,
+               std::string& message) {
+    constexpr int kMaxColumns = 2000; // SQLite's own default limit
+    char kinds[kMaxColumns];
+    int taken = -1; // columns of the first statement that returned rows
+    int namesIndex = 0;
+    const char* tail = sql;
+    while (tail && *tail) {
+        sqlite3_stmt* statement = nullptr;
+        int code = sqlite3_prepare_v2(db, tail, -1, &statement, &tail);
+        if (code != SQLITE_OK) {
+            message = sqlite3_errmsg(db);
+            return code;
+        }
+        if (!statement)
+            continue; // white space or a comment
+        const int columns = std::min(sqlite3_column_count(statement), kMaxColumns);
+        while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+            if (taken < 0) {
+                // The column names once, kept on the stack for every row.
+                taken = formatKinds(format, kinds, columns);
+                namesIndex = lua_gettop(L) + 1;
+                for (int c = 0; c < taken; ++c) {
+                    const char* name = sqlite3_column_name(statement, c);
+                    lua_pushstring(L, name ? name : "");
+                }
+            } else if (columns != sqlite3_column_count(statement) || taken > columns) {
+                sqlite3_finalize(statement);
+                message = "sqlite3_get_table() called with two or more incompatible queries";
+                return SQLITE_ERROR;
+            }
+            lua_createtable(L, 0, taken);
+            for (int c = 0; c < taken; ++c) {
+                if (kinds[c] == 'd') {
+                    lua_pushnumber(L, integerColumn(statement, c));
+                } else if (kinds[c] == 's' && sqlite3_column_type(statement, c) != SQLITE_NULL) {
+                    // The text as a C string: up to its first zero byte.
+                    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+                    if (!text)
+                        continue;
+                    lua_pushlstring(L, text, strnlen(text, static_cast<size_t>(sqlite3_column_bytes(statement, c))));
+                } else {
+                    continue;
+                }
+                lua_pushvalue(L, namesIndex + c);
+                lua_insert(L, -2);
+                lua_rawset(L, -3);
+            }
+            char key[16];
+            const char* keyEnd = std::to_chars(key, key + sizeof key, rows).ptr;
+            lua_pushlstring(L, key, static_cast<size_t>(keyEnd - key));
+            lua_insert(L, -2);
+            lua_rawset(L, resultIndex);
+            ++rows;
+        }
+        sqlite3_finalize(statement);
+        if (code != SQLITE_DONE) {
+            message = sqlite3_errmsg(db);
+            return code;
+        }
+    }
+    return SQLITE_OK;
+}
+
 // Result: {["0"] = row, ["1"] = row, ..., n = row count}. Each row holds the columns the format
 // names, one type letter per column in column order ('d' integer, 's' string, anything else
 // skips the column; each letter may have a leading "%"); columns past the format's end are skipped.
+// A statement that fails gives an empty result (and a log line), whatever rows came before it.
 int w_GSQLiteExt_querySQL(lua_State* L) {
     constexpr const char* op = "querySQL";
     checkClass(L, kClass, op);
@@ -102,48 +197,22 @@ int w_GSQLiteExt_querySQL(lua_State* L) {
     const char* format = checkNullableString(L, 3, op);
     checkEnd(L, 4, op);
     StackCheck guard(L, 1);
-    if (!format)
-        format = "";
     sqlite3* db = GSQLiteExt::getDP();
-    char** cells = nullptr;
+    lua_newtable(L);
+    const int resultIndex = lua_gettop(L);
     int rows = 0;
-    int columns = 0;
-    char* message = nullptr;
-    int code = db ? sqlite3_get_table(db, sql ? sql : "", &cells, &rows, &columns, &message) : SQLITE_MISUSE;
+    std::string message;
+    int code = db ? appendRows(L, db, sql ? sql : "", format ? format : "", resultIndex, rows, message) : SQLITE_MISUSE;
+    lua_settop(L, resultIndex); // the column names
     if (code != SQLITE_OK) {
         engine::log("execute sql '%s' failed, error: %d, cause: %s\n", sql ? sql : "(null)", code,
-                    message ? message : sqlite3_errstr(code));
-        rows = 0;
-    }
-    sqlite3_free(message);
-
-    lua_newtable(L);
-    for (int r = 0; r < rows; ++r) {
+                    message.empty() ? sqlite3_errstr(code) : message.c_str());
+        lua_pop(L, 1);
         lua_newtable(L);
-        const char* cursor = format;
-        for (int c = 0; c < columns && *cursor; ++c) {
-            if (*cursor == '%')
-                ++cursor;
-            const char kind = *cursor;
-            if (kind)
-                ++cursor;
-            const char* name = cells[c] ? cells[c] : "";
-            const char* value = cells[(r + 1) * columns + c];
-            if (kind == 'd') {
-                lua_pushnumber(L, leadingInteger(value));
-                lua_setfield(L, -2, name);
-            } else if (kind == 's' && value) {
-                lua_pushstring(L, value);
-                lua_setfield(L, -2, name);
-            }
-        }
-        char key[16];
-        snprintf(key, sizeof key, "%d", r);
-        lua_setfield(L, -2, key);
+        rows = 0;
     }
     lua_pushnumber(L, rows);
     lua_setfield(L, -2, "n");
-    sqlite3_free_table(cells);
     return 1;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -89,13 +91,109 @@ void raiseInvalidSelf(lua_State* L, const char* op) {
     std::abort();
 }
 
+namespace {
+
+// The class metatable of each type name the checks have met, by the name's address (names are
+// literals, so one class may have a few entries); GL thread only, emptied when the state closes.
+struct ClassMetatable {
+    const void* metatable;
+    int uboxRef; // the table of the class's existing user data by address (LUA_NOREF until needed)
+};
+std::unordered_map<const char*, ClassMetatable>& classMetatables() {
+    static std::unordered_map<const char*, ClassMetatable> known;
+    return known;
+}
+
+// The class's entry; nullptr for a name that is no class.
+ClassMetatable* classEntry(lua_State* L, const char* type) {
+    auto found = classMetatables().find(type);
+    if (found != classMetatables().end())
+        return &found->second;
+    luaL_getmetatable(L, type);
+    const void* metatable = lua_istable(L, -1) ? lua_topointer(L, -1) : nullptr;
+    lua_pop(L, 1);
+    if (!metatable)
+        return nullptr;
+    return &classMetatables().emplace(type, ClassMetatable{metatable, LUA_NOREF}).first->second;
+}
+
+const void* classMetatable(lua_State* L, const char* type) {
+    const ClassMetatable* entry = classEntry(L, type);
+    return entry ? entry->metatable : nullptr;
+}
+
+// The class's entry, with its table of user data referenced; nullptr for an unknown class.
+const ClassMetatable* classWithBox(lua_State* L, const char* type) {
+    ClassMetatable* entry = classEntry(L, type);
+    if (!entry)
+        return nullptr;
+    if (entry->uboxRef == LUA_NOREF) {
+        luaL_getmetatable(L, type);
+        lua_getfield(L, -1, "tolua_ubox");
+        if (!lua_istable(L, -1)) { // tolua++ keeps a common one for classes without their own
+            lua_pop(L, 1);
+            lua_getfield(L, LUA_REGISTRYINDEX, "tolua_ubox");
+        }
+        entry->uboxRef = lua_istable(L, -1) ? luaL_ref(L, LUA_REGISTRYINDEX) : (lua_pop(L, 1), LUA_REFNIL);
+        lua_pop(L, 1);
+    }
+    return entry->uboxRef == LUA_REFNIL ? nullptr : entry;
+}
+
+// Pushes the user datum the object already has when its class is exactly type (the common case of
+// a returned object); false, with nothing pushed, when tolua++ must make or retype one.
+bool pushExisting(lua_State* L, void* object, const char* type) {
+    const ClassMetatable* entry = classWithBox(L, type);
+    if (!entry)
+        return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, entry->uboxRef);
+    lua_pushlightuserdata(L, object);
+    lua_rawget(L, -2);
+    if (lua_type(L, -1) == LUA_TUSERDATA && lua_getmetatable(L, -1)) {
+        const bool exact = lua_topointer(L, -1) == entry->metatable;
+        lua_pop(L, 1);
+        if (exact) {
+            lua_remove(L, -2);
+            return true;
+        }
+    }
+    lua_pop(L, 2);
+    return false;
+}
+
+// The name of each engine class met so far by its dynamic type; emptied when a class is added.
+std::unordered_map<std::type_index, const char*>& typeNames() {
+    static std::unordered_map<std::type_index, const char*> names;
+    return names;
+}
+
+// Whether the value at index is user data whose class is exactly type: the common case of every
+// check, answered without tolua++'s registry lookups and name comparisons.
+bool isExactly(lua_State* L, int index, const char* type) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index))
+        return false;
+    const void* metatable = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    return metatable == classMetatable(L, type);
+}
+
+} // namespace
+
+void forgetClassMetatables() {
+    classMetatables().clear();
+}
+
 void checkClass(lua_State* L, const char* type, const char* op) {
+    if (lua_type(L, 1) == LUA_TTABLE && lua_topointer(L, 1) == classMetatable(L, type))
+        return;
     tolua_Error err;
     if (!tolua_isusertable(L, 1, type, 0, &err))
         raiseArgumentError(L, op, &err);
 }
 
 void checkObject(lua_State* L, int index, const char* type, const char* op) {
+    if (isExactly(L, index, type))
+        return;
     tolua_Error err;
     if (!tolua_isusertype(L, index, type, 0, &err))
         raiseArgumentError(L, op, &err);
@@ -220,7 +318,9 @@ void pushObject(lua_State* L, Object* object) {
     }
     // Dead objects' user data are forgotten when they die (see forgetObject), so a datum found for
     // this address belongs to this object.
-    tolua_pushusertype(L, object, objectTypeName(object));
+    const char* type = objectTypeName(object);
+    if (!pushExisting(L, object, type))
+        tolua_pushusertype(L, object, type);
 }
 
 void forgetObject(lua_State* L, void* address, const char* type) {
@@ -244,25 +344,118 @@ void forgetObject(lua_State* L, void* address, const char* type) {
 }
 
 void pushObject(lua_State* L, void* object, const char* type) {
-    if (object)
-        tolua_pushusertype(L, object, type);
-    else
+    if (!object)
         lua_pushnil(L);
+    else if (!pushExisting(L, object, type))
+        tolua_pushusertype(L, object, type);
 }
 
 void addObjectType(const char* name, bool (*belongs)(Object*), ScriptOwnership ownership) {
-    if (!findObjectType(name))
+    if (!findObjectType(name)) {
         objectTypes().push_back({name, belongs, ownership});
+        typeNames().clear();
+    }
 }
 
 const char* objectTypeName(Object* object) {
+    auto found = typeNames().find(typeid(*object));
+    if (found != typeNames().end())
+        return found->second;
     const ObjectType* type = mostDerivedType(object);
-    return type ? type->name : "Object";
+    const char* name = type ? type->name : "Object";
+    typeNames().emplace(typeid(*object), name);
+    return name;
 }
 
 bool isScriptSingleton(Object* object) {
     const ObjectType* type = mostDerivedType(object);
     return type && type->ownership == ScriptOwnership::Singleton;
+}
+
+namespace {
+
+// A key that tolua++'s lookup would not read as a number (it tries operator[] for those).
+bool isPlainName(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TSTRING)
+        return false;
+    const char first = lua_tostring(L, index)[0];
+    if (!(first == '_' || (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')))
+        return false;
+    // "inf", "nan" and their kin read as numbers.
+    return !(first == 'i' || first == 'I' || first == 'n' || first == 'N') || !lua_isnumber(L, index);
+}
+
+// __index of a class metatable; upvalues: tolua++'s own event, the string ".get".
+int fastIndex(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TUSERDATA && isPlainName(L, 2)) {
+        lua_getfenv(L, 1); // the peer table; tolua++ leaves the registry there when there is none
+        if (!lua_rawequal(L, -1, LUA_REGISTRYINDEX) && lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (!lua_isnil(L, -1))
+                return 1;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        if (lua_getmetatable(L, 1)) {
+            while (true) {
+                lua_pushvalue(L, 2);
+                lua_rawget(L, -2);
+                if (!lua_isnil(L, -1))
+                    return 1;
+                lua_pop(L, 1);
+                lua_pushvalue(L, lua_upvalueindex(2));
+                lua_rawget(L, -2); // the class's fields
+                bool field = false;
+                if (lua_istable(L, -1)) {
+                    lua_pushvalue(L, 2);
+                    lua_rawget(L, -2);
+                    field = !lua_isnil(L, -1);
+                    lua_pop(L, 1);
+                }
+                lua_pop(L, 1);
+                if (field)
+                    break; // a field's getter: tolua++ calls it
+                if (!lua_getmetatable(L, -1)) {
+                    lua_pushnil(L);
+                    return 1;
+                }
+                lua_remove(L, -2);
+            }
+        }
+        lua_settop(L, 2);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+} // namespace
+
+void installFastLookup(lua_State* L) {
+    lua_CFunction classIndex = nullptr; // tolua++'s event, the same for every class
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX)) {
+        // A class: registry[name] is its metatable and registry[metatable] its name.
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
+            lua_pushvalue(L, -1);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            bool isClass = lua_isstring(L, -1) && lua_rawequal(L, -1, -3);
+            lua_pop(L, 1);
+            lua_getfield(L, -1, "__index");
+            lua_CFunction index = lua_tocfunction(L, -1);
+            lua_pop(L, 1);
+            if (isClass && index && index != fastIndex && (!classIndex || index == classIndex)) {
+                classIndex = index;
+                lua_pushcfunction(L, index);
+                lua_pushliteral(L, ".get");
+                lua_pushcclosure(L, fastIndex, 2);
+                lua_setfield(L, -2, "__index");
+            }
+        }
+        lua_pop(L, 1);
+    }
 }
 
 void installCheckedCast(lua_State* L) {

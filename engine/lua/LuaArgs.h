@@ -226,6 +226,15 @@ template <class T> void addObjectType(const char* name, ScriptOwnership ownershi
 }
 // Whether the most derived added class of the object is a singleton.
 bool isScriptSingleton(Object* object);
+// Makes method lookup on every class registered so far fast: a string key on one of our objects is
+// looked up directly in the peer table (tolua.setpeer) and the class tables up the inheritance
+// chain, as tolua++'s own lookup does, and everything else (fields, numeric keys, keys naming a
+// field of a base) goes to tolua++'s lookup unchanged. Safe to call again after more classes are
+// registered; classes already done are left alone.
+void installFastLookup(lua_State* L);
+// Forgets the class metatables the checks remember; the Lua engine calls it when its state closes.
+void forgetClassMetatables();
+
 // Replaces tolua.cast with one that refuses to give an object a class it does not have: a cast to
 // the object's own class or a base goes through as before; to a derived class only when the
 // engine's type registry confirms the native object is one; otherwise the object comes back with

@@ -144,6 +144,7 @@ LuaEngine::~LuaEngine() {
         g_handleOwner = nullptr;
     }
     lua_close(m_state);
+    lua::forgetClassMetatables();
 }
 
 void LuaEngine::installModuleSearcher() {

@@ -28,6 +28,7 @@ void registerEngineBindings(lua_State* state) {
     lua::registerEffectClasses(state);
     tolua_endmodule(state);
     lua::installCheckedCast(state);
+    lua::installFastLookup(state);
 }
 
 } // namespace engine

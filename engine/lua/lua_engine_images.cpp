@@ -440,9 +440,9 @@ int w_MenuItemImage_getDisabledImage(lua_State* L) {
 
 void registerImageClasses(lua_State* L) {
     addObjectType<Texture2D>(kTexture2D);
-    addObjectType<TextureCache>(kTextureCache);
+    addObjectType<TextureCache>(kTextureCache, ScriptOwnership::Singleton);
     addObjectType<SpriteFrame>(kSpriteFrame);
-    addObjectType<SpriteFrameCache>(kSpriteFrameCache);
+    addObjectType<SpriteFrameCache>(kSpriteFrameCache, ScriptOwnership::Singleton);
     addObjectType<Sprite>(kSprite);
     addObjectType<MenuItemImage>(kMenuItemImage);
 

@@ -125,7 +125,8 @@ bool describesFrames(const std::string& sheetFullPath, Dictionary* sheet, Dictio
     if (auto* metadata = dynamic_cast<Dictionary*>(sheet->objectForKey("metadata"))) {
         bool ok = true;
         float value = numberFor(metadata, "format", ok);
-        format = ok ? static_cast<int>(value) : 0;
+        // A number beyond int (or NaN) from the file is an unknown format too, without the cast.
+        format = !ok ? 0 : value >= -1e9f && value <= 1e9f ? static_cast<int>(value) : -1;
     }
     if (format < 0 || format > 3) {
         log("sprite sheet %s: unknown format %d", sheetFullPath.c_str(), format);

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/images/Image.h"
 
 #include <ft2build.h>
 #include <map>
@@ -95,6 +96,9 @@ int Font::advance(uint32_t codePoint) {
 bool Font::render(uint32_t codePoint, float pixelSize, Glyph& out) {
     FT_Face face = faceOf(m_face);
     out = Glyph();
+    // No glyph is drawn larger than the largest image; a bigger size would not fit the cast either.
+    if (!(pixelSize > 0 && pixelSize <= kMaxImageSide))
+        return false;
     if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(pixelSize * 64), 72, 72) != 0 ||
         FT_Load_Char(face, codePoint, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0)
         return false;

@@ -128,8 +128,12 @@ void Label::renderTexture() {
     const float scale = Director::sharedDirector()->getContentScaleFactor();
     Image image;
     image.format = PixelFormat::A8;
-    image.width = std::min(static_cast<unsigned>(std::ceil(size.width * scale)), kMaxImageSide);
-    image.height = std::min(static_cast<unsigned>(std::ceil(size.height * scale)), kMaxImageSide);
+    // A huge box (a script's dimensions or font size) is cut to the largest image before the cast.
+    const auto pixels = [&](float points) {
+        return static_cast<unsigned>(std::min(std::ceil(double(points) * scale), double(kMaxImageSide)));
+    };
+    image.width = pixels(size.width);
+    image.height = pixels(size.height);
     image.pixels.assign(size_t(image.width) * image.height, 0);
     const float pixelSize = m_fontSize * scale;
     const float toPixels = pixelSize / m_font->getUnitsPerEM();

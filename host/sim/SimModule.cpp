@@ -9,6 +9,7 @@
 #include "engine/lua/LuaStack.h"
 #include "engine/text/IMEDispatcher.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -31,6 +32,22 @@ struct JavaMessage {
     int value;
 };
 std::vector<JavaMessage> g_javaMessages; // GL thread only
+
+// The text messages that answer an outgoing message type at once, set by sim.javaAnswer.
+struct JavaAnswer {
+    int outgoingType;
+    int type;
+    std::string text;
+};
+std::vector<JavaAnswer> g_javaAnswers; // GL thread only, in the order they were given
+
+void answerJava(int outgoingType, const char*) {
+    // A copy: the handlers the answers call may change the answers.
+    std::vector<JavaAnswer> answers = g_javaAnswers;
+    for (const JavaAnswer& answer : answers)
+        if (answer.outgoingType == outgoingType)
+            VELD::receiveJavaText(answer.type, answer.text);
+}
 
 void deliverJavaMessage(const JavaMessage& message) {
     if (message.isText)
@@ -177,11 +194,29 @@ int javaInt(lua_State* L) {
     return 0;
 }
 
+// sim.javaAnswer(outgoingType, type, text): from now on every outgoing message of outgoingType is
+// answered at once, inside the send, with this text message (after those given before it);
+// sim.javaAnswer(outgoingType) removes the answers of that type.
+int javaAnswer(lua_State* L) {
+    int outgoingType = engine::lua::clampSigned<int>(luaL_checknumber(L, 1));
+    if (lua_isnoneornil(L, 2)) {
+        g_javaAnswers.erase(std::remove_if(g_javaAnswers.begin(), g_javaAnswers.end(),
+                                           [&](const JavaAnswer& a) { return a.outgoingType == outgoingType; }),
+                            g_javaAnswers.end());
+        return 0;
+    }
+    int type = engine::lua::clampSigned<int>(luaL_checknumber(L, 2));
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 3, &length);
+    g_javaAnswers.push_back({outgoingType, type, std::string(text, length)});
+    return 0;
+}
+
 } // namespace
 
 void registerSimModule(lua_State* L) {
     static const luaL_Reg functions[] = {
-        {"frame", frame}, {"quit", quit}, {"screenshot", screenshot}, {nullptr, nullptr}};
+        {"frame", frame}, {"quit", quit}, {"screenshot", screenshot}, {"javaAnswer", javaAnswer}, {nullptr, nullptr}};
     // Input: recorded by --record and fed back by --replay (SimRecord.h).
     static const luaL_Reg inputFunctions[] = {{"touch", touch},
                                               {"background", background},
@@ -195,6 +230,9 @@ void registerSimModule(lua_State* L) {
     luaL_register(L, "sim", functions); // sets the global and package.loaded.sim
     for (const luaL_Reg* input = inputFunctions; input->name; ++input)
         registerInputFunction(L, input->name, input->func);
+    // The answers belong to the scripts of one Lua state (a restart by --watch begins without).
+    g_javaAnswers.clear();
+    VELD::setJavaAnswerer(answerJava);
     lua_pop(L, 1);
 }
 

@@ -52,10 +52,8 @@ size_t checkTree(const SItem* root, size_t& expectedCalls) {
     return nodes;
 }
 
-} // namespace
-
-// The analyser's handler call, standing in for the Lua one: checks what the walk passes.
-void VELD::GAnalyse::callHandler(lua_State*, const SItem* text, const SItem* element) {
+// The analyser's handler call, standing in for the script one: checks what the walk passes.
+void countCall(int, const SItem* text, const SItem* element) {
     ++g_calls;
     if (text) {
         check(text->type == SItem::Text, "a run is passed as text");
@@ -69,9 +67,13 @@ void VELD::GAnalyse::callHandler(lua_State*, const SItem* text, const SItem* ele
     }
 }
 
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The application frees the pool at shutdown; so does the fuzzer, before the pool's own list goes.
     atexit(SItemManager::releaseRes);
+    GAnalyse::setEvents({countCall});
+    GAnalyse::registerScriptFunc(1); // any handler but 0 is called
     return 0;
 }
 
@@ -84,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(SItemManager::usedCount() == nodes, "the pool hands out exactly the tree's nodes");
 
     g_calls = 0;
-    GAnalyse::visit(nullptr, GAnalyse::getRoot());
+    GAnalyse::visit(GAnalyse::getRoot());
     check(g_calls == expectedCalls, "one call per run and per empty element");
 
     // Analysing again reuses the same nodes.

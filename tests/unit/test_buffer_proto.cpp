@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -414,3 +416,60 @@ TEST_F(Proto, DiagnosticsPrintTheHeadAndLeaveTheCursorAtTheStart) {
 }
 
 } // namespace
+
+// Number fields read exactly as strtoll and strtod read their text, whatever a peer sent.
+TEST(ProtoPackNumbers, FieldsParseAsTheCLibraryDoes) {
+    const char* texts[] = {"0",
+                           "-0",
+                           "42",
+                           "+42",
+                           "  \t7",
+                           "-2147483649",
+                           "4294967297",
+                           "9223372036854775807",
+                           "9223372036854775808",
+                           "-9223372036854775809",
+                           "99999999999999999999999",
+                           "12abc",
+                           "abc",
+                           "-",
+                           "+",
+                           " ",
+                           "1.5",
+                           "-1.25e3",
+                           "1e308",
+                           "1e309",
+                           "-1e400",
+                           "1e-400",
+                           "4.9e-324",
+                           "0x1p4",
+                           "0X10",
+                           "inf",
+                           "-inf",
+                           "nan",
+                           "infinity",
+                           ".5",
+                           "-.5",
+                           "5.",
+                           "1e",
+                           "1e+",
+                           "1.7976931348623157e308",
+                           "123456789012345678901234567890",
+                           "3.14159265358979323846"};
+    for (const char* text : texts) {
+        VELD::ProtoPack p;
+        for (int i = 0; i < 3; ++i)
+            p.writeString(reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(strlen(text)));
+        p.setRead(0);
+        // Integer fields are read up to 15 bytes, 64-bit and double fields up to 31.
+        const std::string upTo15 = std::string(text).substr(0, 15), upTo31 = std::string(text).substr(0, 31);
+        EXPECT_EQ(p.readInt32(), static_cast<int32_t>(static_cast<uint32_t>(strtoll(upTo15.c_str(), nullptr, 10))))
+            << text;
+        EXPECT_EQ(p.readInt64(), strtoll(upTo31.c_str(), nullptr, 10)) << text;
+        double expected = strtod(upTo31.c_str(), nullptr), actual = p.readDouble();
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(actual)) << text;
+        else
+            EXPECT_EQ(actual, expected) << text;
+    }
+}

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,3 +75,54 @@ TEST(Clock, NumberTextFillsAndTerminates) {
 }
 
 } // namespace
+
+// The number texts are byte for byte what "%d", "%f" and "%lld" print, truncation and count
+// included, over a spread of values (every power of two, its neighbours, specials, random bits).
+TEST(NumberText, SameBytesAsTheFormats) {
+    std::mt19937_64 random(7);
+    std::vector<double> doubles = {0.0,
+                                   -0.0,
+                                   0.5,
+                                   -1.25,
+                                   1e-7,
+                                   123456.7890125,
+                                   1e300,
+                                   -1e308,
+                                   1e22,
+                                   std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::quiet_NaN(),
+                                   -std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::denorm_min(),
+                                   std::numeric_limits<double>::max()};
+    for (int e = -60; e <= 70; ++e)
+        for (double d : {-1.0, 1.0})
+            doubles.push_back(d * std::ldexp(1.0, e) + d * 0.0625);
+    for (int i = 0; i < 2000; ++i) {
+        uint64_t bits = random();
+        double d;
+        memcpy(&d, &bits, sizeof d);
+        doubles.push_back(d);
+        doubles.push_back(static_cast<double>(static_cast<int64_t>(bits)) / 1000.0);
+    }
+    for (double d : doubles) {
+        for (int len : {32, 8, 1}) {
+            char ours[32], theirs[32] = {};
+            int count = VELD::ftoc(ours, len, d);
+            int expected = snprintf(theirs, static_cast<size_t>(len), "%f", d);
+            ASSERT_EQ(count, expected) << d;
+            ASSERT_EQ(std::string(ours, static_cast<size_t>(len)), std::string(theirs, static_cast<size_t>(len))) << d;
+        }
+    }
+    for (int i = 0; i < 5000; ++i) {
+        uint64_t v = i < 64 ? (uint64_t(1) << i) - (i % 3) : random();
+        char ours[32], theirs[32] = {};
+        VELD::i64toc(ours, sizeof ours, v);
+        snprintf(theirs, sizeof theirs, "%lld", static_cast<long long>(v));
+        ASSERT_STREQ(ours, theirs);
+        int n = static_cast<int>(v);
+        char ours32[16], theirs32[16] = {};
+        ASSERT_EQ(VELD::itoc(ours32, sizeof ours32, n), snprintf(theirs32, sizeof theirs32, "%d", n));
+        ASSERT_STREQ(ours32, theirs32);
+    }
+}

@@ -443,4 +443,39 @@ TEST_F(IOThreadsTest, WritesCopyTheirBytesAndReportTheOutcome) {
                            VELD::Wren_io_write_event::sharedInst()));
 }
 
+TEST_F(IOThreadsTest, StoppingWritesWhatIsQueuedDropsTheReadsAndStartsAgain) {
+    Wren_file_utils* files = Wren_file_utils::sharedInst();
+    test::LogCapture log;
+    assets.write("a.txt", "aaaa");
+    int onRead = handler("onRead");
+    int onWrite = handler("onWrite");
+    const std::string block(65536, 'w');
+    const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(files->Wren_file_utils_async_read("a.txt", onRead));
+        const std::string path = inWritable("queued" + std::to_string(i));
+        EXPECT_TRUE(files->Wren_file_utils_async_write(path.c_str(), bytes, 65536, onWrite));
+    }
+    files->stopIOThreads();
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(readAll(inWritable("queued" + std::to_string(i))), block) << "write " << i;
+    EXPECT_EQ(log.count("async read thread is dealloc ..."), 1u);
+    EXPECT_EQ(log.count("async write thread is dealloc ..."), 1u);
+    EXPECT_EQ(files->getReadPendingCount() + files->getWritePendingCount(), 0);
+    EXPECT_FALSE(scheduled(engine::schedule_selector(&VELD::Wren_io_read_event::Wren_io_event),
+                           VELD::Wren_io_read_event::sharedInst()));
+    EXPECT_FALSE(scheduled(engine::schedule_selector(&VELD::Wren_io_write_event::Wren_io_event),
+                           VELD::Wren_io_write_event::sharedInst()));
+    for (int frame = 0; frame < 10; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        engine::Director::sharedDirector()->getScheduler()->update(1.0f / 24);
+    }
+    EXPECT_EQ(eval("#heard"), "0") << "results left at the stop are not delivered";
+
+    EXPECT_TRUE(files->Wren_file_utils_async_read("a.txt", onRead));
+    framesUntilHeard(1);
+    EXPECT_EQ(eval("table.concat(heard, ' ')"), "a.txt=4");
+    files->stopIOThreads();
+}
+
 } // namespace

@@ -117,4 +117,33 @@ TEST_F(LoaderTest, AsyncLoadPrefersTheWritableCopy) {
     EXPECT_EQ(log.count("async read file: " + writable.path() + "script/w.lua => suc"), 1u);
 }
 
+TEST_F(LoaderTest, StoppingDropsTheQueueAndTheNextLoadStartsAgain) {
+    assets.write("script/n.lua", "loads = loads + 1");
+    VELD::GLuaExt::executeLuaString("loads = 0 heard = 0 function onLoaded() heard = heard + 1 end");
+    lua_getglobal(L, "onLoaded");
+    int handler = luaL_ref(L, LUA_REGISTRYINDEX);
+    GameLoader* loader = GameLoader::sharedGameLoader();
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE(loader->executeFile_Async("script/n.lua", handler, false));
+    loader->stopLoaderThread();
+    EXPECT_EQ(loader->getPendingCount(), 0);
+    auto delivery = engine::schedule_selector(&GameLoader::executeFile_Async_callback);
+    EXPECT_FALSE(engine::Director::sharedDirector()->getScheduler()->isScheduled(delivery, loader));
+    // The thread has ended: nothing more is read, nothing is delivered.
+    size_t read = log.count("async read file: ");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int frameNumber = 0;
+    frame(frameNumber);
+    EXPECT_EQ(log.count("async read file: "), read);
+    EXPECT_EQ(eval("loads .. ' ' .. heard"), "0 0");
+
+    ASSERT_TRUE(loader->executeFile_Async("script/n.lua", handler, false));
+    for (int i = 0; i < 500 && loader->getPendingCount() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        frame(frameNumber);
+    }
+    EXPECT_EQ(eval("loads .. ' ' .. heard"), "1 1");
+    loader->stopLoaderThread();
+}
+
 } // namespace

@@ -358,7 +358,7 @@ TEST_F(NetSession, HandlersMayReleaseSessionsDuringTheDispatch) {
     ASSERT_TRUE(tickUntil([&] { return a->getBytesRecv() > 0 && b->getBytesRecv() > 0; }));
     EXPECT_EQ(dispatch(), "a released; invalid 'self' in function 'getStatus'");
     EXPECT_EQ(GSessionManager::sessionCount(), 1u);
-    EXPECT_TRUE(GSessionManager::isLive(host->object<GSession>("c")));
+    EXPECT_EQ(host->number("c:getStatus()"), 1) << "c, made during the dispatch, is a live session";
     EXPECT_EQ(dispatch(), "");
 }
 

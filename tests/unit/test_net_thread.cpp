@@ -65,6 +65,17 @@ TEST_F(NetThread, StartsOnceDeliversOnItsOwnAndEnds) {
     EXPECT_EQ(log.count("tcp thread is running ..."), 1u) << "the second start started nothing";
 }
 
+TEST_F(NetThread, ExitWaitsForTheThreadWhichCanStartAgain) {
+    test::LogCapture log;
+    for (size_t round = 1; round <= 2; ++round) {
+        ASSERT_EQ(GSessionManager::initNetThread(), 0);
+        GSessionManager::exitNetThread();
+        EXPECT_EQ(log.count("tcp thread is dealloc ..."), round) << "ended before exitNetThread returned";
+        EXPECT_EQ(log.count("tcp thread is running ..."), round);
+    }
+    GSessionManager::exitNetThread(); // a thread already ended: nothing to do
+}
+
 TEST_F(NetThread, ScriptsChurnSessionsWhileTheThreadRuns) {
     ASSERT_EQ(GSessionManager::initNetThread(), 0);
     netpeer::Peer peer(netpeer::echoBehaviour());

@@ -196,7 +196,7 @@ TEST_F(AnalyseTest, HandlerFailuresAndReentry) {
     // Without a handler the walk calls nothing.
     GAnalyse::registerScriptFunc(0);
     EXPECT_EQ(GAnalyse::Analyse("<a>x<\\a>"), 1);
-    GAnalyse::visit(L, GAnalyse::getRoot());
+    GAnalyse::visit(GAnalyse::getRoot());
     EXPECT_EQ(lua_gettop(L), 0);
 }
 

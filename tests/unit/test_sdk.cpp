@@ -187,10 +187,8 @@ TEST_F(ScriptTest, StoredHandlersStayUntilReplaced) {
     VELD::SDK_none::sharedInst()->initSDK(0, "");
     EXPECT_EQ(take(), "(true)");
     EXPECT_EQ(lua_gettop(L), 0);
-    // An unknown index calls nothing and drops the arguments pushed for it.
-    lua_pushboolean(L, 1);
-    lua_pushnil(L);
-    VELD::SDK_none::sharedInst()->executeScripteHandler(3, 2);
+    // An unknown index selects no handler.
+    EXPECT_EQ(VELD::SDK_none::sharedInst()->scriptHandler(3), 0);
     EXPECT_EQ(lua_gettop(L), 0);
     EXPECT_EQ(take(), "");
 }

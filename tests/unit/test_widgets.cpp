@@ -24,29 +24,40 @@ using VELD::GBorderViewDelegate;
 using VELD::GUnsortTableView;
 
 // Handlers are the numbers 1 (touched), 2 (cell size), 3 (cell at index), 4 (count).
-struct FakeScript : VELD::WidgetScript {
-    FakeScript() { install(this); }
-    ~FakeScript() override { install(nullptr); }
+// Stands in for the script handlers; one at a time, reached by the widgets through its events
+// (which stay installed, so every test makes its own before it builds a widget).
+struct FakeScript {
+    FakeScript() {
+        current() = this;
+        VELD::setWidgetEvents({countAsked, sizeAsked, cellAsked, cellTouched, cellTapped, listAsked});
+    }
+    ~FakeScript() { current() = nullptr; }
+    static FakeScript*& current() {
+        static FakeScript* script = nullptr;
+        return script;
+    }
 
-    int callForInteger(int) override {
-        ++countCalls;
-        return count;
+    static int countAsked(int) {
+        ++current()->countCalls;
+        return current()->count;
     }
-    Size callForSize(int) override { return size; }
-    TableViewCell* callForCell(int, TableViewCell* cell, unsigned index, bool isNew) override {
-        asked.push_back(index);
-        news.push_back(isNew);
-        return onCell ? onCell(cell, index) : cell;
+    static Size sizeAsked(int) { return current()->size; }
+    static TableViewCell* cellAsked(int, TableViewCell* cell, unsigned index, bool isNew) {
+        FakeScript& self = *current();
+        self.asked.push_back(index);
+        self.news.push_back(isNew);
+        return self.onCell ? self.onCell(cell, index) : cell;
     }
-    void callCellTouched(int, TableViewCell* cell, int state, const Point&) override {
-        states += std::to_string(cell->getIdx()) + ":" + std::to_string(state) + " ";
-        if (onTouched)
-            onTouched();
+    static void cellTouched(int, TableViewCell* cell, int state, const Point&) {
+        FakeScript& self = *current();
+        self.states += std::to_string(cell->getIdx()) + ":" + std::to_string(state) + " ";
+        if (self.onTouched)
+            self.onTouched();
     }
-    void callCellTapped(int, TableViewCell* cell) override { tapped.push_back(cell->getIdx()); }
-    void callListRequest(int handler, engine::ListView*, engine::ListViewProtocol* record) override {
-        if (onList)
-            onList(handler, record);
+    static void cellTapped(int, TableViewCell* cell) { current()->tapped.push_back(cell->getIdx()); }
+    static void listAsked(int handler, engine::ListView*, engine::ListViewProtocol* record) {
+        if (current()->onList)
+            current()->onList(handler, record);
     }
 
     int count = 0;

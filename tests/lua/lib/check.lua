@@ -1,13 +1,41 @@
 -- A small check library for the Lua suites. Load it with require("check") (run_suite.sh puts
--- tests/lua/lib on LUA_PATH). A failed check prints "CHECK FAILED" and quits with status 1;
--- T.done() prints "lua suite passed" and quits with status 0.
+-- tests/lua/lib on LUA_PATH).
+--
+-- A suite is a list of named cases: T.section(name) starts one (its checks are counted under it,
+-- and its line is printed when the next one starts or the suite ends); T.steps runs one case per
+-- frame. A failed check prints "CHECK FAILED" with where it failed and the suite goes on, so every
+-- later case still reports. T.done() prints one line per case, a summary, and "lua suite passed"
+-- with status 0 when nothing failed, else "lua suite failed" with status 1.
 local T = { count = 0 }
+
+local cases = {}
+local current
+
+local function startCase(name)
+    current = { name = name, checks = 0, failures = 0 }
+    cases[#cases + 1] = current
+end
+
+local function finishCase()
+    if current then
+        local mark = current.failures == 0 and "ok    " or "FAILED"
+        print(string.format("%s %s (%d checks%s)", mark, current.name, current.checks,
+            current.failures == 0 and "" or ", " .. current.failures .. " failed"))
+    end
+    current = nil
+end
 
 local function fail(message, level)
     local where = debug.traceback("", level or 3)
     print("CHECK FAILED: " .. message .. where)
-    sim.quit(1)
-    error("check failed: " .. message, 0)
+    if not current then startCase("(checks outside a case)") end
+    current.failures = current.failures + 1
+end
+
+local function count()
+    T.count = T.count + 1
+    if not current then startCase("(checks outside a case)") end
+    current.checks = current.checks + 1
 end
 
 local function show(v)
@@ -15,48 +43,60 @@ local function show(v)
     return tostring(v)
 end
 
+function T.section(name)
+    finishCase()
+    startCase(name)
+end
+
 function T.eq(actual, expected, what)
-    T.count = T.count + 1
+    count()
     if actual ~= expected then
         fail((what or "value") .. ": expected " .. show(expected) .. ", got " .. show(actual))
     end
 end
 
 function T.near(actual, expected, tolerance, what)
-    T.count = T.count + 1
+    count()
     if type(actual) ~= "number" or math.abs(actual - expected) > tolerance then
         fail((what or "value") .. ": expected " .. show(expected) .. " +- " .. tolerance .. ", got " .. show(actual))
     end
 end
 
 function T.ok(condition, what)
-    T.count = T.count + 1
+    count()
     if not condition then fail(what or "condition is false") end
 end
 
 -- Calls fn(...) and checks that it raises an error whose text contains `needle` (plain match).
 function T.raises(needle, fn, ...)
-    T.count = T.count + 1
+    count()
     local ok, err = pcall(fn, ...)
-    if ok then fail("expected an error containing " .. show(needle)) end
-    if not string.find(tostring(err), needle, 1, true) then
+    if ok then
+        fail("expected an error containing " .. show(needle))
+    elseif not string.find(tostring(err), needle, 1, true) then
         fail("expected an error containing " .. show(needle) .. ", got " .. show(tostring(err)))
     end
 end
 
--- Runs the steps one per frame (each is a function); a step that returns false is retried next frame.
+-- Runs the steps one per frame, each a case of its own (a function, or {name, function}); a step
+-- that returns false is retried next frame, one that raises is reported and the next one runs.
 function T.steps(list)
     local index = 1
+    local started = 0
     local id
     id = DirectorExt:registerTickHandle(function()
-        local ok, result = pcall(list[index])
-        if not ok then
-            print("CHECK FAILED: step " .. index .. ": " .. tostring(result))
-            sim.quit(1)
-            DirectorExt:unregisterTickHandle(id)
-            return
+        local step = list[index]
+        local name, fn = "step " .. index, step
+        if type(step) == "table" then name, fn = step[1], step[2] end
+        if started ~= index then
+            T.section(name)
+            started = index
         end
-        if result ~= false then index = index + 1 end
+        local ok, result = pcall(fn)
+        if not ok then
+            fail("step raised: " .. tostring(result), 2)
+        end
+        if not ok or result ~= false then index = index + 1 end
         if index > #list then
             DirectorExt:unregisterTickHandle(id)
             T.done()
@@ -75,8 +115,19 @@ function T.waitFor(cond)
 end
 
 function T.done()
-    print("lua suite passed (" .. T.count .. " checks)")
-    sim.quit(0)
+    finishCase()
+    local failed = 0
+    for _, case in ipairs(cases) do
+        if case.failures > 0 then failed = failed + 1 end
+    end
+    print(string.format("%d cases, %d failed, %d checks", #cases, failed, T.count))
+    if failed == 0 then
+        print("lua suite passed (" .. T.count .. " checks)")
+        sim.quit(0)
+    else
+        print("lua suite failed")
+        sim.quit(1)
+    end
 end
 
 return T

@@ -17,6 +17,7 @@ local function withBuffer(fn)
     return bytes
 end
 
+T.section("xbuf conversions")
 -- xbuf conversions: saturating into 32 (or 64) bits, then cut to the width.
 local writes = {
     { "writeInt8(-1)", function(b) b:writeInt8(-1) end, "00" },
@@ -64,6 +65,7 @@ xbuf:release(reads)
 T.ok(xbuf:create() == reads, "a released buffer is handed out again")
 xbuf:release(reads)
 
+T.section("ProtoPack conversions")
 -- ProtoPack conversions: fields carry decimal text; setters saturate and cut.
 -- The payload bytes of a pack built by fn (its size code and head are dropped).
 local function fieldBytes(fn)
@@ -105,24 +107,28 @@ T.eq(head:setRead(-1), 0, "a negative position saturates to 0")
 T.eq(head:setRead(1), -1, "past the payload")
 ProtoPack:release(head)
 
--- Error texts.
+T.section("Error texts")
 local b = xbuf:create()
-T.raises("error in function 'writeInt8'.", b.writeInt8, b, "x")
-T.raises("error in function 'getLen'.", b.getLen, b, 1)
-T.raises("invalid 'self' in function 'getLen'", xbuf.getLen, nil)
-T.raises("error in function 'readString'.", b.readString, b)
-T.raises("error in function 'create'.", xbuf.create, {})
-T.raises("error in function 'toProtoPack'.", ProtoPack.toProtoPack, ProtoPack, ProtoPack:getstatic())
-T.raises("error in function 'toXBuf'.", ProtoPack.toXBuf, ProtoPack, b)
-T.raises("invalid 'self' in function 'readInt32'", ProtoPack.readInt32, nil)
-T.raises("error in function 'writexbuf'.", ProtoPack.writexbuf, ProtoPack:getstatic(), b, "all")
-T.raises("error in function 'luax load_data'.", luax.load_data, luax, ProtoPack:getstatic())
+for _, c in ipairs({
+    {"error in function 'writeInt8'.", b.writeInt8, b, "x"},
+    {"error in function 'getLen'.", b.getLen, b, 1},
+    {"invalid 'self' in function 'getLen'", xbuf.getLen, nil, n = 3},
+    {"error in function 'readString'.", b.readString, b},
+    {"error in function 'create'.", xbuf.create, {}},
+    {"error in function 'toProtoPack'.", ProtoPack.toProtoPack, ProtoPack, ProtoPack:getstatic()},
+    {"error in function 'toXBuf'.", ProtoPack.toXBuf, ProtoPack, b},
+    {"invalid 'self' in function 'readInt32'", ProtoPack.readInt32, nil, n = 3},
+    {"error in function 'writexbuf'.", ProtoPack.writexbuf, ProtoPack:getstatic(), b, "all"},
+    {"error in function 'luax load_data'.", luax.load_data, luax, ProtoPack:getstatic()},
+}) do
+    T.raises(c[1], c[2], unpack(c, 3, c.n or #c))
+end
 T.eq(ProtoPack:toXBuf(nil), nil)
 T.eq(ProtoPack:toProtoPack(nil), nil)
 xbuf:release(nil)
 ProtoPack:release(nil)
 
--- The worked packet, built and parsed through the script API.
+T.section("The worked packet, built and parsed through the script API")
 local p = ProtoPack:create()
 p:setApId(10)
 p:setFuncId(3)
@@ -148,6 +154,7 @@ T.eq(ProtoPack:toProtoPack(wire), nil, "one byte left")
 T.eq(drain(wire), "00")
 xbuf:release(wire)
 
+T.section("A receive loop")
 -- A receive loop: several packets with separators, the last one arriving in two parts.
 local cache = xbuf:create()
 local function send(apId, text)
@@ -194,7 +201,7 @@ T.eq(seen[3], "3:300:1099511627776")
 T.eq(cache:getLen(), 0)
 xbuf:release(cache)
 
--- luax load_data runs the held bytes and leaves the buffer as it was.
+T.section("luax load_data runs the held bytes and leaves the buffer as it was")
 local code = xbuf:create()
 local text = "loadedFromData = (loadedFromData or 0) + 1"
 code:writeString(text, #text)

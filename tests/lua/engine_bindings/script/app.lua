@@ -11,6 +11,7 @@ local function pt(p, x, y, what)
     T.near(p.y, y, 1e-4, what .. ".y")
 end
 
+T.section("Value types")
 -- Value types: made by calling the class, fields readable and writable, owned by Lua.
 local p = Point(3, 4.5)
 T.eq(tolua.type(p), "Point", "Point type")
@@ -36,6 +37,7 @@ T.raises("error in function 'Point'.", Point, 1)
 T.raises("argument #4 is 'number'; '[no object]' expected", Point, 1, 2, 3)
 T.raises("error in function 'x'.", function() p.x = "left" end)
 
+T.section("Lua owns the values")
 -- Lua owns the values: tolua++ lists every value it must collect in registry.tolua_gc, and the
 -- entry goes when the collector has deleted the value.
 local function owned(class)
@@ -57,7 +59,7 @@ collectgarbage()
 collectgarbage()
 T.eq(owned(Rect) + owned(Point), alive, "the values are collected")
 
--- Classes, bases and most-derived types.
+T.section("Classes, bases and most-derived types")
 T.eq(tolua.type(director), "Director", "Director type")
 T.eq(tolua.type(scheduler), "Scheduler", "Scheduler type")
 T.ok(director:getRunningScene() == root, "the running scene is the root scene")
@@ -72,6 +74,7 @@ T.eq(probe:retainCount(), 2, "retain")
 probe:release()
 T.eq(probe:retainCount(), 1, "release")
 
+T.section("Tree")
 -- Tree: drawing order is z, then order of addition; getChildren makes a new array.
 local parent = Node:create()
 local a, b, c, d = Node:create(), Node:create(), Node:create(), Node:create()
@@ -111,7 +114,7 @@ T.eq(order(), "db?", "removeFromParentAndCleanup")
 parent:removeAllChildrenWithCleanup(true)
 T.eq(parent:getChildrenCount(), 0, "removeAllChildrenWithCleanup")
 
--- LayerColor.
+T.section("LayerColor")
 T.eq(lc:getOpacity(), 40, "LayerColor opacity")
 T.eq(lc:getContentSize().width, 100, "LayerColor size")
 lc:setColor(Color3B(1, 2, 3))
@@ -124,7 +127,7 @@ T.eq(lc:getOpacity(), 0, "opacity saturates low")
 T.eq(LayerColor:create(Color4B(0, 0, 0, 255)):getContentSize().height, 320, "LayerColor without a size")
 T.raises("argument #4 is '[no object]'; 'number' expected", LayerColor.create, LayerColor, Color4B(0, 0, 0, 0), 5)
 
--- Node state and geometry.
+T.section("Node state and geometry")
 local n = Node:create()
 n:setPosition(10, 20)
 T.eq(select("#", n:getPosition()), 2, "getPosition gives two numbers")
@@ -170,7 +173,7 @@ inner:setAnchorPoint(Point(0.3, 0.7))
 inner:setContentSize(Size(40, 20))
 pt(inner:convertToNodeSpace(inner:convertToWorldSpace(Point(3, -4))), 3, -4, "round trip")
 
--- Director and files.
+T.section("Director and files")
 local win = director:getWinSize()
 T.eq(tolua.type(win), "Size", "getWinSize type")
 T.eq(win.width, 480, "win width"); T.eq(win.height, 320, "win height")
@@ -188,7 +191,7 @@ T.eq(files:fullPathForFilename("/abs/name"), "/abs/name", "absolute names as giv
 T.eq(files:isFileExist("script/app.lua"), true, "isFileExist")
 T.eq(files:isFileExist("script/missing.lua"), false, "isFileExist of a missing file")
 
--- Binding conventions.
+T.section("Binding conventions")
 T.raises("error in function 'registerScriptHandler'.", n.registerScriptHandler, n, nil)
 T.raises("argument #2 is 'nil'; '[not function]' expected", n.registerScriptHandler, n, nil)
 T.raises("'[not function]' expected", scheduler.scheduleScriptFunc, scheduler, 5, 0, false)
@@ -202,7 +205,7 @@ T.raises("argument #2 is 'Point'; 'Size' expected", n.setContentSize, n, Point(1
 T.raises("error in function 'create'.", Node.create, Layer) -- each class has its own create
 T.raises("error in function 'getScheduler'.", director.getScheduler, director, 1)
 
--- Enter and exit handlers.
+T.section("Enter and exit handlers")
 local events = {}
 local holder = Node:create()
 holder:registerScriptHandler(function(event) events[#events + 1] = event end)
@@ -216,6 +219,7 @@ root:addChild(holder)
 holder:removeFromParentAndCleanup(true)
 T.eq(#events, 2, "no calls after unregisterScriptHandler")
 
+T.section("Touches")
 -- Touches: a layer that claims "began" gets the moves and the end; one that does not, only "began".
 local touches, passive = {}, {}
 local claimer = Layer:create()
@@ -231,6 +235,7 @@ bystander:setTouchEnabled(true)
 bystander:registerScriptTouchHandler(function(phase) passive[#passive + 1] = phase return false end)
 root:addChild(bystander, 11)
 
+T.section("A menu with one item")
 -- A menu with one item; the menu takes its touches first and swallows them.
 local taps = {}
 local menu = Menu:create()
@@ -244,6 +249,7 @@ root:addChild(menu, 12)
 T.eq(menu:isEnabled(), true, "menu enabled")
 T.eq(item:isEnabled(), true, "item enabled")
 
+T.section("Scheduled script functions")
 -- Scheduled script functions: every frame, every 0.25 s, paused.
 local everyFrame, quarter, pausedCalls = {}, {}, 0
 local everyId = scheduler:scheduleScriptFunc(function(dt) everyFrame[#everyFrame + 1] = dt end, 0, false)
@@ -254,10 +260,34 @@ T.ok(everyId ~= quarterId and quarterId ~= pausedId, "distinct ids")
 local startFrame = sim.frame()
 local stoppedAt
 
+T.section("Objects that die are forgotten by Lua")
 -- Objects that die are forgotten by Lua: a script that kept one gets the invalid-self error, and a
 -- new object at the same address gets its own type.
 local deadScenes = {}
 for i = 1, 50 do deadScenes[i] = Scene:create() end
+
+T.section("Method lookup: peers, bases, casts and fields")
+do
+    local layer = LayerColor:create(Color4B(1, 2, 3, 4), 10, 10)
+    T.eq(layer:getOpacity(), 4, "a method of the class itself")
+    layer:setPosition(3, 4)
+    T.eq(select(2, layer:getPosition()), 4, "a method of a base two levels up")
+    T.eq(layer.retainCount, Object.retainCount, "a method of the root class")
+    tolua.setpeer(layer, {getOpacity = function() return "peer" end, extra = 7})
+    T.eq(layer:getOpacity(), "peer", "a peer's field shadows the method")
+    T.eq(layer.extra, 7, "a peer's own field")
+    T.eq(layer.missing, nil, "a name nobody has")
+    tolua.setpeer(layer, nil)
+    T.eq(layer:getOpacity(), 4, "without the peer the method again")
+    local asNode = tolua.cast(layer, "Node")
+    T.eq(asNode:getOpacity(), 4, "an upcast object keeps its class's methods")
+    local p = Point(5, 6)
+    T.eq(p.x + p.y, 11, "a value type's fields")
+    p.y = 1
+    T.eq(p.y, 1, "a value type's field written")
+    T.eq(layer[1], nil, "a numeric key goes to tolua++'s lookup")
+    T.eq(layer["inf"], nil, "a key that reads as a number too")
+end
 
 T.steps{
     function()

@@ -23,7 +23,7 @@ end
 local writable = getWritePath()
 T.eq(writable:sub(-1), "/", "the writable path ends with a slash")
 
--- Start-up opened client.db in the writable directory.
+T.section("Start-up opened client.db in the writable directory")
 T.eq(_abfileExist(writable .. "client.db"), true, "client.db exists")
 T.eq(GSQLiteExt:createTable("CREATE TABLE saves(slot INTEGER, name TEXT)", "saves"), 0)
 T.eq(GSQLiteExt:executeSQL("INSERT INTO saves VALUES(1, 'castle'); INSERT INTO saves VALUES(2, 'forest')"), 0)
@@ -34,6 +34,7 @@ T.eq(rows[1], nil, "row keys are strings")
 T.ok(GSQLiteExt:executeSQL("NOT SQL") ~= 0, "a syntax error gives SQLite's code")
 T.raises("error in function 'createTable'.", GSQLiteExt.createTable, GSQLiteExt, "CREATE TABLE x(y)")
 
+T.section("The cipher start-up installed")
 -- The cipher start-up installed: utils round trips, and is the script cipher.
 local plain = bufferOf("return 'secret text'")
 local encoded = utils:simple_encode(plain)
@@ -48,6 +49,7 @@ T.eq(utils:simple_encode(empty), nil, "an empty buffer gives nil")
 T.raises("error in function 'utils simple_decode'.", utils.simple_decode, utils, "not a buffer")
 xbuf:release(decoded)
 
+T.section("Rc4 shares the pass phrase")
 -- Rc4 shares the pass phrase; its result ends at the first zero byte, so exactly one first byte
 -- (the keystream's own) enciphers to nothing.
 local vanished = 0
@@ -59,6 +61,7 @@ T.eq(Rc4("ab", 100), Rc4("ab", 2), "the length never reaches past the string")
 T.eq(Rc4("ab", 0), "")
 T.raises("error in function 'Rc4'.", Rc4, "ab")
 
+T.section("Digests of a packaged file")
 -- Digests of a packaged file: whole, shortened from the middle, missing.
 T.eq(utils:get_md5("script/digest.txt"), "f96b697d7cb7938d525a2f31aaf161d0")
 T.eq(utils:get_md5("script/digest.txt", 16), "7cb7938d525a2f31")
@@ -70,7 +73,7 @@ T.eq(digest, "f96b697d7cb7938d525a2f31aaf161d0")
 T.eq(err, 0)
 T.eq(select(2, getFileMd5Len("script/missing.txt", 16)), -1)
 
--- Writable-first helpers.
+T.section("Writable-first helpers")
 T.eq(save_file("notes.txt", bufferOf("first")), 0)
 T.eq(save_file("notes.txt", bufferOf("second")), -2, "mode 0 keeps an existing file")
 T.eq(save_file("notes.txt", bufferOf(" more"), 2), 0)
@@ -93,6 +96,7 @@ T.eq(_suffixPath("a/b/"), nil)
 T.eq(getCurrentPath(), "")
 T.raises("error in function 'save_file'.", save_file, "x.txt", "not a buffer")
 
+T.section("sys_file")
 -- sys_file: plain paths as given.
 local packaged = sys_file:read_file("script/digest.txt")
 T.eq(packaged:getLen(), 14)
@@ -114,6 +118,7 @@ T.raises("error in function 'write_file_async'.", sys_file.write_file_async, sys
     bufferOf("w"), nil)
 T.raises("error in function 'fexist'.", sys_file.fexist, sys_file, "a", "b")
 
+T.section("Encoded script text")
 -- Encoded script text: executeString deciphers by default.
 local code = bufferOf("stringRuns = (stringRuns or 0) + 1")
 local encodedCode = utils:simple_encode(code)
@@ -123,6 +128,7 @@ T.eq(GameLoader:executeString(code, false), true)
 T.eq(stringRuns, 2)
 T.eq(GameLoader:executeString(nil), false)
 
+T.section("An encoded copy of a script in the writable directory, for the loader")
 -- An encoded copy of a script in the writable directory, for the loader thread.
 local script = xbuf:create()
 local source = "encodedLoads = (encodedLoads or 0) + 1"
@@ -130,6 +136,7 @@ script:writeString(source, #source)
 T.eq(createPack("script"), 0)
 T.eq(save_file("script/encoded.lua", utils:simple_encode(script), 1), 0)
 
+T.section("Asynchronous work")
 -- Asynchronous work: three reads made in one frame reach the handler on three later frames, in
 -- request order; a write keeps the bytes its buffer held at the call.
 local reads = {}

@@ -11,7 +11,7 @@ local ports = {}
 for name, port in (peerPipe:read("*l") or ""):gmatch("(%w+)=(%d+)") do ports[name] = tonumber(port) end
 T.ok(ports.echo and ports.packet and ports.http, "the peers are up")
 
--- Binding conventions.
+T.section("Binding conventions")
 T.raises("error in function 'create'.", GSession.create, {})
 T.raises("error in function 'create'.", GSession.create, GSession, "many")
 local probe = GSession:create()
@@ -29,6 +29,20 @@ GSession:release(probe)
 T.raises("invalid 'self' in function 'getStatus'", probe.getStatus, probe)
 T.raises("invalid 'self' in function 'SendOver'", probe.SendOver, probe)
 GSession:release(probe) -- a second release is ignored
+
+-- The allocator of a build without sanitizers hands a released session's block straight back.
+T.section("A released session's handle stays refused when a new session takes its memory")
+for _ = 1, 10 do
+    local old = GSession:create()
+    GSession:release(old)
+    local new = GSession:create()
+    T.ok(old ~= new, "the new session has a handle of its own")
+    T.raises("invalid 'self' in function 'Close'", old.Close, old)
+    T.raises("invalid 'self' in function 'SendMsg'", old.SendMsg, old, scratch)
+    GSession:release(old) -- refused like nil: the new session stays
+    T.eq(new:getStatus(), 1, "the new session is untouched")
+    GSession:release(new)
+end
 
 local function packet(apId, funcId, n, text)
     local p = ProtoPack:create()
@@ -67,12 +81,16 @@ local function session(port, seen)
     s:setOnElse(function(self, code) seen.elseCode = code seen.elseFrame = sim.frame() end)
     s:setOnSend(function(self, zero, total) seen.sent = total end)
     seen.packets = {}
-    s:setOnRecv(function(self, zero, cache) cut(cache, seen.packets) end)
+    s:setOnRecv(function(self, zero, cache)
+        seen.kept = cache
+        seen.keptLength = cache:getLen()
+        cut(cache, seen.packets)
+    end)
     seen.status = port and s:Connect("127.0.0.1", port)
     return s
 end
 
--- One session per peer, all at once.
+T.section("One session per peer, all at once")
 local echoSeen, packetSeen, closeSeen, refusedSeen, silentSeen, nameSeen, splitSeen = {}, {}, {}, {}, {}, {}, {}
 local echo = session(ports.echo, echoSeen)
 local framed = session(ports.packet, packetSeen)
@@ -98,7 +116,7 @@ split:setOnRecv(function(self, zero, cache)
     end
 end)
 
--- HTTP.
+T.section("HTTP")
 local base = "http://127.0.0.1:" .. ports.http
 local responses = {}
 local sender = GHttpSender:sharedInst()
@@ -134,6 +152,11 @@ T.steps {
             T.eq(packetSeen.packets[i].text, "packet " .. i, "the packet peer parsed the framing")
             T.eq(packetSeen.packets[i].n, i * 100)
         end
+        -- The receive cache could be read inside the handler only: a handle kept past it is refused.
+        T.ok(echoSeen.keptLength > 0, "the handler read the cache")
+        T.raises("invalid 'self' in function 'getLen'", echoSeen.kept.getLen, echoSeen.kept)
+        T.raises("invalid 'self' in function 'readInt8'", echoSeen.kept.readInt8, echoSeen.kept)
+        T.eq(ProtoPack:toProtoPack(echoSeen.kept), nil, "a kept cache is no buffer")
     end,
     T.waitFor(function() return closeSeen.shut and refusedSeen.shut and nameSeen.shut and #splitSeen.packets == 1 end),
     function()

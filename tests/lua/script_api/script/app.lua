@@ -2,7 +2,7 @@
 -- extension, tick handlers, activation handlers, script loading and the clock globals.
 local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
--- Binding conventions.
+T.section("Binding conventions")
 T.raises("error in function 'registerTickHandle'.", DirectorExt.registerTickHandle, DirectorExt, nil)
 T.raises("'[not function]' expected", DirectorExt.registerTickHandle, DirectorExt, nil)
 T.raises("argument #4", DirectorExt.registerTickHandle, DirectorExt, function() end, 10, "extra")
@@ -17,7 +17,7 @@ local h1 = DirectorExt:registerTickHandle(f, 100000)
 local h2 = DirectorExt:registerTickHandle(f, 100000)
 T.ok(type(h1) == "number" and h1 > 0 and h1 ~= h2, "every registration makes a new handler")
 
--- Director extension.
+T.section("Director extension")
 local w, h = DirectorExt:getWinSize()
 T.eq(w, 480, "window width")
 T.eq(h, 320, "window height")
@@ -27,7 +27,7 @@ T.eq(DirectorExt:isPad(), false)
 T.eq(DirectorExt:getScaleFactor(), 2)
 T.ok(DirectorExt:getMainScene() ~= nil, "the root scene is running")
 
--- Clock and byte order.
+T.section("Clock and byte order")
 T.eq(exgHtoNL(0x01020304), 0x04030201)
 T.eq(exgNtoHL(exgHtoNL(0xDEADBEEF)), 0xDEADBEEF)
 T.eq(exgHtoNL(-1), 0, "negative saturates to 0")
@@ -38,7 +38,7 @@ T.eq(type(getSysTick()), "number")
 xkLog()
 xkLog("ignored")
 
--- luax.
+T.section("luax")
 T.eq(luax:load_file("script/loaded.lua"), true)
 T.eq(loadedCount, 1)
 T.eq(luax:load_file("script/absent.lua"), false)
@@ -46,12 +46,14 @@ T.eq(luax:load_http("http://127.0.0.1:1/", "x"), false)
 T.eq(GameLoader:executeFile("script/loaded.lua"), true)
 T.eq(loadedCount, 2)
 
+T.section("Three asynchronous loads of one name with one handler")
 -- Three asynchronous loads of one name with one handler: three frames, in request order.
 local heard = {}
 local function onLoaded(name) heard[#heard + 1] = { name = name, frame = sim.frame(), count = loadedCount } end
 for _ = 1, 3 do GameLoader:executeFile_Async("script/loaded.lua", onLoaded, false) end
 GameLoader:executeFile_Async("script/absent.lua", onLoaded, false)
 
+T.section("Tick handlers")
 -- Tick handlers: every frame, about once a second, a negative interval meaning 0, and one that
 -- unregisters itself after its first call.
 local every, perSecond, negative, selfCalls = 0, 0, 0, 0

@@ -15,7 +15,7 @@ local function take()
     return s
 end
 
--- The reference channel answers at once.
+T.section("The reference channel answers at once")
 local none = SDK:create(SDK_TYPE_NONE)
 T.ok(none ~= nil, "the reference channel")
 none:initSDK(record, "")
@@ -33,6 +33,7 @@ SDKIMAdTracker:startSession(1, 2, 3)
 T.raises("error in function 'SDKIMAdTracker startSession'.", SDKIMAdTracker.startSession, SDKIMAdTracker, 1, 2, 3, 4)
 T.eq(take(), "", "bridge handlers are never called")
 
+T.section("The channel that talks to Java")
 -- The channel that talks to Java: its login is answered by messages from the Java side.
 local jade = SDK:create(SDK_TYPE_UMBERJADE)
 jade:sdkLogin(record, "")
@@ -69,5 +70,14 @@ T.steps {
         T.eq(take(), "true | true | true,user,\214\208", "integer with both check texts, type 8, the bytes as given")
         T.raises("bad argument #2", sim.javaText, 1)
         T.raises("bad argument #1", sim.javaInt, "x", 1)
+        -- A Java part that answers inside the send, in the order the answers were given.
+        sim.javaAnswer(6, 6, "now")
+        sim.javaAnswer(6, 7, "at once")
+        jade:sdkLogin(record, "")
+        T.eq(take(), "true,now,at once", "answered before sdkLogin returns")
+        sim.javaAnswer(6)
+        jade:sdkLogin(record, "")
+        T.eq(take(), "", "the answers are gone")
+        T.raises("bad argument #3", sim.javaAnswer, 6, 1)
     end,
 }

@@ -2,7 +2,7 @@
 -- running application: registered at start-up, with the bridge record and the writable directory.
 local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
--- 64-bit sums on decimal text, UTF-8 pieces, hexadecimal text.
+T.section("64-bit sums on decimal text, UTF-8 pieces, hexadecimal text")
 T.eq(int64Add("9007199254740993", "1"), "9007199254740994", "exact past 2^53")
 T.eq(int64Add("9223372036854775807", "1", 0), "-9223372036854775808", "wraps")
 T.eq(int64Add("5", "7", 1), "-2")
@@ -17,20 +17,20 @@ T.eq(getRand(0), 0, "no range gives 0")
 T.eq(getMd5("abc", 3), "900150983cd24fb0d6963f7d28e17f72")
 T.raises("error in function 'int64Add'.", int64Add, "1", "2", 0, "extra")
 
--- The device queries read the bridge record that the launch made.
+T.section("The device queries read the bridge record that the launch made")
 local mac, status = GOsExt:getMacAddr()
 T.eq(mac, "123", "MAC address at its default")
 T.eq(status, 0)
 T.eq(GOsExt:getSysVersion(), "android")
 T.eq(GOsExt:getAppName(), "Andriod version")
 
--- Sound shortcuts.
+T.section("Sound shortcuts")
 local effect = GAudio:playEffect("sound/click.wav")
 T.ok(effect > 0, "an effect id")
 T.ok(GAudio:playEffect("sound/click.wav", true) ~= effect, "each effect gets its own id")
 GAudio:playBackgroundMusic("sound/theme.mp3")
 
--- The log file only grows, one dated line per entry.
+T.section("The log file only grows, one dated line per entry")
 abLog("first")
 abLog("second")
 local file = io.open(getWritePath() .. "abLog.txt")
@@ -42,6 +42,7 @@ T.eq(#lines, 2, "two log lines")
 T.ok(lines[1]:match("^%[%d%d%d%d%-%d%d?%-%d%d? %d%d?:%d%d?:%d%d?%] first$"), "dated first line: " .. lines[1])
 T.ok(lines[2]:match("%] second$"), "second line last")
 
+T.section("The rich-text analyser calls the handler for each run and empty")
 -- The rich-text analyser calls the handler for each run and empty element, in order.
 local calls = {}
 GAnalyse:registerScriptFunc(function(text, props)

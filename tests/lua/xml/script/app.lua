@@ -20,7 +20,7 @@ T.eq(shop[3], "Open")
 T.eq(shop[4][0] .. "=" .. shop[4][1], "b=daily")
 T.eq(shop[5], "till late")
 
--- Changed and saved, the writable copy is what loads next.
+T.section("Changed and saved, the writable copy is what loads next")
 local item = fruit:append("item")
 item.id = "plum"
 item[1] = "Plum & co"
