@@ -428,6 +428,11 @@ void GLRenderer::present() {
         m_context->swapBuffers();
 }
 
+void GLRenderer::finish() {
+    if (!m_failed)
+        glFinish();
+}
+
 void GLRenderer::visitNode(Node* node) {
     if (m_failed || !node)
         return;

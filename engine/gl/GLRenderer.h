@@ -62,6 +62,9 @@ public:
 
     // Shows the frame in the window (a swap); nothing without a window.
     void present();
+    // Waits until the GL has carried out everything asked of it (a headless frame has no swap
+    // that would).
+    void finish();
     // Writes the last drawn frame as a PNG (rows from the top). False (logged) when the file
     // cannot be written or the renderer has failed.
     bool saveFrame(const std::string& path);

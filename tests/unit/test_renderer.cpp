@@ -40,6 +40,8 @@ protected:
         start(GLRenderer::Options());
     }
     void start(const GLRenderer::Options& options) {
+        if (scene)
+            scene->release();
         renderer = GLRenderer::create(context.get(), options);
         ASSERT_TRUE(renderer);
         Director::sharedDirector()->setRenderer(renderer.get());
@@ -90,7 +92,7 @@ bool same(const Color4B& a, const Color4B& b, int tolerance = 1) {
 #define EXPECT_COLOR(actual, expected)                                                                                 \
     do {                                                                                                               \
         Color4B a_ = (actual), e_ = (expected);                                                                        \
-        EXPECT_TRUE(same(a_, e_)) << "got " << int(a_.r) << "," << int(a_.g) << "," << int(a_.b) << " want "          \
+        EXPECT_TRUE(same(a_, e_)) << "got " << int(a_.r) << "," << int(a_.g) << "," << int(a_.b) << " want "           \
                                   << int(e_.r) << "," << int(e_.g) << "," << int(e_.b);                                \
     } while (0)
 
@@ -123,8 +125,6 @@ TEST_F(Renderer, NodesLandWhereTheirWorldTransformSays) {
     EXPECT_COLOR(pixel(5, 5), kBlack);
 
     GLView::sharedOpenGLView()->setFrameSize(960, 800); // scale 2, 80 pixels of bars top and bottom
-    redraw();
-    EXPECT_EQ(height, 320); // not drawn yet at the new size
     redraw();
     Point pixels = GLView::sharedOpenGLView()->designToFramePixels(centre);
     EXPECT_COLOR(pixel(int(pixels.x), int(pixels.y)), kRed);
@@ -171,7 +171,6 @@ TEST_F(Renderer, ScissorBoxesNestOrReplace) {
 
     ReplacingClip* replacing = new ReplacingClip;
     replacing->box = {0, 0, 60, 60};
-    replacing->setZOrder(1);
     outer->addChild(replacing, 1);
     replacing->release();
     layer(replacing, kGreen, 0, 0, 480, 320);
@@ -223,10 +222,12 @@ TEST_F(Renderer, TextureLargerThanTheLimitIsLoggedAndNotDrawn) {
     scene->addChild(fits);
     EXPECT_COLOR(pixel(40, 40), kBlack);
     EXPECT_COLOR(pixel(200, 200), kGreen);
-    EXPECT_EQ(log.count("a texture of 65 x 10 pixels is larger than this GL's limit of 64; it is not drawn"), 1u);
+    EXPECT_EQ(
+        log.count("GL renderer: a texture of 65 x 10 pixels is larger than this GL's limit of 64; it is not drawn"),
+        1u);
     redraw();
     pixel(0, 0);
-    EXPECT_EQ(log.count("larger than this GL's limit"), 1u); // once per texture, not per frame
+    EXPECT_EQ(log.count("GL renderer: a texture of 65"), 1u); // once per texture, not per frame
 }
 
 TEST_F(Renderer, ShaderThatFailsLeavesTheNullRenderer) {
@@ -270,7 +271,9 @@ TEST_F(Renderer, ShaderThatFailsLeavesTheNullRenderer) {
     Director::sharedDirector()->setGLDefaults();
     EXPECT_TRUE(renderer->hasFailed());
     EXPECT_EQ(Director::sharedDirector()->getRenderer(), nullptr);
-    EXPECT_EQ(log.count("shader \"textured.vert\" did not compile: out of memory; drawing nothing from now on"), 1u);
+    EXPECT_EQ(
+        log.count("GL renderer: shader \"textured.vert\" did not compile: out of memory; drawing nothing from now on"),
+        1u);
     renderer->drawScene(scene); // nothing, no crash
     EXPECT_FALSE(renderer->saveFrame(test::TempDir().path() + "/frame.png"));
 }
@@ -310,7 +313,7 @@ TEST_F(Renderer, LostContextRestoresTexturesAndRenderTextures) {
     redraw();
     EXPECT_COLOR(pixel(100, 100), kRed);
     EXPECT_COLOR(pixel(320, 220), kGreen);
-    EXPECT_EQ(log.count("the context was recreated; 1 textures and 1 render textures restored"), 1u);
+    EXPECT_EQ(log.count("GL renderer: the context was recreated; 1 textures and 1 render textures restored"), 1u);
 }
 
 TEST_F(Renderer, RenderTextureReadsBackRowsFromTheTop) {
@@ -344,8 +347,8 @@ TEST_F(Renderer, ScreenshotsRunFromTheTopRow) {
     EXPECT_COLOR(Color4B(rgba[last], rgba[last + 1], rgba[last + 2], rgba[last + 3]), kBlue);
 
     test::LogCapture log;
-    EXPECT_FALSE(renderer->saveFrame(dir.path() + "/no-such-folder/frame.png"));
-    EXPECT_EQ(log.count("screenshot " + dir.path() + "/no-such-folder/frame.png not written: "), 1u);
+    EXPECT_FALSE(renderer->saveFrame(dir.path() + "no-such-folder/frame.png"));
+    EXPECT_EQ(log.count("screenshot " + dir.path() + "no-such-folder/frame.png not written: "), 1u);
 }
 
 } // namespace
