@@ -1,4 +1,5 @@
-# make run    build and run the bundled hello game for 10 seconds of game time, headless
+# make run    build and run the bundled hello game for 10 seconds of game time, headless; its last
+#             frame is written to build/release/hello.png
 # make test   build with AddressSanitizer and UndefinedBehaviorSanitizer and run every test, then
 #             the Java suite (a real JVM loading libveld) in a plain build
 # make bench  build optimised and run the benchmarks
@@ -25,7 +26,7 @@ asan: deps
 	@cmake --build $(ASAN) -j $(JOBS)
 
 run: release
-	$(RELEASE)/host/sim/veld-sim --headless --seconds 10 examples/hello
+	$(RELEASE)/host/sim/veld-sim --headless --seconds 10 --screenshot 240:$(RELEASE)/hello.png examples/hello
 
 # A JVM does not run with the sanitizers' runtime preloaded: the Java suite loads a plain libveld.
 # The same plain build runs the Lua suites again: the sanitizers never reuse an address, so a
