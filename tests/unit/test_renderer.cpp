@@ -133,47 +133,36 @@ TEST_F(Renderer, NodesLandWhereTheirWorldTransformSays) {
     EXPECT_COLOR(pixel(400, 760), kBlack);
 }
 
-// A node that clips the way the scissor layer of the widgets does: the box replaces an enclosing
-// one, and the test is off after it.
-class ReplacingClip : public Node, public ScissorClipping {
+// A node that clips to a fixed box: nested like a scroll view, or replacing like the scissor layer
+// of the widgets (its box replaces an enclosing one, and the test is off after it).
+class Clip : public Node, public ScissorClipping {
 public:
-    ScissorBox box;
+    Clip(Nesting nesting, const ScissorBox& box) : m_nesting(nesting), m_box(box) {}
     bool scissorBox(ScissorBox& out) const override {
-        out = box;
+        out = m_box;
         return true;
     }
-    Nesting scissorNesting() const override { return Nesting::Replacing; }
+    Nesting scissorNesting() const override { return m_nesting; }
+
+private:
+    Nesting m_nesting;
+    ScissorBox m_box;
 };
 
-class NestedClip : public Node, public ScissorClipping {
-public:
-    ScissorBox box;
-    bool scissorBox(ScissorBox& out) const override {
-        out = box;
-        return true;
-    }
-    Nesting scissorNesting() const override { return Nesting::Nested; }
-};
+Clip* addClip(Node* parent, ScissorClipping::Nesting nesting, const ScissorBox& box, int z = 0) {
+    Clip* clip = new Clip(nesting, box);
+    parent->addChild(clip, z);
+    clip->release();
+    return clip;
+}
 
 TEST_F(Renderer, ScissorBoxesNestOrReplace) {
     // Outer clip 100..300 x 100..200. Inside it: a nested clip reaching to the right
     // (200..400), then a replacing one (0..60 high), then a full-frame layer of the outer.
-    NestedClip* outer = new NestedClip;
-    outer->box = {100, 100, 200, 100};
-    scene->addChild(outer);
-    outer->release();
-
-    NestedClip* nested = new NestedClip;
-    nested->box = {200, 0, 200, 320};
-    outer->addChild(nested);
-    nested->release();
-    layer(nested, kRed, 0, 0, 480, 320);
-
-    ReplacingClip* replacing = new ReplacingClip;
-    replacing->box = {0, 0, 60, 60};
-    outer->addChild(replacing, 1);
-    replacing->release();
-    layer(replacing, kGreen, 0, 0, 480, 320);
+    using Nesting = ScissorClipping::Nesting;
+    Clip* outer = addClip(scene, Nesting::Nested, {100, 100, 200, 100});
+    layer(addClip(outer, Nesting::Nested, {200, 0, 200, 320}), kRed, 0, 0, 480, 320);
+    layer(addClip(outer, Nesting::Replacing, {0, 0, 60, 60}, 1), kGreen, 0, 0, 480, 320);
 
     // Drawn after the replacing clip by the outer one: not clipped at all any more.
     layer(outer, Color4B(0, 0, 255, 128), 0, 250, 480, 20, 2);
