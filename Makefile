@@ -40,10 +40,16 @@ test: asan java
 	cd $(JAVA) && ctest --output-on-failure -j $(JOBS) -L 'java|lua'
 
 
-bench: deps
+bench:
+	@./scripts/deps.sh bench
 	@cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVELD_TESTS=OFF -DVELD_BENCH=ON > /dev/null
 	@cmake --build $(BENCH) -j $(JOBS)
 	@for b in $(BENCH)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
+	@echo "== side by side with the libraries a game team would pick instead (one process, interleaved)"
+	@w=$$(mktemp -d); $(BENCH)/host/sim/veld-sim --virtual-time --headless --log lua --writable $$w bench/side_by_side; \
+		rm -rf $$w
+	@echo "== start-up to the first line of app.lua (no pause), against lua5.1 -e 'print(1)'; medians of 40"
+	@bench/startup.sh $(BENCH)/host/sim/veld-sim
 
 clean:
 	rm -rf build
