@@ -124,6 +124,11 @@ GLRenderer::GLRenderer(GLContext* context, const Options& options) : m_context(c
 }
 
 std::unique_ptr<GLRenderer> GLRenderer::create(GLContext* context, const Options& options) {
+    // One at a time: the renderer that exists hears of every dying texture.
+    if (g_renderer) {
+        log("GL renderer: another renderer exists; drawing nothing (null renderer)");
+        return nullptr;
+    }
     std::unique_ptr<GLRenderer> renderer(new GLRenderer(context, options));
     std::string error;
     if (!renderer->initialize(error)) {
@@ -141,10 +146,8 @@ bool GLRenderer::initialize(std::string& error) {
         return false;
     reinitPrimitives();
     setGLDefaults();
-    if (g_renderer == nullptr) {
-        g_renderer = this;
-        Object::addDestructionObserver(forgetDestroyedTexture);
-    }
+    g_renderer = this;
+    Object::addDestructionObserver(forgetDestroyedTexture);
     return true;
 }
 

@@ -45,9 +45,9 @@ public:
         ProgramBuilder buildProgram;
     };
 
-    // A renderer on the context, which must be current and outlive it. nullptr when its shaders
-    // cannot be built or the frame cannot be made; the log names the shader and the driver's
-    // message, and the director keeps the null renderer.
+    // A renderer on the context, which must be current and outlive it; one at a time. nullptr
+    // when its shaders cannot be built (the log names the shader and the driver's message) or
+    // another renderer exists; the director then keeps the null renderer.
     static std::unique_ptr<GLRenderer> create(GLContext* context, const Options& options);
     static std::unique_ptr<GLRenderer> create(GLContext* context) { return create(context, Options()); }
     ~GLRenderer() override;

@@ -69,13 +69,6 @@ void QuadBatch::bindTexture(GLuint texture) {
     m_texture = texture;
 }
 
-void QuadBatch::useBlending(bool enabled) {
-    if (m_stateKnown && enabled == m_blending)
-        return;
-    enabled ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-    m_blending = enabled;
-}
-
 void QuadBatch::flush() {
     if (m_vertices.empty())
         return;
@@ -87,14 +80,12 @@ void QuadBatch::flush() {
         glBindTexture(GL_TEXTURE_2D, m_key.texture);
         m_texture = m_key.texture;
         glEnable(GL_BLEND);
-        m_blending = true;
         glBlendFunc(m_key.blend.src, m_key.blend.dst);
         m_blend = m_key.blend;
         m_stateKnown = true;
     }
     useProgram(m_key.program);
     bindTexture(m_key.texture);
-    useBlending(true);
     if (!(m_blend == m_key.blend)) {
         glBlendFunc(m_key.blend.src, m_key.blend.dst);
         m_blend = m_key.blend;

@@ -63,17 +63,16 @@ public:
     }
     // Draws what is collected.
     void flush();
-    bool empty() const { return m_vertices.empty(); }
 
     DrawCounters& counters() { return m_counters; }
 
-    // Cached switches the renderer sets around batches.
-    void useBlending(bool enabled);
+    // Binds a texture through the cache (uploads need one bound).
     void bindTexture(GLuint texture);
+
+private:
     // The projection uniform of the program is set when the program is used.
     void useProgram(ProgramKind kind);
 
-private:
     const ShaderProgram* m_programs = nullptr;
     GLuint m_indexBuffer = 0;
     GLuint m_vertexBuffer = 0;
@@ -82,13 +81,13 @@ private:
     DrawCounters m_counters;
     float m_projection[4] = {1, 1, 0, 0};
 
-    // The cached state; `known` false means it must be set before use.
+    // The cached state; while it is not known, all of it is set before the next draw. Blending is
+    // always on (a copy blends with one, zero).
     bool m_stateKnown = false;
     int m_program = -1;
     unsigned m_projectionSerial = 1;
     unsigned m_programProjectionSerial[kProgramKinds] = {0, 0};
     GLuint m_texture = 0;
-    bool m_blending = false;
     BlendFactors m_blend;
 };
 
