@@ -16,6 +16,9 @@ status=$?
 cat "$log"
 [ $status -eq 0 ] || { echo "test_lost_context: veld-sim exited with $status"; exit 1; }
 grep -q "^lost context: screenshots taken" "$log" || { echo "test_lost_context: the scene did not finish"; exit 1; }
+# The new surface is not a new start: the entry script ran once.
+[ "$(grep -c "^reference scene lost_context built" "$log")" -eq 1 ] ||
+    { echo "test_lost_context: script/app.lua did not run exactly once"; exit 1; }
 grep -q "the context was recreated; [1-9][0-9]* textures and [1-9][0-9]* render textures restored" "$log" ||
     { echo "test_lost_context: the renderer did not restore the textures"; exit 1; }
 cp "$writable/before.png" "$writable/after.png" "$out/"

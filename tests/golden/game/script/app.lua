@@ -4,3 +4,4 @@ local name = os.getenv("VELD_SCENE") or "sprites"
 local scene = DirectorExt:getMainScene()
 local build = require("script/scenes/" .. name)
 build(scene)
+print("reference scene " .. name .. " built")
