@@ -12,7 +12,6 @@ namespace VELD {
 namespace {
 
 constexpr const char* kClass = "ProtoPack";
-constexpr const char* kBufferClass = "xbuf";
 using namespace buffer_lua;
 
 int w_ProtoPack_create(lua_State* L) {
@@ -49,17 +48,17 @@ int w_ProtoPack_toXBuf(lua_State* L) {
     checkObject(L, 2, kClass, op);
     checkEnd(L, 3, op);
     StackCheck guard(L, 1);
-    pushObject(L, ProtoPack::toXBuf(toObject<ProtoPack>(L, 2)), kBufferClass);
+    pushXBuf(L, ProtoPack::toXBuf(toObject<ProtoPack>(L, 2)));
     return 1;
 }
 
 int w_ProtoPack_toProtoPack(lua_State* L) {
     constexpr const char* op = "toProtoPack";
     checkClass(L, kClass, op);
-    checkObject(L, 2, kBufferClass, op);
+    xbuf* buffer = checkXBuf(L, 2, op);
     checkEnd(L, 3, op);
     StackCheck guard(L, 1);
-    pushObject(L, ProtoPack::toProtoPack(toObject<xbuf>(L, 2)), kClass);
+    pushObject(L, ProtoPack::toProtoPack(buffer), kClass);
     return 1;
 }
 
@@ -94,12 +93,12 @@ int w_ProtoPack_writeString(lua_State* L) {
 int w_ProtoPack_writexbuf(lua_State* L) {
     constexpr const char* op = "writexbuf";
     checkObject(L, 1, kClass, op);
-    checkObject(L, 2, kBufferClass, op);
+    xbuf* buffer = checkXBuf(L, 2, op);
     int count = optInt(L, 3, -1, op);
     checkEnd(L, 4, op);
     ProtoPack* self = checkSelf<ProtoPack>(L, op);
     StackCheck guard(L, 0);
-    self->writexbuf(toObject<xbuf>(L, 2), count);
+    self->writexbuf(buffer, count);
     return 0;
 }
 
@@ -135,7 +134,7 @@ int w_ProtoPack_readxbuf(lua_State* L) {
     xbuf* b = xbuf::create();
     if (b)
         self->readxbuf(b);
-    pushObject(L, b, kBufferClass);
+    pushXBuf(L, b);
     return 1;
 }
 
@@ -208,7 +207,7 @@ int w_ProtoPack_traceProtoPack(lua_State* L) {
 } // namespace
 
 void registerProtoPack(lua_State* L) {
-    tolua_usertype(L, kBufferClass); // taken and returned by the conversions
+    tolua_usertype(L, buffer_lua::kXBufType); // taken and returned by the conversions
     beginClass(L, kClass, "");
     function(L, "create", w_ProtoPack_create);
     function(L, "getstatic", w_ProtoPack_getstatic);

@@ -1,6 +1,9 @@
-// Shapes shared by the xbuf and ProtoPack bindings: integer writers and the string arguments
-// and results of both classes.
+// Shapes shared by the xbuf and ProtoPack bindings (integer writers and the string arguments and
+// results of both classes), and the one-line check and push of a buffer for every binding that
+// takes or gives one.
 #pragma once
+
+#include "buffer/xbuf.h"
 
 #include "engine/lua/LuaArgs.h"
 
@@ -12,6 +15,19 @@ namespace VELD {
 namespace buffer_lua {
 
 using namespace engine::lua;
+
+// The script name of xbuf.
+constexpr const char* kXBufType = "xbuf";
+
+// A buffer argument (nil passes as nullptr).
+inline xbuf* checkXBuf(lua_State* L, int index, const char* op) {
+    checkObject(L, index, kXBufType, op);
+    return toObject<xbuf>(L, index);
+}
+// A buffer result; nil for nullptr.
+inline void pushXBuf(lua_State* L, xbuf* buffer) {
+    pushObject(L, buffer, kXBufType);
+}
 
 // The longest string one script read takes from a buffer or a packet field.
 constexpr uint32_t kMaxStringRead = 4096;

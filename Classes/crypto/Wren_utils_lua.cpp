@@ -1,4 +1,5 @@
 // Script class utils: class-level operations whose error texts carry the module name.
+#include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
 #include "crypto/Wren_utils.h"
 #include "script/LuaBinding.h"
@@ -12,38 +13,37 @@ namespace VELD {
 namespace {
 
 constexpr const char* kClass = "utils";
-constexpr const char* kBuffer = "xbuf";
 using namespace engine::lua;
+using buffer_lua::checkXBuf;
+using buffer_lua::pushXBuf;
 
 int w_utils_simple_encode(lua_State* L) {
     constexpr const char* op = "utils simple_encode";
     checkClass(L, kClass, op);
-    checkObject(L, 2, kBuffer, op);
+    xbuf* buffer = checkXBuf(L, 2, op);
     checkEnd(L, 3, op);
     StackCheck guard(L, 1);
-    xbuf* buffer = toObject<xbuf>(L, 2);
     if (!buffer) {
         engine::log("[utils simple_encode] 'bufx' is invalide data");
         lua_pushnil(L);
         return 1;
     }
-    pushObject(L, Wren_utils::sharedInst()->Wren_utils_simple_encode(buffer), kBuffer);
+    pushXBuf(L, Wren_utils::sharedInst()->Wren_utils_simple_encode(buffer));
     return 1;
 }
 
 int w_utils_simple_decode(lua_State* L) {
     constexpr const char* op = "utils simple_decode";
     checkClass(L, kClass, op);
-    checkObject(L, 2, kBuffer, op);
+    xbuf* buffer = checkXBuf(L, 2, op);
     checkEnd(L, 3, op);
     StackCheck guard(L, 1);
-    xbuf* buffer = toObject<xbuf>(L, 2);
     if (!buffer) {
         engine::log("[utils simple_decode] 'bufx' is invalide data");
         lua_pushnil(L);
         return 1;
     }
-    pushObject(L, Wren_utils::sharedInst()->Wren_utils_simple_decode(buffer), kBuffer);
+    pushXBuf(L, Wren_utils::sharedInst()->Wren_utils_simple_decode(buffer));
     return 1;
 }
 
@@ -74,7 +74,7 @@ int w_utils_get_md5(lua_State* L) {
 
 void registerUtils(lua_State* L) {
     binding::beginGroup(L);
-    tolua_usertype(L, kBuffer);
+    tolua_usertype(L, buffer_lua::kXBufType);
     beginClass(L, kClass, "");
     function(L, "simple_encode", w_utils_simple_encode);
     function(L, "simple_decode", w_utils_simple_decode);

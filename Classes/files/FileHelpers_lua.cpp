@@ -1,4 +1,5 @@
 // Global script functions of the writable-first paths, packs and whole-file helpers.
+#include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
 #include "files/FileHelpers.h"
 #include "script/LuaBinding.h"
@@ -11,8 +12,8 @@ namespace VELD {
 namespace {
 
 using namespace engine::lua;
-
-constexpr const char* kBuffer = "xbuf";
+using buffer_lua::checkXBuf;
+using buffer_lua::pushXBuf;
 
 // The result string, nil when it is empty.
 void pushText(lua_State* L, const std::string& text) {
@@ -72,11 +73,11 @@ int w__abfileExist(lua_State* L) {
 int w_save_file(lua_State* L) {
     constexpr const char* op = "save_file";
     const char* name = checkNullableString(L, 1, op);
-    checkObject(L, 2, kBuffer, op);
+    xbuf* buffer = checkXBuf(L, 2, op);
     int mode = optInt(L, 3, 0, op);
     checkEnd(L, 4, op);
     StackCheck guard(L, 1);
-    pushNumber(L, save_file(name, toObject<xbuf>(L, 2), mode));
+    pushNumber(L, save_file(name, buffer, mode));
     return 1;
 }
 
@@ -84,11 +85,11 @@ int w_save_file_to_pack(lua_State* L) {
     constexpr const char* op = "save_file_to_pack";
     const char* pack = checkNullableString(L, 1, op);
     const char* name = checkNullableString(L, 2, op);
-    checkObject(L, 3, kBuffer, op);
+    xbuf* buffer = checkXBuf(L, 3, op);
     optInt(L, 4, 0, op); // accepted; a pack file is always replaced
     checkEnd(L, 5, op);
     StackCheck guard(L, 1);
-    pushNumber(L, save_file(pack, name, toObject<xbuf>(L, 3)));
+    pushNumber(L, save_file(pack, name, buffer));
     return 1;
 }
 
@@ -100,7 +101,7 @@ int w_read_file(lua_State* L) {
     xbuf* buffer = xbuf::create();
     int status = buffer ? read_file(toString(L, 1), buffer) : -1;
     if (status == 0) {
-        pushObject(L, buffer, kBuffer);
+        pushXBuf(L, buffer);
     } else {
         xbuf::release(buffer);
         lua_pushnil(L);
@@ -163,7 +164,7 @@ int w__suffixPath(lua_State* L) {
 } // namespace
 
 void registerFileHelpers(lua_State* L) {
-    tolua_usertype(L, kBuffer);
+    tolua_usertype(L, buffer_lua::kXBufType);
     function(L, "getCurrentPath", w_getCurrentPath);
     function(L, "getWritePath", w_getWritePath);
     function(L, "isFileExist", w_isFileExist);

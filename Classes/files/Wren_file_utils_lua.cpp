@@ -1,5 +1,6 @@
 // Script class sys_file: every operation is class-level; and the handler calls of the background
 // reads and writes.
+#include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
 #include "files/Wren_file_utils.h"
 #include "script/LuaBinding.h"
@@ -13,8 +14,9 @@ namespace VELD {
 namespace {
 
 constexpr const char* kClass = "sys_file";
-constexpr const char* kBuffer = "xbuf";
 using namespace engine::lua;
+using buffer_lua::checkXBuf;
+using buffer_lua::pushXBuf;
 
 Wren_file_utils* files() {
     return Wren_file_utils::sharedInst();
@@ -27,7 +29,7 @@ void callReadFinished(const IOReadRet& result) {
         xbuf* buffer = result.data && result.length > 0 ? xbuf::create() : nullptr;
         if (buffer)
             buffer->writeData(result.data.get(), result.length);
-        pushObject(L, buffer, kBuffer);
+        pushXBuf(L, buffer);
         return 2;
     });
 }
@@ -92,7 +94,7 @@ int w_sys_file_read_file(lua_State* L) {
     else if ((buffer = xbuf::create()))
         buffer->writeData(data, length);
     delete[] data;
-    pushObject(L, buffer, kBuffer);
+    pushXBuf(L, buffer);
     return 1;
 }
 
@@ -100,11 +102,10 @@ int w_sys_file_write_file(lua_State* L) {
     constexpr const char* op = "write_file";
     checkClass(L, kClass, op);
     checkNullableString(L, 2, op);
-    checkObject(L, 3, kBuffer, op);
+    xbuf* buffer = checkXBuf(L, 3, op);
     checkEnd(L, 4, op);
     StackCheck guard(L, 1);
     const char* path = toString(L, 2);
-    xbuf* buffer = toObject<xbuf>(L, 3);
     if (!path || !buffer) {
         engine::log("[write_file] 'file' or 'bufx' param is nil.");
         pushBool(L, false);
@@ -156,13 +157,12 @@ int w_sys_file_write_file_async(lua_State* L) {
     constexpr const char* op = "write_file_async";
     checkClass(L, kClass, op);
     checkNullableString(L, 2, op);
-    checkObject(L, 3, kBuffer, op);
+    xbuf* buffer = checkXBuf(L, 3, op);
     checkFunction(L, 4, op);
     checkEnd(L, 5, op);
     StackCheck guard(L, 1);
     int handler = toHandler(L, 4);
     const char* path = toString(L, 2);
-    xbuf* buffer = toObject<xbuf>(L, 3);
     if (!path || !buffer) {
         engine::log("[sys_file write_file_async] 'path' or 'bufx' is nil");
         pushBool(L, false);
@@ -177,7 +177,7 @@ int w_sys_file_write_file_async(lua_State* L) {
 void registerSysFile(lua_State* L) {
     Wren_file_utils::setEvents(kScriptEvents);
     binding::beginGroup(L);
-    tolua_usertype(L, kBuffer);
+    tolua_usertype(L, buffer_lua::kXBufType);
     beginClass(L, kClass, "");
     function(L, "fexist", w_sys_file_fexist);
     function(L, "read_file", w_sys_file_read_file);

@@ -1,5 +1,6 @@
 // Script class GHttpSender (derived from the engine's Object): sharedInst on the class, the
 // requests and the response handler on the sender; and the response handler's call.
+#include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
 #include "net/GHttpSender.h"
 #include "script/LuaBinding.h"
@@ -14,10 +15,11 @@ namespace VELD {
 namespace {
 
 constexpr const char* kClass = "GHttpSender";
-constexpr const char* kBuffer = "xbuf";
 // The name httpGet reports in its error texts.
 constexpr const char* kHttpGetName = "GHttpSender_httpGet";
 using namespace engine::lua;
+using buffer_lua::checkXBuf;
+using buffer_lua::pushXBuf;
 
 // The body goes to the handler in a pooled buffer, which the handler gives back.
 void callResponded(int handler, GHttpSender* sender, const GHttpRequest& request,
@@ -30,7 +32,7 @@ void callResponded(int handler, GHttpSender* sender, const GHttpRequest& request
         pushObject(L, sender, kClass);
         pushString(L, request.getTag());
         pushNumber(L, static_cast<lua_Number>(static_cast<int>(response.getResponseCode())));
-        pushObject(L, body, kBuffer);
+        pushXBuf(L, body);
         pushString(L, response.getErrorBuffer().c_str());
         pushString(L, request.baseUrl);
         pushNumber(L, request.count);
@@ -77,12 +79,11 @@ int w_GHttpSender_httpPostBinary(lua_State* L) {
     constexpr const char* op = "httpPostBinary";
     checkObject(L, 1, kClass, op);
     checkNullableString(L, 2, op);
-    checkObject(L, 3, kBuffer, op);
+    xbuf* data = checkXBuf(L, 3, op);
     checkNumber(L, 4, op);
     checkEnd(L, 5, op);
     GHttpSender* self = checkSelf<GHttpSender>(L, op);
     StackCheck guard(L, 0);
-    xbuf* data = toObject<xbuf>(L, 3);
     if (!data)
         return 0;
     uint32_t n = std::min(toUnsigned<uint32_t>(L, 4), data->getLen());

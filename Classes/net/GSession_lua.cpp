@@ -1,5 +1,6 @@
 // Script class GSession: create and release on the class, everything else on a session; and the
 // handler calls of the sessions' events.
+#include "buffer/buffer_lua.h"
 #include "net/GSession.h"
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
@@ -11,8 +12,9 @@ namespace VELD {
 namespace {
 
 constexpr const char* kClass = "GSession";
-constexpr const char* kBuffer = "xbuf";
 using namespace engine::lua;
+using buffer_lua::checkXBuf;
+using buffer_lua::pushXBuf;
 
 // handler(session, numbers...)
 template <class... Numbers> void callWithNumbers(int handler, GSession* session, Numbers... numbers) {
@@ -39,12 +41,12 @@ void callReceived(int handler, GSession* session, xbuf* receiveCache) {
     binding::callHandler(handler, [&](lua_State* L) {
         pushObject(L, session, kClass);
         pushNumber(L, 0);
-        pushObject(L, receiveCache, kBuffer);
+        pushXBuf(L, receiveCache);
         return 3;
     });
     // The network thread appends to the cache again after the dispatch: a handle kept past the
     // handler gets the invalid-self error instead.
-    binding::forgetHandle(receiveCache, kBuffer);
+    binding::forgetHandle(receiveCache, buffer_lua::kXBufType);
 }
 
 // A released session's handle is forgotten at once, so that it is refused even before its memory
@@ -113,12 +115,12 @@ int w_GSession_Close(lua_State* L) {
 int w_GSession_SendMsg(lua_State* L) {
     constexpr const char* op = "SendMsg";
     checkObject(L, 1, kClass, op);
-    checkObject(L, 2, kBuffer, op);
+    xbuf* buffer = checkXBuf(L, 2, op);
     int count = optInt(L, 3, -1, op);
     checkEnd(L, 4, op);
     GSession* self = checkSelf<GSession>(L, op);
     StackCheck guard(L, 1);
-    pushNumber(L, self->SendMsg(toObject<xbuf>(L, 2), count));
+    pushNumber(L, self->SendMsg(buffer, count));
     return 1;
 }
 

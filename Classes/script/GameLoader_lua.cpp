@@ -1,5 +1,6 @@
 // Script class GameLoader: every operation is class-level; and the handler call of a finished
 // asynchronous load.
+#include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
 #include "script/GameLoader.h"
 #include "script/LuaBinding.h"
@@ -15,8 +16,8 @@ namespace VELD {
 namespace {
 
 constexpr const char* kClass = "GameLoader";
-constexpr const char* kBuffer = "xbuf";
 using namespace engine::lua;
+using buffer_lua::checkXBuf;
 
 void callLoaded(int handler, const std::string& name) {
     binding::callHandler(handler, [&](lua_State* L) {
@@ -54,11 +55,10 @@ int w_GameLoader_executeFile_Async(lua_State* L) {
 int w_GameLoader_executeString(lua_State* L) {
     constexpr const char* op = "executeString";
     checkClass(L, kClass, op);
-    checkObject(L, 2, kBuffer, op);
+    xbuf* buffer = checkXBuf(L, 2, op);
     bool isCrypt = optBool(L, 3, true, op);
     checkEnd(L, 4, op);
     StackCheck guard(L, 1);
-    xbuf* buffer = toObject<xbuf>(L, 2);
     const char* code = buffer ? reinterpret_cast<const char*>(buffer->getData()) : nullptr;
     int len = buffer ? static_cast<int>(std::min<uint32_t>(buffer->getLen(), INT_MAX)) : 0;
     pushBool(L, GameLoader::executeString(code, len, isCrypt));

@@ -1,4 +1,5 @@
 // Script class luax: class-level loads whose error texts carry the module name.
+#include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr const char* kClass = "luax";
 using namespace engine::lua;
+using buffer_lua::checkXBuf;
 
 int w_luax_load_file(lua_State* L) {
     constexpr const char* op = "luax load_file";
@@ -28,10 +30,9 @@ int w_luax_load_file(lua_State* L) {
 int w_luax_load_data(lua_State* L) {
     constexpr const char* op = "luax load_data";
     checkClass(L, kClass, op);
-    checkObject(L, 2, "xbuf", op);
+    xbuf* buffer = checkXBuf(L, 2, op);
     checkEnd(L, 3, op);
     StackCheck guard(L, 1);
-    xbuf* buffer = toObject<xbuf>(L, 2);
     if (!buffer) {
         engine::log("[luax load_data] 'bufx' is nil");
         pushBool(L, false);
@@ -57,7 +58,7 @@ int w_luax_load_http(lua_State* L) {
 
 void registerLuax(lua_State* L) {
     binding::beginGroup(L);
-    tolua_usertype(L, "xbuf"); // taken by load_data
+    tolua_usertype(L, buffer_lua::kXBufType); // taken by load_data
     beginClass(L, kClass, "");
     function(L, "load_file", w_luax_load_file);
     function(L, "load_data", w_luax_load_data);

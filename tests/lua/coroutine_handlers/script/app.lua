@@ -100,6 +100,37 @@ local ROWS = {
     },
     switchRow("UMBERJADE", { "true", "true, user, token", "true" }, ", Java answering inside the send"),
 }
+-- The engine's node handlers: enter and exit while the tree changes inside the call.
+local stage = DirectorExt:getMainScene()
+local function nodeRow(name, change, calls)
+    return {
+        name = name,
+        run = function(handler)
+            local node = Node:create()
+            node:registerScriptHandler(handler)
+            change(node)
+        end,
+        calls = calls,
+        returns = "",
+    }
+end
+ROWS[#ROWS + 1] = nodeRow("Node:addChild", function(node) stage:addChild(node) end, { "enter" })
+ROWS[#ROWS + 1] = nodeRow("Node:removeChild", function(node)
+    stage:addChild(node)
+    stage:removeChild(node, true)
+end, { "enter", "exit" })
+ROWS[#ROWS + 1] = nodeRow("Node:removeFromParentAndCleanup", function(node)
+    stage:addChild(node)
+    node:removeFromParentAndCleanup(true)
+end, { "enter", "exit" })
+ROWS[#ROWS + 1] = nodeRow("Node:removeAllChildrenWithCleanup", function(node)
+    local parent = Node:create()
+    stage:addChild(parent)
+    parent:addChild(node)
+    parent:removeAllChildrenWithCleanup(true)
+    parent:removeFromParentAndCleanup(true)
+end, { "enter", "exit" })
+
 for _, name in ipairs(CHANNELS) do
     ROWS[#ROWS + 1] = {
         name = "SDK:initSDK " .. name,
