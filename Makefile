@@ -57,8 +57,8 @@ clean:
 fuzz: deps asan
 	@cmake -S . -B $(FUZZ) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVELD_TESTS=OFF -DVELD_FUZZ=ON > /dev/null
-	@cmake --build $(FUZZ) -j $(JOBS) --target fuzz_protopack fuzz_xbuf fuzz_analyse fuzz_image fuzz_plist
-	@failed=""; for f in protopack xbuf analyse image plist; do \
+	@cmake --build $(FUZZ) -j $(JOBS) --target fuzz_protopack fuzz_xbuf fuzz_analyse fuzz_image fuzz_plist fuzz_xml
+	@failed=""; for f in protopack xbuf analyse image plist xml; do \
 		echo "== fuzz_$$f ($(or $(FUZZ_SECONDS),60) s, log in $(FUZZ)/fuzz_$$f.log)"; \
 		mkdir -p $(FUZZ)/corpus/$$f; \
 		if $(FUZZ)/tests/fuzz/fuzz_$$f -max_total_time=$(or $(FUZZ_SECONDS),60) -print_final_stats=1 \
