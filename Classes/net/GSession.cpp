@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <sys/socket.h>
 
@@ -34,11 +35,12 @@ GSessionEvents g_events = {}; // GL thread only
 // --- SessionLock ---
 
 void SessionLock::lock() {
-    if (heldByThisThread()) {
-        ++m_depth;
+    if (try_lock())
         return;
-    }
-    m_waiting.fetch_add(1);
+    // Counted only while it really waits, so that a thread taking a free lock again and again
+    // does not hold the network thread back.
+    if (m_waiting.fetch_add(1) == 0)
+        m_waitingSince.store(std::chrono::steady_clock::now().time_since_epoch().count());
     m_mutex.lock();
     m_waiting.fetch_sub(1);
     m_owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
@@ -70,7 +72,16 @@ void SessionLock::unlock() {
     m_mutex.unlock();
 }
 
-void SessionLock::letWaitersIn() const {
+void SessionLock::letWaitersIn(std::chrono::steady_clock::duration lastPass) const {
+    if (m_waiting.load() == 0)
+        return;
+    // Handing over costs the waiter's wake-up: little after a long pass, but after every short one
+    // it would cut the network thread's throughput to the waiter's pace; a waiter behind short
+    // passes goes first once it has waited kPatience.
+    const auto waited = std::chrono::steady_clock::now().time_since_epoch() -
+                        std::chrono::steady_clock::duration(m_waitingSince.load());
+    if (lastPass < kPatience && waited < kPatience)
+        return;
     while (m_waiting.load() > 0)
         std::this_thread::yield();
 }

@@ -12,6 +12,7 @@
 #include "net/GSocket.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -26,9 +27,12 @@ class GSession;
 // The session manager's lock: re-entrant, and fair to whoever waits for it. The network thread runs
 // whole passes under it back to back while data arrives; with a plain mutex it would take the lock
 // again before a waiting GL thread woke up, pass after pass. Threads that wait are counted, and the
-// network thread lets them in before it starts its next pass.
+// network thread lets them in before its next pass when its last pass took kPatience or more, or
+// when they have waited that long behind shorter passes.
 class SessionLock {
 public:
+    static constexpr std::chrono::milliseconds kPatience{1};
+
     void lock();
     void unlock();
     bool try_lock();
@@ -39,8 +43,9 @@ private:
     friend class GSessionManager;
     // The network thread: its pass takes the lock without being counted as a waiter.
     void lockForPass();
-    // The network thread, between passes: returns once no other thread waits for the lock.
-    void letWaitersIn() const;
+    // The network thread, between passes, given how long its last pass took: returns at once, or
+    // once no other thread waits for the lock.
+    void letWaitersIn(std::chrono::steady_clock::duration lastPass) const;
     // Lets go of every level the calling thread holds (it must hold the lock) and returns the
     // count, which relock takes back, waiting its turn like any thread.
     int releaseAll();
@@ -50,6 +55,7 @@ private:
     std::atomic<std::thread::id> m_owner{};
     int m_depth = 0; // the owner's levels; touched by the owner only
     std::atomic<int> m_waiting{0};
+    std::atomic<std::chrono::steady_clock::rep> m_waitingSince{0}; // when the first of the waiters began
 };
 
 // How sessions reach script handlers; the script binding installs it at registration. Each call

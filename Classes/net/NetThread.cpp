@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 
 #include <atomic>
+#include <chrono>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -77,14 +78,17 @@ void* GSessionManager::_threadMain(void*) {
     engine::log("tcp thread is running ...");
     std::vector<pollfd> interest;
     SessionLock& lock = mutex();
+    std::chrono::steady_clock::duration lastPass{};
     do {
         // A thread waiting for the lock (the GL thread with a frame to deliver) goes first.
-        lock.letWaitersIn();
+        lock.letWaitersIn(lastPass);
         bool received;
         {
             lock.lockForPass();
             std::lock_guard<SessionLock> held(lock, std::adopt_lock);
+            const auto start = std::chrono::steady_clock::now();
             received = _pass(&interest);
+            lastPass = std::chrono::steady_clock::now() - start;
         }
         if (received)
             continue; // data is arriving: the next pass follows at once
