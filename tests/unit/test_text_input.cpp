@@ -169,6 +169,28 @@ TEST(GTextInput, ATapWithinFiveUnitsStartsEditing) {
     EXPECT_FALSE(field->isAttachedWithIME());
 }
 
+// Claims and swallows every touch, at the priority of the engine's menus.
+struct MenuLike : engine::TouchDelegate {
+    MenuLike() { engine::Director::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, -128, true); }
+    ~MenuLike() override { engine::Director::sharedDirector()->getTouchDispatcher()->removeDelegate(this); }
+    bool touchBegan(engine::Touch*, engine::Event*) override {
+        ++began;
+        return true;
+    }
+    int began = 0;
+};
+
+TEST(GTextInput, TouchesReachTheFieldBeforeMenusAndGoOnToThem) {
+    test::Stage stage;
+    FakeHandlers handlers;
+    fieldOnStage(stage);
+    MenuLike menu;
+    tap(stage, 150, 120); // claimed by the field, not swallowed
+    tap(stage, 10, 10);
+    EXPECT_EQ(menu.began, 2);
+    EXPECT_EQ(handlers.calls, (std::vector<int>{kActive, kInactive}));
+}
+
 TEST(GTextInput, ATouchOutsideEndsEditingAndCallsTheInactiveHandlerEvenWhenNeverActive) {
     test::Stage stage;
     FakeHandlers handlers;
