@@ -1,4 +1,5 @@
-# make run    build and run the bundled hello game for 10 seconds of game time, headless
+# make run    build and run the bundled hello game for 10 seconds of game time, headless; its last
+#             frame is written to build/release/hello.png
 # make test   build with AddressSanitizer and UndefinedBehaviorSanitizer and run every test, then
 #             the Java suite (a real JVM loading libveld) in a plain build
 # make bench  build optimised and run the benchmarks
@@ -25,7 +26,7 @@ asan: deps
 	@cmake --build $(ASAN) -j $(JOBS)
 
 run: release
-	$(RELEASE)/host/sim/veld-sim --headless --seconds 10 examples/hello
+	$(RELEASE)/host/sim/veld-sim --headless --seconds 10 --screenshot 240:$(RELEASE)/hello.png examples/hello
 
 # A JVM does not run with the sanitizers' runtime preloaded: the Java suite loads a plain libveld.
 # The same plain build runs the Lua suites again: the sanitizers never reuse an address, so a
@@ -39,10 +40,16 @@ test: asan java
 	cd $(JAVA) && ctest --output-on-failure -j $(JOBS) -L 'java|lua'
 
 
-bench: deps
+bench:
+	@./scripts/deps.sh bench
 	@cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVELD_TESTS=OFF -DVELD_BENCH=ON > /dev/null
 	@cmake --build $(BENCH) -j $(JOBS)
 	@for b in $(BENCH)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
+	@echo "== side by side with the libraries a game team would pick instead (one process, interleaved)"
+	@w=$$(mktemp -d); $(BENCH)/host/sim/veld-sim --virtual-time --headless --log lua --writable $$w bench/side_by_side; \
+		rm -rf $$w
+	@echo "== start-up to the first line of app.lua (no pause), against lua5.1 -e 'print(1)'; medians of 40"
+	@bench/startup.sh $(BENCH)/host/sim/veld-sim
 
 clean:
 	rm -rf build

@@ -70,8 +70,15 @@ void onSurfaceCreated(int width, int height) {
         g_application->run();
         return;
     }
-    // A recreated GL context: the runtime keeps running; whoever keeps GL state hears of it.
+    // A recreated GL context: the runtime keeps running. The renderer makes its primitives, state
+    // cache and shaders again; it restores the textures itself before it next draws.
+    if (engine::Renderer* renderer = director->getRenderer()) {
+        renderer->reinitPrimitives();
+        renderer->invalidateStateCache();
+        renderer->reloadDefaultShaders();
+    }
     engine::NotificationCenter::sharedNotificationCenter()->postNotification("event_come_to_foreground", nullptr);
+    director->setGLDefaults();
 }
 
 void onFrame() {

@@ -17,11 +17,28 @@ constexpr uint32_t kSine[64] = {
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 
-// Left rotations, four per round.
-constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
-
 inline uint32_t rotateLeft(uint32_t x, int n) {
     return (x << n) | (x >> (32 - n));
+}
+
+// The four rounds' steps, a = b + ((a + f(b, c, d) + word + sine) <<< shift). Each f is written so
+// that what does not need b (the previous step's result) is computed first.
+template <int Shift> inline void stepF(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t added) {
+    a += added + (d ^ (b & (c ^ d)));
+    a = b + rotateLeft(a, Shift);
+}
+template <int Shift> inline void stepG(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t added) {
+    a += added + (c & ~d); // (b & d) | (c & ~d): the two halves never share a bit, so they add
+    a += b & d;
+    a = b + rotateLeft(a, Shift);
+}
+template <int Shift> inline void stepH(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t added) {
+    a += added + (b ^ c ^ d);
+    a = b + rotateLeft(a, Shift);
+}
+template <int Shift> inline void stepI(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t added) {
+    a += added + (c ^ (b | ~d));
+    a = b + rotateLeft(a, Shift);
 }
 
 } // namespace
@@ -30,26 +47,79 @@ MD5::MD5() : m_state{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476} {}
 
 void MD5::transformBlock(const unsigned char block[64]) {
     uint32_t M[16];
-    for (int n = 0; n < 16; ++n)
-        M[n] = uint32_t(block[4 * n]) | uint32_t(block[4 * n + 1]) << 8 | uint32_t(block[4 * n + 2]) << 16 |
-               uint32_t(block[4 * n + 3]) << 24;
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        memcpy(M, block, sizeof M); // the words are little-endian: as they lie
+    } else {
+        for (int n = 0; n < 16; ++n)
+            M[n] = uint32_t(block[4 * n]) | uint32_t(block[4 * n + 1]) << 8 | uint32_t(block[4 * n + 2]) << 16 |
+                   uint32_t(block[4 * n + 3]) << 24;
+    }
     uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
-    // One step: mix f into a, rotate, and pass the words along.
-    auto step = [&](uint32_t f, int n, int word, int shift) {
-        uint32_t sum = a + f + kSine[n] + M[word];
-        a = d;
-        d = c;
-        c = b;
-        b = b + rotateLeft(sum, shift);
-    };
-    for (int n = 0; n < 16; ++n)
-        step((b & c) | (~b & d), n, n, kShift[0][n % 4]);
-    for (int n = 16; n < 32; ++n)
-        step((b & d) | (c & ~d), n, (5 * n + 1) % 16, kShift[1][n % 4]);
-    for (int n = 32; n < 48; ++n)
-        step(b ^ c ^ d, n, (3 * n + 5) % 16, kShift[2][n % 4]);
-    for (int n = 48; n < 64; ++n)
-        step(c ^ (b | ~d), n, (7 * n) % 16, kShift[3][n % 4]);
+    // The 64 steps written out: the words each takes and the rotations are constants.
+    stepF<7>(a, b, c, d, M[0] + kSine[0]);
+    stepF<12>(d, a, b, c, M[1] + kSine[1]);
+    stepF<17>(c, d, a, b, M[2] + kSine[2]);
+    stepF<22>(b, c, d, a, M[3] + kSine[3]);
+    stepF<7>(a, b, c, d, M[4] + kSine[4]);
+    stepF<12>(d, a, b, c, M[5] + kSine[5]);
+    stepF<17>(c, d, a, b, M[6] + kSine[6]);
+    stepF<22>(b, c, d, a, M[7] + kSine[7]);
+    stepF<7>(a, b, c, d, M[8] + kSine[8]);
+    stepF<12>(d, a, b, c, M[9] + kSine[9]);
+    stepF<17>(c, d, a, b, M[10] + kSine[10]);
+    stepF<22>(b, c, d, a, M[11] + kSine[11]);
+    stepF<7>(a, b, c, d, M[12] + kSine[12]);
+    stepF<12>(d, a, b, c, M[13] + kSine[13]);
+    stepF<17>(c, d, a, b, M[14] + kSine[14]);
+    stepF<22>(b, c, d, a, M[15] + kSine[15]);
+    stepG<5>(a, b, c, d, M[1] + kSine[16]);
+    stepG<9>(d, a, b, c, M[6] + kSine[17]);
+    stepG<14>(c, d, a, b, M[11] + kSine[18]);
+    stepG<20>(b, c, d, a, M[0] + kSine[19]);
+    stepG<5>(a, b, c, d, M[5] + kSine[20]);
+    stepG<9>(d, a, b, c, M[10] + kSine[21]);
+    stepG<14>(c, d, a, b, M[15] + kSine[22]);
+    stepG<20>(b, c, d, a, M[4] + kSine[23]);
+    stepG<5>(a, b, c, d, M[9] + kSine[24]);
+    stepG<9>(d, a, b, c, M[14] + kSine[25]);
+    stepG<14>(c, d, a, b, M[3] + kSine[26]);
+    stepG<20>(b, c, d, a, M[8] + kSine[27]);
+    stepG<5>(a, b, c, d, M[13] + kSine[28]);
+    stepG<9>(d, a, b, c, M[2] + kSine[29]);
+    stepG<14>(c, d, a, b, M[7] + kSine[30]);
+    stepG<20>(b, c, d, a, M[12] + kSine[31]);
+    stepH<4>(a, b, c, d, M[5] + kSine[32]);
+    stepH<11>(d, a, b, c, M[8] + kSine[33]);
+    stepH<16>(c, d, a, b, M[11] + kSine[34]);
+    stepH<23>(b, c, d, a, M[14] + kSine[35]);
+    stepH<4>(a, b, c, d, M[1] + kSine[36]);
+    stepH<11>(d, a, b, c, M[4] + kSine[37]);
+    stepH<16>(c, d, a, b, M[7] + kSine[38]);
+    stepH<23>(b, c, d, a, M[10] + kSine[39]);
+    stepH<4>(a, b, c, d, M[13] + kSine[40]);
+    stepH<11>(d, a, b, c, M[0] + kSine[41]);
+    stepH<16>(c, d, a, b, M[3] + kSine[42]);
+    stepH<23>(b, c, d, a, M[6] + kSine[43]);
+    stepH<4>(a, b, c, d, M[9] + kSine[44]);
+    stepH<11>(d, a, b, c, M[12] + kSine[45]);
+    stepH<16>(c, d, a, b, M[15] + kSine[46]);
+    stepH<23>(b, c, d, a, M[2] + kSine[47]);
+    stepI<6>(a, b, c, d, M[0] + kSine[48]);
+    stepI<10>(d, a, b, c, M[7] + kSine[49]);
+    stepI<15>(c, d, a, b, M[14] + kSine[50]);
+    stepI<21>(b, c, d, a, M[5] + kSine[51]);
+    stepI<6>(a, b, c, d, M[12] + kSine[52]);
+    stepI<10>(d, a, b, c, M[3] + kSine[53]);
+    stepI<15>(c, d, a, b, M[10] + kSine[54]);
+    stepI<21>(b, c, d, a, M[1] + kSine[55]);
+    stepI<6>(a, b, c, d, M[8] + kSine[56]);
+    stepI<10>(d, a, b, c, M[15] + kSine[57]);
+    stepI<15>(c, d, a, b, M[6] + kSine[58]);
+    stepI<21>(b, c, d, a, M[13] + kSine[59]);
+    stepI<6>(a, b, c, d, M[4] + kSine[60]);
+    stepI<10>(d, a, b, c, M[11] + kSine[61]);
+    stepI<15>(c, d, a, b, M[2] + kSine[62]);
+    stepI<21>(b, c, d, a, M[9] + kSine[63]);
     m_state[0] += a;
     m_state[1] += b;
     m_state[2] += c;

@@ -1,5 +1,7 @@
 #include "crypto/RC4Core.h"
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace VELD {
@@ -32,20 +34,45 @@ void RC4Core::re_RC4(RC4State& state, const unsigned char* key, size_t keyLength
 }
 
 void RC4Core::transform(RC4State& state, const unsigned char* in, unsigned char* out, size_t n) {
-    unsigned char* S = state.S;
-    unsigned char i = state.i;
-    unsigned char j = state.j;
-    for (size_t k = 0; k < n; ++k) {
-        i = static_cast<unsigned char>(i + 1);
-        unsigned char si = S[i];
-        j = static_cast<unsigned char>(j + si);
-        unsigned char sj = S[j];
+    // The box as 32-bit words while it works: byte loads and stores into a table that every step
+    // reads back would wait on each other. Keystream bytes go out eight at a time, one word XOR.
+    uint32_t S[256];
+    for (int k = 0; k < 256; ++k)
+        S[k] = state.S[k];
+    uint32_t i = state.i;
+    uint32_t j = state.j;
+    auto next = [&]() -> uint64_t {
+        i = (i + 1) & 0xFF;
+        const uint32_t si = S[i];
+        j = (j + si) & 0xFF;
+        const uint32_t sj = S[j];
         S[i] = sj;
         S[j] = si;
-        out[k] = static_cast<unsigned char>(in[k] ^ S[static_cast<unsigned char>(si + sj)]);
+        return S[(si + sj) & 0xFF];
+    };
+    size_t k = 0;
+    // The first keystream byte goes to the lowest address: the low byte of a little-endian word.
+    constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+    for (; kLittleEndian && k + 8 <= n; k += 8) {
+        uint64_t keystream = next();
+        keystream |= next() << 8;
+        keystream |= next() << 16;
+        keystream |= next() << 24;
+        keystream |= next() << 32;
+        keystream |= next() << 40;
+        keystream |= next() << 48;
+        keystream |= next() << 56;
+        uint64_t word;
+        memcpy(&word, in + k, sizeof word);
+        word ^= keystream;
+        memcpy(out + k, &word, sizeof word);
     }
-    state.i = i;
-    state.j = j;
+    for (; k < n; ++k)
+        out[k] = static_cast<unsigned char>(in[k] ^ next());
+    for (int b = 0; b < 256; ++b)
+        state.S[b] = static_cast<unsigned char>(S[b]);
+    state.i = static_cast<unsigned char>(i);
+    state.j = static_cast<unsigned char>(j);
 }
 
 } // namespace VELD

@@ -20,6 +20,11 @@ void Director::setOpenGLView(GLView* view) {
     m_view = view;
 }
 
+void Director::setGLDefaults() {
+    if (m_renderer)
+        m_renderer->setGLDefaults();
+}
+
 void Director::setContentScaleFactor(float factor) {
     if (factor > 0)
         m_contentScaleFactor = factor;

@@ -10,6 +10,7 @@
 namespace engine {
 
 class ActionManager;
+class Node;
 class OffscreenTarget;
 class Scene;
 
@@ -17,7 +18,20 @@ class Scene;
 class Renderer {
 public:
     virtual ~Renderer() = default;
+    // One frame: the scene and everything below it.
     virtual void drawScene(Scene* scene) = 0;
+    // The node and its children, drawn now into the current target (between a render texture's
+    // begin and end, into its image).
+    virtual void visitNode(Node* node) = 0;
+
+    // A lost GL context was replaced by a new one; the surface entry calls these in this order.
+    // The buffers and shapes that plain drawing uses are made again.
+    virtual void reinitPrimitives() = 0;
+    // Nothing the renderer remembers of the old context's state (bound objects, switches) holds.
+    virtual void invalidateStateCache() = 0;
+    virtual void reloadDefaultShaders() = 0;
+    // Blending, clear colour and the other switches every frame expects.
+    virtual void setGLDefaults() = 0;
     // A framebuffer of the size in pixels for a render texture, owned by the caller; nullptr
     // when the renderer has none to give (the render texture then keeps only its CPU image).
     virtual OffscreenTarget* createOffscreenTarget(int /*pixelWidth*/, int /*pixelHeight*/) { return nullptr; }
@@ -72,6 +86,8 @@ public:
     TouchDispatcher* getTouchDispatcher() { return &m_touchDispatcher; }
     void setRenderer(Renderer* renderer) { m_renderer = renderer; }
     Renderer* getRenderer() const { return m_renderer; }
+    // The GL switches every frame expects, set again after a new context (nothing without a renderer).
+    void setGLDefaults();
     unsigned getTotalFrames() const { return m_totalFrames; }
     float getDeltaTime() const { return m_deltaTime; }
 

@@ -4,11 +4,32 @@
 
 namespace engine {
 
-Object::DestructionObserver Object::s_destructionObserver = nullptr;
+Object::DestructionObserver Object::s_destructionObservers[kMaxDestructionObservers] = {};
 
 Object::~Object() {
-    if (s_destructionObserver)
-        s_destructionObserver(this);
+    for (DestructionObserver observer : s_destructionObservers)
+        if (observer)
+            observer(this);
+}
+
+bool Object::addDestructionObserver(DestructionObserver observer) {
+    DestructionObserver* freeSlot = nullptr;
+    for (DestructionObserver& slot : s_destructionObservers) {
+        if (slot == observer)
+            return true;
+        if (!slot && !freeSlot)
+            freeSlot = &slot;
+    }
+    if (!freeSlot)
+        return false;
+    *freeSlot = observer;
+    return true;
+}
+
+void Object::removeDestructionObserver(DestructionObserver observer) {
+    for (DestructionObserver& slot : s_destructionObservers)
+        if (slot == observer)
+            slot = nullptr;
 }
 
 void Object::release() {

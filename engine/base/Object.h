@@ -13,9 +13,13 @@ public:
     Object& operator=(const Object&) = delete;
     virtual ~Object();
 
-    // Told of every object's destruction, so that a script host can forget its handle on it.
+    // Told of every object's destruction, so that a script host can forget its handle on it and a
+    // renderer the GL objects it made for it. Called after the subclasses' destructors ran.
     using DestructionObserver = void (*)(Object*);
-    static void setDestructionObserver(DestructionObserver observer) { s_destructionObserver = observer; }
+    static constexpr size_t kMaxDestructionObservers = 4;
+    // False when kMaxDestructionObservers are installed already; adding one twice keeps one.
+    static bool addDestructionObserver(DestructionObserver observer);
+    static void removeDestructionObserver(DestructionObserver observer);
 
     void retain() { ++m_refCount; }
     // Deletes the object when the last reference goes.
@@ -25,7 +29,7 @@ public:
     unsigned retainCount() const { return m_refCount; }
 
 private:
-    static DestructionObserver s_destructionObserver;
+    static DestructionObserver s_destructionObservers[kMaxDestructionObservers]; // GL thread
     unsigned m_refCount = 1;
 };
 

@@ -135,12 +135,12 @@ LuaEngine::LuaEngine() : m_state(luaL_newstate()), m_ownerThread(std::this_threa
     installCoroutineTracking();
     lua_settop(m_state, 0);
     g_handleOwner = this;
-    Object::setDestructionObserver(forgetDeadObject);
+    Object::addDestructionObserver(forgetDeadObject);
 }
 
 LuaEngine::~LuaEngine() {
     if (g_handleOwner == this) {
-        Object::setDestructionObserver(nullptr);
+        Object::removeDestructionObserver(forgetDeadObject);
         g_handleOwner = nullptr;
     }
     lua_close(m_state);

@@ -319,6 +319,11 @@ int w_Node_stopAction(lua_State* L) {
     return 0;
 }
 
+// Draws the node now into the current target: a render texture between begin and endToLua.
+int w_Node_visit(lua_State* L) {
+    return bindAction<&Node::visit>(L, kNode, "visit");
+}
+
 int w_Node_stopAllActions(lua_State* L) {
     return bindAction<&Node::stopAllActions>(L, kNode, "stopAllActions");
 }
@@ -512,6 +517,7 @@ void registerNodeClasses(lua_State* L) {
     function(L, "runAction", w_Node_runAction);
     function(L, "stopAction", w_Node_stopAction);
     function(L, "stopAllActions", w_Node_stopAllActions);
+    function(L, "visit", w_Node_visit);
     function(L, "stopActionByTag", w_Node_stopActionByTag);
     function(L, "getActionByTag", w_Node_getActionByTag);
     function(L, "numberOfRunningActions", w_Node_numberOfRunningActions);

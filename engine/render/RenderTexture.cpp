@@ -36,6 +36,9 @@ bool RenderTexture::init() {
     m_pixelHeight = static_cast<int>(h);
     m_pixels.assign(static_cast<size_t>(m_pixelWidth) * m_pixelHeight * 4, 0);
     setContentSize(m_pointSize);
+    // Made now, the framebuffer starts transparent like the image, and clear() reaches both.
+    if (Renderer* renderer = Director::sharedDirector()->getRenderer())
+        m_offscreen = renderer->createOffscreenTarget(m_pixelWidth, m_pixelHeight);
     return true;
 }
 

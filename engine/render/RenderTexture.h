@@ -48,6 +48,9 @@ public:
     const std::vector<uint8_t>& getPixels() const { return m_pixels; }
     // The colour of one pixel (x from the left, y from the top); transparent black outside.
     Color4B getPixel(int x, int y) const;
+    // The renderer's framebuffer of this image, made with the texture when a renderer exists
+    // (else at the first begin); nullptr without one.
+    OffscreenTarget* getOffscreenTarget() const { return m_offscreen; }
 
 private:
     Size m_pointSize;

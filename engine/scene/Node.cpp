@@ -192,6 +192,11 @@ void Node::unscheduleAllSelectors() {
     Director::sharedDirector()->getScheduler()->unscheduleAllForTarget(this);
 }
 
+void Node::visit() {
+    if (Renderer* renderer = Director::sharedDirector()->getRenderer())
+        renderer->visitNode(this);
+}
+
 Action* Node::runAction(Action* action) {
     Director::sharedDirector()->getActionManager()->addAction(action, this, !m_running);
     return action && action->getTarget() == this ? action : nullptr;

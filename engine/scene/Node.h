@@ -96,6 +96,10 @@ public:
     Action* getActionByTag(int tag) const;
     size_t numberOfRunningActions() const;
 
+    // Draws the node and its children now with the director's renderer, into the current target
+    // (a render texture between its begin and end); nothing without a renderer.
+    void visit();
+
     // Geometry.
     AffineTransform nodeToParentTransform() const;
     AffineTransform parentToNodeTransform() const { return nodeToParentTransform().inverted(); }

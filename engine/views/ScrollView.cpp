@@ -232,6 +232,23 @@ Rect ScrollView::getClippingRect() const {
             rect.size.width * scale, rect.size.height * scale};
 }
 
+bool ScrollView::scissorBox(ScissorBox& box) const {
+    if (!m_clippingToBounds)
+        return false;
+    Rect rect = getClippingRect();
+    // Edges, not sizes, are rounded, so that two views side by side share their border pixel.
+    float left = std::round(rect.getMinX()), right = std::round(rect.getMaxX());
+    float bottom = std::round(rect.getMinY()), top = std::round(rect.getMaxY());
+    if (!(left <= right && bottom <= top) || !std::isfinite(right - left) || !std::isfinite(top - bottom))
+        return false;
+    constexpr float kLimit = 1 << 24; // far beyond any frame; keeps the integers exact
+    box.x = static_cast<int>(std::clamp(left, -kLimit, kLimit));
+    box.y = static_cast<int>(std::clamp(bottom, -kLimit, kLimit));
+    box.width = static_cast<int>(std::clamp(right, -kLimit, kLimit)) - box.x;
+    box.height = static_cast<int>(std::clamp(top, -kLimit, kLimit)) - box.y;
+    return true;
+}
+
 Point ScrollView::locationInView(const Touch* touch) const {
     return convertToNodeSpace(touch->getLocation());
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/scene/Scene.h"
+#include "engine/scene/ScissorClipping.h"
 
 #include <vector>
 
@@ -22,7 +23,7 @@ public:
 
 enum class ScrollDirection : int { None = -1, Horizontal = 0, Vertical = 1, Both = 2 };
 
-class ScrollView : public Layer {
+class ScrollView : public Layer, public ScissorClipping {
 public:
     // Points a touch must travel from where it began before it counts as moved.
     static constexpr float kMoveThreshold = 7;
@@ -94,6 +95,10 @@ public:
     Rect getViewRect() const;
     // The same in frame pixels from the bottom-left, for the renderer's scissor test.
     Rect getClippingRect() const;
+    // While clipping to bounds: the clipping rectangle with its edges rounded to whole pixels,
+    // nested in an enclosing clip.
+    bool scissorBox(ScissorBox& box) const override;
+    Nesting scissorNesting() const override { return Nesting::Nested; }
 
     // Not owned.
     void setDelegate(ScrollViewDelegate* delegate) { m_delegate = delegate; }

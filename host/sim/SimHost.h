@@ -12,7 +12,7 @@ struct lua_State;
 namespace sim {
 
 struct InputEvent {
-    enum class Kind { Touch, Background, Foreground, InsertText, DeleteBackward } kind;
+    enum class Kind { Touch, Background, Foreground, InsertText, DeleteBackward, LoseContext } kind;
     engine::TouchPhase phase = engine::TouchPhase::Began;
     int id = 0;
     float x = 0; // GL points

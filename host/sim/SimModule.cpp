@@ -1,6 +1,7 @@
 // The `sim` script module: lets a script drive the game the way a person and the phone would.
 #include "SimHost.h"
 #include "SimRecord.h"
+#include "SimRender.h"
 #include "app/AppRuntime.h"
 #include "bridge/JavaMessages.h"
 
@@ -89,6 +90,9 @@ void deliverPendingInput() {
         case InputEvent::Kind::DeleteBackward:
             engine::IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
             break;
+        case InputEvent::Kind::LoseContext:
+            loseContext();
+            break;
         case InputEvent::Kind::Touch: {
             // GL points to frame pixels with the origin at the top, as a touch screen reports them.
             engine::Point pixels = view->designToFramePixels({event.x, event.y});
@@ -153,10 +157,18 @@ int deleteBackward(lua_State*) {
     return 0;
 }
 
+// sim.screenshot(path): the last drawn frame as a PNG; false when nothing is drawn or the file
+// cannot be written (logged).
 int screenshot(lua_State* L) {
-    luaL_checkstring(L, 1);
-    lua_pushboolean(L, 0); // this build draws headless with no renderer, so there are no pixels to save
+    const char* path = luaL_checkstring(L, 1);
+    lua_pushboolean(L, saveLastFrame(path));
     return 1;
+}
+
+// sim.loseContext(): the GL context is lost and made again before the next frame.
+int queueContextLoss(lua_State*) {
+    host().pendingInput.push_back({InputEvent::Kind::LoseContext});
+    return 0;
 }
 
 int quit(lua_State* L) {
@@ -206,9 +218,15 @@ void registerSimModule(lua_State* L) {
     static const luaL_Reg functions[] = {
         {"frame", frame}, {"quit", quit}, {"screenshot", screenshot}, {"javaAnswer", javaAnswer}, {nullptr, nullptr}};
     // Input: recorded by --record and fed back by --replay (SimRecord.h).
-    static const luaL_Reg inputFunctions[] = {
-        {"touch", touch},     {"background", background}, {"foreground", foreground},         {"javaText", javaText},
-        {"javaInt", javaInt}, {"insertText", insertText}, {"deleteBackward", deleteBackward}, {nullptr, nullptr}};
+    static const luaL_Reg inputFunctions[] = {{"touch", touch},
+                                              {"background", background},
+                                              {"foreground", foreground},
+                                              {"javaText", javaText},
+                                              {"javaInt", javaInt},
+                                              {"insertText", insertText},
+                                              {"deleteBackward", deleteBackward},
+                                              {"loseContext", queueContextLoss},
+                                              {nullptr, nullptr}};
     luaL_register(L, "sim", functions); // sets the global and package.loaded.sim
     for (const luaL_Reg* input = inputFunctions; input->name; ++input)
         registerInputFunction(L, input->name, input->func);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sim {
@@ -20,8 +22,8 @@ constexpr const char* kHelp =
     "  --virtual-time       the clock advances exactly 1/24 s per frame; frames run back to back\n"
     "  --size WxH           surface size in pixels (default 960x640)\n"
     "  --no-startup-pause   skip the 3-second launch pause (implied by --virtual-time)\n"
-    "  --headless           no window (this build has no renderer, so every run is headless)\n"
-    "  --screenshot N:FILE  write frame N as a PNG (needs a renderer; this build logs that it has none)\n"
+    "  --headless           no window even when a display exists (DISPLAY set): draw off-screen\n"
+    "  --screenshot N:FILE  write frame N (the first is 1) as a PNG; repeatable\n"
     "  --strict             the first \"[LUA ERROR]\" ends the run with status 3, a Lua traceback under it\n"
     "  --watch              restart the game in place when a file under GAME_DIR/script/ changes\n"
     "  --record FILE        write every input delivered to the game, with its frame, as JSON lines\n"
@@ -43,6 +45,35 @@ long long parseCount(const char* text, const char* option) {
     if (errno || end == text || *end || value < 0)
         failUsage(std::string("bad value for ") + option + ": " + text);
     return value;
+}
+
+// Whether a file can be made or replaced at path: its folder exists and is writable, and the path
+// is no folder itself.
+bool writableFile(const std::string& path, std::string& why) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            why = "it is a folder";
+            return false;
+        }
+        if (access(path.c_str(), W_OK) != 0) {
+            why = strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    std::string folder = path.substr(0, path.find_last_of('/'));
+    if (folder.empty())
+        folder = "/";
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        why = "no folder " + folder;
+        return false;
+    }
+    if (access(folder.c_str(), W_OK) != 0) {
+        why = folder + ": " + strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 std::string absolute(const std::string& path) {
@@ -93,14 +124,20 @@ Options parseOptions(int argc, char** argv) {
         } else if (arg == "--no-startup-pause") {
             options.startupPause = false;
         } else if (arg == "--headless") {
-            // There is no window in this build: every run is headless.
+            options.headless = true;
         } else if (arg == "--screenshot") {
             std::string text = value();
             size_t colon = text.find(':');
             if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
                 failUsage("bad value for --screenshot (want N:FILE): " + text);
             long long frame = parseCount(text.substr(0, colon).c_str(), "--screenshot");
-            options.screenshots[static_cast<unsigned long>(frame)] = absolute(text.substr(colon + 1));
+            if (frame < 1)
+                failUsage("bad frame number for --screenshot (the first frame is 1): " + text);
+            std::string file = absolute(text.substr(colon + 1));
+            std::string why;
+            if (!writableFile(file, why))
+                failUsage("--screenshot cannot write " + file + ": " + why);
+            options.screenshots[static_cast<unsigned long>(frame)] = file;
         } else if (arg == "--strict") {
             options.strict = true;
         } else if (arg == "--watch") {
@@ -139,6 +176,10 @@ Options parseOptions(int argc, char** argv) {
         failUsage("--record and --replay name the same file");
     if (!options.replayFile.empty())
         options.virtualTime = true; // a replay repeats frames, so game time must follow frames
+    if (!options.screenshots.empty() && options.frames >= 0 &&
+        options.screenshots.rbegin()->first > static_cast<unsigned long>(options.frames))
+        failUsage("bad frame number for --screenshot: frame " + std::to_string(options.screenshots.rbegin()->first) +
+                  " comes after the last frame (" + std::to_string(options.frames) + ")");
     return options;
 }
 

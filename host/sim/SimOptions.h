@@ -13,9 +13,10 @@ struct Options {
     double seconds = -1;   // -1: no limit
     bool virtualTime = false;
     bool startupPause = true;
+    bool headless = false;
     int width = 960;
     int height = 640;
-    std::map<unsigned long, std::string> screenshots;
+    std::map<unsigned long, std::string> screenshots; // by frame (1 is the first)
     bool strict = false;
     bool watch = false;
     std::string recordFile;

@@ -92,6 +92,25 @@ void recordCall(lua_State* L, const char* name, int argumentCount) {
     writeRecordLine(line + "]}");
 }
 
+} // namespace
+
+bool recordHostTouch(const char* phase, int id, float x, float y) {
+    if (g_replaying)
+        return false;
+    if (g_record) {
+        std::string line = "{\"frame\":" + std::to_string(host().frame + 1) + ",\"call\":\"touch\",\"args\":[";
+        json::appendString(line, phase);
+        line += "," + std::to_string(id) + ",";
+        json::appendNumber(line, x);
+        line += ",";
+        json::appendNumber(line, y);
+        writeRecordLine(line + "]}");
+    }
+    return true;
+}
+
+namespace {
+
 // sim.<name>(...) as scripts see it; upvalues: the name, the unwrapped function.
 int inputWrapper(lua_State* L) {
     const char* name = lua_tostring(L, lua_upvalueindex(1));

@@ -31,6 +31,10 @@ unsigned replayLastFrame();
 // delivered in this frame. GL thread.
 void feedReplay(unsigned frame);
 
+// Records a touch that did not come from a script (a click in the window) as a sim.touch call;
+// false while replaying, when such input is ignored.
+bool recordHostTouch(const char* phase, int id, float x, float y);
+
 // Sets sim[name] (the table at the top of the stack) to a wrapper of `function` that records each
 // successful call while recording, and ignores calls from scripts while replaying.
 void registerInputFunction(lua_State* L, const char* name, lua_CFunction function);

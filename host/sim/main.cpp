@@ -5,6 +5,7 @@
 #include "SimLog.h"
 #include "SimOptions.h"
 #include "SimRecord.h"
+#include "SimRender.h"
 #include "SimStrict.h"
 #include "SimTrace.h"
 #include "SimWatch.h"
@@ -142,9 +143,17 @@ void runFrame(const sim::Options& options, double interval) {
     engine::Time::advance(interval);
     VELD::onFrame();
     auto shot = options.screenshots.find(state.frame);
-    if (shot != options.screenshots.end())
-        engine::log("veld-sim: frame %u not saved to %s: this build has no renderer", state.frame,
-                    shot->second.c_str());
+    if (shot != options.screenshots.end()) {
+        if (!sim::drawing())
+            engine::log("veld-sim: frame %u not saved to %s: nothing is drawn (null renderer)", state.frame,
+                        shot->second.c_str());
+        else if (!engine::Director::sharedDirector()->isAnimating())
+            engine::log("veld-sim: frame %u not saved to %s: the game is in the background", state.frame,
+                        shot->second.c_str());
+        else
+            sim::saveScreenshot(shot->second);
+    }
+    sim::presentFrame();
 }
 
 } // namespace
@@ -176,6 +185,7 @@ int main(int argc, char** argv) {
         sim::registerSimModule(L);
     });
 
+    sim::startRenderer(options, "veld-sim: " + gameName(gameDir));
     VELD::onSurfaceCreated(options.width, options.height);
 
     const double interval = engine::Director::sharedDirector()->getAnimationInterval();
@@ -193,8 +203,11 @@ int main(int argc, char** argv) {
     const auto frameDuration = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
     sim::HostState& state = sim::host();
     while (!g_signal && (frameLimit < 0 || state.frame < static_cast<unsigned long long>(frameLimit))) {
+        sim::handleWindowEvents();
+        if (state.quitRequested)
+            break;
         if (options.watch && sim::scriptsChanged()) {
-            sim::restartGame(options.width, options.height);
+            sim::restartGame(sim::frameWidth(), sim::frameHeight());
             engine::log("veld-sim: %s changed; the game restarted", sim::changedFiles().c_str());
         }
         runFrame(options, interval);
@@ -209,6 +222,11 @@ int main(int argc, char** argv) {
     }
 
     VELD::destroyApplication();
+    sim::stopRenderer();
+    for (const auto& shot : options.screenshots)
+        if (shot.first > state.frame)
+            engine::log("veld-sim: frame %lu not saved to %s: the run ended after frame %u", shot.first,
+                        shot.second.c_str(), state.frame);
     sim::finishRecording(state.frame);
     sim::stopTrace();
     fflush(stdout);

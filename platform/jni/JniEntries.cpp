@@ -6,10 +6,14 @@
 #include "platform/jni/JavaNames.h"
 #include "platform/log/AndroidLog.h"
 
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/gl/GLRenderer.h"
 
 #include <jni.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -26,7 +30,21 @@ std::string utf8Of(JNIEnv* jni, jstring s) {
     return text;
 }
 
+// The Java side's GL surface view made the context current; the renderer draws with it, and the
+// view shows the frames. GL thread only.
+std::unique_ptr<engine::gl::GLContext> g_context;
+std::unique_ptr<engine::gl::GLRenderer> g_renderer;
+
 void JNICALL nativeSurfaceCreated(JNIEnv*, jobject, jint width, jint height) {
+    if (!g_context) {
+        std::string error;
+        g_context = engine::gl::GLContext::adoptCurrent(error);
+        if (g_context)
+            g_renderer = engine::gl::GLRenderer::create(g_context.get());
+        else
+            engine::log("GL renderer: %s; drawing nothing (null renderer)", error.c_str());
+        engine::Director::sharedDirector()->setRenderer(g_renderer.get());
+    }
     VELD::onSurfaceCreated(width, height);
 }
 
@@ -44,6 +62,8 @@ void JNICALL nativeResume(JNIEnv*, jobject) {
 
 void JNICALL nativeDestroy(JNIEnv*, jobject) {
     VELD::destroyApplication();
+    g_renderer.reset();
+    g_context.reset();
 }
 
 // Host settings, made before the first surface: where the packaged assets and the writable

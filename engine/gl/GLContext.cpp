@@ -1,0 +1,281 @@
+#include "engine/gl/GLContext.h"
+
+#include "engine/base/Log.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cstdlib>
+#include <cstring>
+
+namespace engine {
+namespace gl {
+
+namespace {
+
+const EGLint kContextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+
+std::string eglErrorText(const char* what) {
+    char text[96];
+    snprintf(text, sizeof text, "%s failed (EGL error 0x%04X)", what, static_cast<unsigned>(eglGetError()));
+    return text;
+}
+
+bool hasExtension(const char* list, const char* name) {
+    if (!list)
+        return false;
+    size_t length = strlen(name);
+    for (const char* p = strstr(list, name); p; p = strstr(p + 1, name))
+        if ((p == list || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0'))
+            return true;
+    return false;
+}
+
+// Holds the EGL display with one context on it; the surface, when there is one, belongs to the
+// subclass.
+class EglContext : public GLContext {
+public:
+    ~EglContext() override { destroyContext(); }
+
+    bool recreate() override {
+        destroyContext();
+        std::string error;
+        if (!makeContext(error)) {
+            log("GL context: a new context could not be made: %s", error.c_str());
+            return false;
+        }
+        return true;
+    }
+
+protected:
+    bool initialize(EGLenum platform, void* nativeDisplay, std::string& error) {
+        const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+        const char* needed =
+            platform == EGL_PLATFORM_SURFACELESS_MESA ? "EGL_MESA_platform_surfaceless" : "EGL_KHR_platform_x11";
+        if (!hasExtension(clientExtensions, needed)) {
+            error = std::string("EGL lacks ") + needed;
+            return false;
+        }
+        m_display = eglGetPlatformDisplay(platform, nativeDisplay, nullptr);
+        if (m_display == EGL_NO_DISPLAY) {
+            error = eglErrorText("eglGetPlatformDisplay");
+            return false;
+        }
+        EGLint major = 0, minor = 0;
+        if (!eglInitialize(m_display, &major, &minor)) {
+            error = eglErrorText("eglInitialize");
+            m_display = EGL_NO_DISPLAY;
+            return false;
+        }
+        if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+            error = eglErrorText("eglBindAPI");
+            return false;
+        }
+        return true;
+    }
+
+    bool makeContext(std::string& error) {
+        m_context = eglCreateContext(m_display, m_config, EGL_NO_CONTEXT, kContextAttributes);
+        if (m_context == EGL_NO_CONTEXT) {
+            error = eglErrorText("eglCreateContext");
+            return false;
+        }
+        if (!eglMakeCurrent(m_display, m_surface, m_surface, m_context)) {
+            error = eglErrorText("eglMakeCurrent");
+            eglDestroyContext(m_display, m_context);
+            m_context = EGL_NO_CONTEXT;
+            return false;
+        }
+        // The host paces the frames; waiting for the display's refresh would slow the loop down.
+        if (m_surface != EGL_NO_SURFACE)
+            eglSwapInterval(m_display, 0);
+        return true;
+    }
+
+    void destroyContext() {
+        if (m_context == EGL_NO_CONTEXT)
+            return;
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(m_display, m_context);
+        m_context = EGL_NO_CONTEXT;
+    }
+
+    // The display itself stays initialised: Mesa's drivers leave memory behind when a display is
+    // terminated and unload the code that could say whose it was; the process's end frees it.
+    void release() {
+        destroyContext();
+        if (m_surface != EGL_NO_SURFACE)
+            eglDestroySurface(m_display, m_surface);
+        m_surface = EGL_NO_SURFACE;
+    }
+
+    EGLDisplay m_display = EGL_NO_DISPLAY;
+    EGLConfig m_config = EGL_NO_CONFIG_KHR;
+    EGLSurface m_surface = EGL_NO_SURFACE;
+    EGLContext m_context = EGL_NO_CONTEXT;
+};
+
+class HeadlessContext : public EglContext {
+public:
+    ~HeadlessContext() override { release(); }
+    Kind kind() const override { return Kind::Headless; }
+
+    bool open(std::string& error) {
+        if (!initialize(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, error))
+            return false;
+        const char* extensions = eglQueryString(m_display, EGL_EXTENSIONS);
+        if (!hasExtension(extensions, "EGL_KHR_surfaceless_context") ||
+            !hasExtension(extensions, "EGL_KHR_no_config_context")) {
+            error = "the surfaceless display cannot make a context without a surface";
+            return false;
+        }
+        return makeContext(error);
+    }
+};
+
+class WindowContext : public EglContext {
+public:
+    ~WindowContext() override {
+        release();
+        if (m_xDisplay) {
+            XDestroyWindow(m_xDisplay, m_window);
+            XCloseDisplay(m_xDisplay);
+        }
+    }
+    Kind kind() const override { return Kind::Window; }
+    int windowWidth() const override { return m_width; }
+    int windowHeight() const override { return m_height; }
+    void swapBuffers() override { eglSwapBuffers(m_display, m_surface); }
+
+    bool open(int width, int height, const std::string& title, std::string& error) {
+        m_xDisplay = XOpenDisplay(nullptr);
+        if (!m_xDisplay) {
+            error = std::string("cannot open the X display ") + (getenv("DISPLAY") ? getenv("DISPLAY") : "");
+            return false;
+        }
+        int screen = DefaultScreen(m_xDisplay);
+        m_window =
+            XCreateSimpleWindow(m_xDisplay, RootWindow(m_xDisplay, screen), 0, 0, unsigned(width), unsigned(height), 0,
+                                BlackPixel(m_xDisplay, screen), BlackPixel(m_xDisplay, screen));
+        m_width = width;
+        m_height = height;
+        XStoreName(m_xDisplay, m_window, title.c_str());
+        XSelectInput(m_xDisplay, m_window,
+                     StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask);
+        m_deleteWindow = XInternAtom(m_xDisplay, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(m_xDisplay, m_window, &m_deleteWindow, 1);
+        XMapWindow(m_xDisplay, m_window);
+        XFlush(m_xDisplay);
+
+        if (!initialize(EGL_PLATFORM_X11_KHR, m_xDisplay, error))
+            return false;
+        const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                           EGL_WINDOW_BIT,
+                                           EGL_RENDERABLE_TYPE,
+                                           EGL_OPENGL_ES2_BIT,
+                                           EGL_RED_SIZE,
+                                           8,
+                                           EGL_GREEN_SIZE,
+                                           8,
+                                           EGL_BLUE_SIZE,
+                                           8,
+                                           EGL_NONE};
+        EGLint count = 0;
+        if (!eglChooseConfig(m_display, configAttributes, &m_config, 1, &count) || count < 1) {
+            error = "no EGL configuration draws into an X11 window with 8 bits a colour";
+            return false;
+        }
+        m_surface = eglCreatePlatformWindowSurface(m_display, m_config, &m_window, nullptr);
+        if (m_surface == EGL_NO_SURFACE) {
+            error = eglErrorText("eglCreatePlatformWindowSurface");
+            return false;
+        }
+        return makeContext(error);
+    }
+
+    std::vector<WindowEvent> pollEvents() override {
+        std::vector<WindowEvent> events;
+        while (XPending(m_xDisplay)) {
+            XEvent event;
+            XNextEvent(m_xDisplay, &event);
+            switch (event.type) {
+            case ConfigureNotify:
+                if (event.xconfigure.width != m_width || event.xconfigure.height != m_height) {
+                    m_width = event.xconfigure.width;
+                    m_height = event.xconfigure.height;
+                    events.push_back({WindowEvent::Kind::Resized, m_width, m_height});
+                }
+                break;
+            case ClientMessage:
+                if (static_cast<Atom>(event.xclient.data.l[0]) == m_deleteWindow)
+                    events.push_back({WindowEvent::Kind::CloseRequested});
+                break;
+            case ButtonPress:
+            case ButtonRelease:
+                if (event.xbutton.button == Button1)
+                    events.push_back(
+                        {event.type == ButtonPress ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp, 0,
+                         0, float(event.xbutton.x), float(event.xbutton.y)});
+                break;
+            case MotionNotify:
+                if (event.xmotion.state & Button1Mask)
+                    events.push_back(
+                        {WindowEvent::Kind::PointerMoved, 0, 0, float(event.xmotion.x), float(event.xmotion.y)});
+                break;
+            default:
+                break;
+            }
+        }
+        return events;
+    }
+
+private:
+    Display* m_xDisplay = nullptr;
+    Window m_window = 0;
+    Atom m_deleteWindow = 0;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+class AdoptedContext : public GLContext {
+public:
+    Kind kind() const override { return Kind::Current; }
+    bool recreate() override {
+        log("GL context: the platform owns this context; it cannot be recreated here");
+        return false;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<GLContext> GLContext::createWindow(int width, int height, const std::string& title,
+                                                   std::string& error) {
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display) {
+        error = "DISPLAY is not set";
+        return nullptr;
+    }
+    auto context = std::make_unique<WindowContext>();
+    if (!context->open(width, height, title, error))
+        return nullptr;
+    return context;
+}
+
+std::unique_ptr<GLContext> GLContext::createHeadless(std::string& error) {
+    auto context = std::make_unique<HeadlessContext>();
+    if (!context->open(error))
+        return nullptr;
+    return context;
+}
+
+std::unique_ptr<GLContext> GLContext::adoptCurrent(std::string& error) {
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT) {
+        error = "no EGL context is current on this thread";
+        return nullptr;
+    }
+    return std::make_unique<AdoptedContext>();
+}
+
+} // namespace gl
+} // namespace engine

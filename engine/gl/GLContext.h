@@ -1,0 +1,51 @@
+// An OpenGL ES 2.0 context through EGL, current on the calling (GL) thread: in an X11 window, on
+// Mesa's surfaceless platform (no window; drawing goes to framebuffers only), or the context a
+// platform already made current (the phone's GL surface view).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace gl {
+
+// What happened to a window since the last poll.
+struct WindowEvent {
+    enum class Kind { Resized, CloseRequested, PointerDown, PointerMoved, PointerUp } kind;
+    int width = 0; // Resized: the new size in pixels
+    int height = 0;
+    float x = 0; // pointer: window pixels, origin top-left
+    float y = 0;
+};
+
+class GLContext {
+public:
+    enum class Kind { Window, Headless, Current };
+
+    virtual ~GLContext() = default;
+
+    // A resizable X11 window of width × height pixels on the display named by DISPLAY. nullptr
+    // with `error` set when there is no display or EGL cannot draw into it.
+    static std::unique_ptr<GLContext> createWindow(int width, int height, const std::string& title, std::string& error);
+    // A context without a window on Mesa's surfaceless platform.
+    static std::unique_ptr<GLContext> createHeadless(std::string& error);
+    // The EGL context current on this thread, made by someone else; nullptr when there is none.
+    static std::unique_ptr<GLContext> adoptCurrent(std::string& error);
+
+    virtual Kind kind() const = 0;
+    // The window's size in pixels (0 × 0 without a window).
+    virtual int windowWidth() const { return 0; }
+    virtual int windowHeight() const { return 0; }
+    // Shows the window's back buffer; nothing without a window.
+    virtual void swapBuffers() {}
+    // The window's events since the last call; none without a window.
+    virtual std::vector<WindowEvent> pollEvents() { return {}; }
+    // Destroys the GL context and makes a new one current on the same surface: every GL object
+    // of the old one is gone, as when a phone's activity loses its surface. False (logged) when
+    // the new context cannot be made.
+    virtual bool recreate() = 0;
+};
+
+} // namespace gl
+} // namespace engine

@@ -1,0 +1,147 @@
+// The GLES2 renderer: draws the running scene each frame into an off-screen frame of the GL
+// view's size (and copies it into the window when there is one), keeps a GL texture for every
+// engine texture it has drawn, gives render textures their framebuffers, writes screenshots, and
+// after a lost context restores everything from what it keeps on the CPU side.
+//
+// Every node is drawn with its own nodeToParentTransform() concatenated with its parent's world
+// transform, the same product nodeToWorldTransform() gives. Children of negative z-order are drawn
+// before their parent, the others after it.
+#pragma once
+
+#include "engine/base/Director.h"
+#include "engine/base/Types.h"
+#include "engine/gl/Framebuffer.h"
+#include "engine/gl/GLContext.h"
+#include "engine/gl/QuadBatch.h"
+#include "engine/scene/ScissorClipping.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace engine {
+
+class LayerColor;
+class ParticleSystemQuad;
+class RenderTexture;
+class Sprite;
+class Texture2D;
+
+namespace gl {
+
+class RenderTarget;
+
+class GLRenderer : public Renderer {
+public:
+    using ProgramBuilder = std::function<bool(ProgramKind, ShaderProgram&, std::string&)>;
+    struct Options {
+        // Textures with a side above this are not drawn (logged); 0 takes the GL's own maximum,
+        // and a larger value is cut to it.
+        int maxTextureSize = 0;
+        // Builds the shader programs (the renderer's own sources by default).
+        ProgramBuilder buildProgram;
+    };
+
+    // A renderer on the context, which must be current and outlive it; one at a time. nullptr
+    // when its shaders cannot be built (the log names the shader and the driver's message) or
+    // another renderer exists; the director then keeps the null renderer.
+    static std::unique_ptr<GLRenderer> create(GLContext* context, const Options& options);
+    static std::unique_ptr<GLRenderer> create(GLContext* context) { return create(context, Options()); }
+    ~GLRenderer() override;
+
+    void drawScene(Scene* scene) override;
+    void visitNode(Node* node) override;
+    OffscreenTarget* createOffscreenTarget(int pixelWidth, int pixelHeight) override;
+    void reinitPrimitives() override;
+    void invalidateStateCache() override;
+    void reloadDefaultShaders() override;
+    void setGLDefaults() override;
+
+    // Shows the frame in the window (a swap); nothing without a window.
+    void present();
+    // Waits until the GL has carried out everything asked of it (a headless frame has no swap
+    // that would).
+    void finish();
+    // Writes the last drawn frame as a PNG (rows from the top). False (logged) when the file
+    // cannot be written or the renderer has failed.
+    bool saveFrame(const std::string& path);
+    // Writes what the window is about to show (its back buffer, after the last frame was drawn
+    // and before present) — the frame as the window received it. Without a window, saveFrame.
+    bool saveWindow(const std::string& path);
+    // The last drawn frame, RGBA rows from the top.
+    bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    // What the last frame drew.
+    const DrawCounters& lastFrameCounters() const { return m_lastFrame; }
+    int maxTextureSize() const { return m_maxTextureSize; }
+    // The GL textures the renderer holds for engine textures (those too large count too).
+    size_t textureCount() const { return m_textures.size(); }
+    // True once a shader failed after a lost context: the renderer draws nothing any more.
+    bool hasFailed() const { return m_failed; }
+
+    // Used by render textures' targets.
+    void pushTarget(RenderTarget* target);
+    void popTarget(RenderTarget* target);
+    void clearTarget(RenderTarget* target, const Color4F& color);
+    void forgetTarget(RenderTarget* target);
+
+private:
+    struct TextureEntry {
+        Texture2D* texture = nullptr;
+        GLuint name = 0; // 0: not drawable (too large)
+        bool stale = false;
+    };
+    struct ScissorState {
+        bool enabled = false;
+        ScissorBox box;
+    };
+
+    GLRenderer(GLContext* context, const Options& options);
+    bool initialize(std::string& error);
+    bool buildPrograms(std::string& error);
+    void fail(const std::string& why);
+    static void forgetDestroyedTexture(Object* object);
+
+    void restoreLostObjects();
+    bool ensureFrame();
+    void bindTarget(RenderTarget* target);
+    void bindFrame();
+    void copyFrameToWindow();
+
+    void visit(Node* node, const AffineTransform& parentWorld);
+    void draw(Node* node, const AffineTransform& world);
+    void drawColorLayer(LayerColor* layer, const AffineTransform& world);
+    void drawSprite(Sprite* sprite, const AffineTransform& world);
+    void drawParticles(ParticleSystemQuad* system, const AffineTransform& world);
+    void drawRenderTexture(RenderTexture* texture, const AffineTransform& world);
+    void addQuad(const BatchKey& key, const AffineTransform& world, const Point corners[4], const Point texCoords[4],
+                 const Color4B& color);
+
+    GLuint textureName(Texture2D* texture);
+    GLuint upload(Texture2D* texture);
+    void applyScissor(const ScissorState& state);
+
+    GLContext* m_context;
+    Options m_options;
+    bool m_failed = false;
+    int m_maxTextureSize = 0;
+    ShaderProgram m_programs[kProgramKinds];
+    QuadBatch m_batch;
+    GLuint m_whiteTexture = 0;
+    Framebuffer m_frame;
+    bool m_frameDrawn = false;
+    // By the engine texture, as an object: the destruction observer sees only what is left of it.
+    std::unordered_map<const Object*, TextureEntry> m_textures;
+    std::unordered_set<RenderTarget*> m_targets;
+    std::vector<RenderTarget*> m_targetStack;
+    bool m_restorePending = false;
+    ScissorState m_scissor;
+    bool m_scissorKnown = false;
+    DrawCounters m_lastFrame;
+};
+
+} // namespace gl
+} // namespace engine

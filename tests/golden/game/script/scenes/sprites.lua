@@ -1,0 +1,46 @@
+-- A colour layer with sprites (tint, opacity, flip, rotation, scale, a child of a turned parent)
+-- and two labels.
+return function(scene)
+    local background = LayerColor:create(Color4B(40, 70, 110, 255), 480, 320)
+    scene:addChild(background)
+    local panel = LayerColor:create(Color4B(250, 250, 250, 128), 200, 120)
+    panel:setPosition(260, 180)
+    background:addChild(panel)
+
+    local function letter(x, y)
+        local sprite = Sprite:create("images/letter.png")
+        sprite:setPosition(x, y)
+        background:addChild(sprite)
+        return sprite
+    end
+    letter(40, 280)
+    letter(90, 280):setColor(Color3B(120, 255, 120))
+    letter(140, 280):setOpacity(128)
+    letter(190, 280):setFlipX(true)
+    local turned = letter(40, 220)
+    turned:setRotation(30)
+    local big = letter(110, 220)
+    big:setScale(1.5)
+    local flippedY = letter(180, 220)
+    flippedY:setFlipY(true)
+
+    local parent = letter(300, 80)
+    parent:setRotation(-45)
+    parent:setScale(2)
+    local child = Sprite:create("images/letter.png")
+    child:setScale(0.5)
+    child:setPosition(32, 32) -- the parent's top-right corner
+    parent:addChild(child)
+    local behind = Sprite:create("images/dot.png")
+    behind:setScale(4)
+    behind:setPosition(16, 0)
+    parent:addChild(behind, -1)
+
+    local label = Label:create("Veld 123", "", 24)
+    label:setColor(Color3B(255, 220, 0))
+    label:setPosition(120, 140)
+    background:addChild(label)
+    local boxed = Label:create("centred in a box", "", 14, Size(200, 40), 1)
+    boxed:setPosition(360, 240)
+    background:addChild(boxed)
+end

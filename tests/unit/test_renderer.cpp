@@ -1,0 +1,343 @@
+// The GLES2 renderer on a headless llvmpipe context: where nodes land (the scene graph's own
+// transforms), scissor clipping and its nesting, batching, textures too large for the GL, shaders
+// that fail, textures that die, render textures read back, and screenshots' row order.
+#include "TestSupport.h"
+
+#include "engine/base/Director.h"
+#include "engine/base/GLView.h"
+#include "engine/gl/GLContext.h"
+#include "engine/gl/GLRenderer.h"
+#include "engine/gl/PngFile.h"
+#include "engine/images/Texture2D.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/ScissorClipping.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/text/Label.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace engine;
+using engine::gl::GLContext;
+using engine::gl::GLRenderer;
+
+// A headless context and a renderer set on the director; a 480 x 320 frame showing the design
+// resolution one point to a pixel, content scale 1.
+class Renderer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        std::string error;
+        context = GLContext::createHeadless(error);
+        ASSERT_TRUE(context) << error;
+        start(GLRenderer::Options());
+    }
+    void start(const GLRenderer::Options& options) {
+        if (scene)
+            scene->release();
+        renderer = GLRenderer::create(context.get(), options);
+        ASSERT_TRUE(renderer);
+        Director::sharedDirector()->setRenderer(renderer.get());
+        Director::sharedDirector()->setContentScaleFactor(1);
+        GLView* view = GLView::sharedOpenGLView();
+        view->setDesignResolutionSize(480, 320);
+        view->setFrameSize(480, 320);
+        scene = Scene::create();
+        scene->retain();
+    }
+    void TearDown() override {
+        if (scene)
+            scene->release();
+        PoolManager::sharedPoolManager()->drainCurrent();
+        renderer.reset();
+        Director::sharedDirector()->setRenderer(nullptr);
+    }
+
+    // Draws the scene and returns the frame's pixel at (x, y) from the bottom-left.
+    Color4B pixel(int x, int y) {
+        if (drawn.empty()) {
+            renderer->drawScene(scene);
+            EXPECT_TRUE(renderer->readFrame(drawn, width, height));
+        }
+        const uint8_t* p = &drawn[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4];
+        return Color4B(p[0], p[1], p[2], p[3]);
+    }
+    void redraw() { drawn.clear(); }
+
+    LayerColor* layer(Node* parent, const Color4B& color, float x, float y, float w, float h, int z = 0) {
+        LayerColor* layer = LayerColor::create(color, w, h);
+        layer->setPosition(x, y);
+        parent->addChild(layer, z);
+        return layer;
+    }
+
+    std::unique_ptr<GLContext> context;
+    std::unique_ptr<GLRenderer> renderer;
+    Scene* scene = nullptr;
+    std::vector<uint8_t> drawn;
+    int width = 0, height = 0;
+};
+
+bool same(const Color4B& a, const Color4B& b, int tolerance = 1) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+#define EXPECT_COLOR(actual, expected)                                                                                 \
+    do {                                                                                                               \
+        Color4B a_ = (actual), e_ = (expected);                                                                        \
+        EXPECT_TRUE(same(a_, e_)) << "got " << int(a_.r) << "," << int(a_.g) << "," << int(a_.b) << " want "           \
+                                  << int(e_.r) << "," << int(e_.g) << "," << int(e_.b);                                \
+    } while (0)
+
+const Color4B kBlack(0, 0, 0, 255), kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255),
+    kWhite(255, 255, 255, 255);
+
+Texture2D* solidTexture(unsigned width, unsigned height, const Color4B& color) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    for (size_t i = 0; i < size_t(width) * height; ++i)
+        image.pixels.insert(image.pixels.end(), {color.r, color.g, color.b, color.a});
+    return Texture2D::createWithImage(std::move(image));
+}
+
+TEST_F(Renderer, NodesLandWhereTheirWorldTransformSays) {
+    // A turned, scaled parent with a child whose anchor is its centre: the pixel under the world
+    // point of the child's centre shows the child; the letterbox of a wider frame stays black.
+    LayerColor* parent = layer(scene, kBlue, 200, 100, 100, 60);
+    parent->setRotation(30);
+    parent->setScale(1.5f);
+    LayerColor* child = layer(parent, kRed, 50, 30, 20, 20);
+    child->ignoreAnchorPointForPosition(false);
+    child->setAnchorPoint({0.5f, 0.5f});
+    child->setRotation(-10);
+    Point centre = child->convertToWorldSpace({10, 10});
+    Point parentCorner = parent->convertToWorldSpace({5, 5});
+    EXPECT_COLOR(pixel(int(centre.x), int(centre.y)), kRed);
+    EXPECT_COLOR(pixel(int(parentCorner.x), int(parentCorner.y)), kBlue);
+    EXPECT_COLOR(pixel(5, 5), kBlack);
+
+    GLView::sharedOpenGLView()->setFrameSize(960, 800); // scale 2, 80 pixels of bars top and bottom
+    redraw();
+    Point pixels = GLView::sharedOpenGLView()->designToFramePixels(centre);
+    EXPECT_COLOR(pixel(int(pixels.x), int(pixels.y)), kRed);
+    EXPECT_EQ(width, 960);
+    EXPECT_COLOR(pixel(400, 40), kBlack);
+    EXPECT_COLOR(pixel(400, 760), kBlack);
+}
+
+// A node that clips to a fixed box: nested like a scroll view, or replacing like the scissor layer
+// of the widgets (its box replaces an enclosing one, and the test is off after it).
+class Clip : public Node, public ScissorClipping {
+public:
+    Clip(Nesting nesting, const ScissorBox& box) : m_nesting(nesting), m_box(box) {}
+    bool scissorBox(ScissorBox& out) const override {
+        out = m_box;
+        return true;
+    }
+    Nesting scissorNesting() const override { return m_nesting; }
+
+private:
+    Nesting m_nesting;
+    ScissorBox m_box;
+};
+
+Clip* addClip(Node* parent, ScissorClipping::Nesting nesting, const ScissorBox& box, int z = 0) {
+    Clip* clip = new Clip(nesting, box);
+    parent->addChild(clip, z);
+    clip->release();
+    return clip;
+}
+
+TEST_F(Renderer, ScissorBoxesNestOrReplace) {
+    // Outer clip 100..300 x 100..200. Inside it: a nested clip reaching to the right
+    // (200..400), then a replacing one (0..60 high), then a full-frame layer of the outer.
+    using Nesting = ScissorClipping::Nesting;
+    Clip* outer = addClip(scene, Nesting::Nested, {100, 100, 200, 100});
+    layer(addClip(outer, Nesting::Nested, {200, 0, 200, 320}), kRed, 0, 0, 480, 320);
+    layer(addClip(outer, Nesting::Replacing, {0, 0, 60, 60}, 1), kGreen, 0, 0, 480, 320);
+
+    // Drawn after the replacing clip by the outer one: not clipped at all any more.
+    layer(outer, Color4B(0, 0, 255, 128), 0, 250, 480, 20, 2);
+
+    EXPECT_COLOR(pixel(250, 150), kRed);   // inside both
+    EXPECT_COLOR(pixel(350, 150), kBlack); // inside the nested box only
+    EXPECT_COLOR(pixel(150, 150), kBlack); // inside the outer box only: nothing drawn there
+    EXPECT_COLOR(pixel(30, 30), kGreen);   // the replacing box, outside the outer one
+    EXPECT_COLOR(pixel(150, 80), kBlack);  // outside every box
+    EXPECT_COLOR(pixel(400, 260), Color4B(0, 0, 128, 255));
+}
+
+TEST_F(Renderer, SpritesOfOneTextureAndBlendAreOneDrawCall) {
+    Texture2D* sheet = solidTexture(64, 64, kWhite);
+    Texture2D* other = solidTexture(8, 8, kRed);
+    for (int i = 0; i < 2000; ++i) {
+        Sprite* sprite = Sprite::createWithTexture(sheet, Rect(float(i % 4) * 16, 0, 16, 16));
+        sprite->setPosition(float(i % 480), float(i % 320));
+        scene->addChild(sprite);
+    }
+    renderer->drawScene(scene);
+    EXPECT_EQ(renderer->lastFrameCounters().drawCalls, 1u);
+    EXPECT_EQ(renderer->lastFrameCounters().vertices, 8000u);
+
+    // Each change of texture, of program (a label's text) or of blending starts a batch.
+    scene->addChild(Sprite::createWithTexture(other));
+    scene->addChild(Sprite::createWithTexture(sheet));
+    scene->addChild(Label::create("a", "", 12));
+    scene->addChild(LayerColor::create(kGreen, 10, 10));
+    renderer->drawScene(scene);
+    EXPECT_EQ(renderer->lastFrameCounters().drawCalls, 5u);
+}
+
+TEST_F(Renderer, TextureLargerThanTheLimitIsLoggedAndNotDrawn) {
+    renderer.reset();
+    GLRenderer::Options options;
+    options.maxTextureSize = 64;
+    start(options);
+    EXPECT_EQ(renderer->maxTextureSize(), 64);
+    test::LogCapture log;
+    Sprite* big = Sprite::createWithTexture(solidTexture(65, 10, kRed));
+    big->setPosition(40, 40);
+    scene->addChild(big);
+    Sprite* fits = Sprite::createWithTexture(solidTexture(64, 64, kGreen));
+    fits->setPosition(200, 200);
+    scene->addChild(fits);
+    EXPECT_COLOR(pixel(40, 40), kBlack);
+    EXPECT_COLOR(pixel(200, 200), kGreen);
+    EXPECT_EQ(
+        log.count("GL renderer: a texture of 65 x 10 pixels is larger than this GL's limit of 64; it is not drawn"),
+        1u);
+    redraw();
+    pixel(0, 0);
+    EXPECT_EQ(log.count("GL renderer: a texture of 65"), 1u); // once per texture, not per frame
+}
+
+TEST_F(Renderer, ShaderThatFailsLeavesTheNullRenderer) {
+    // A driver that refuses the source: the error names the shader and carries the driver's text.
+    gl::ShaderProgram program;
+    std::string error;
+    EXPECT_FALSE(gl::buildProgramFromSources("broken", "void main() { gl_Position = vec4(0.0); }",
+                                             "void main() { gl_FragColor = undeclared; }", program, error));
+    EXPECT_NE(error.find("shader \"broken.frag\" did not compile: "), std::string::npos) << error;
+    EXPECT_NE(error.find("undeclared"), std::string::npos) << error;
+
+    renderer.reset();
+    test::LogCapture log;
+    GLRenderer::Options options;
+    options.buildProgram = [](gl::ProgramKind kind, gl::ShaderProgram& out, std::string& why) {
+        if (kind == gl::ProgramKind::Coverage) {
+            why = "shader \"coverage.frag\" did not compile: 0:3(2): error: the driver said no";
+            return false;
+        }
+        return gl::buildProgram(kind, out, why);
+    };
+    EXPECT_EQ(GLRenderer::create(context.get(), options), nullptr);
+    EXPECT_EQ(log.count("GL renderer: shader \"coverage.frag\" did not compile: 0:3(2): error: the driver said no; "
+                        "drawing nothing (null renderer)"),
+              1u);
+
+    // After a lost context: the shaders fail to load again, and the null renderer takes over.
+    int builds = 0;
+    options.buildProgram = [&builds](gl::ProgramKind kind, gl::ShaderProgram& out, std::string& why) {
+        if (++builds > 2) {
+            why = "shader \"textured.vert\" did not compile: out of memory";
+            return false;
+        }
+        return gl::buildProgram(kind, out, why);
+    };
+    start(options);
+    ASSERT_TRUE(context->recreate());
+    renderer->reinitPrimitives();
+    renderer->invalidateStateCache();
+    renderer->reloadDefaultShaders();
+    Director::sharedDirector()->setGLDefaults();
+    EXPECT_TRUE(renderer->hasFailed());
+    EXPECT_EQ(Director::sharedDirector()->getRenderer(), nullptr);
+    EXPECT_EQ(
+        log.count("GL renderer: shader \"textured.vert\" did not compile: out of memory; drawing nothing from now on"),
+        1u);
+    renderer->drawScene(scene); // nothing, no crash
+    EXPECT_FALSE(renderer->saveFrame(test::TempDir().path() + "/frame.png"));
+}
+
+TEST_F(Renderer, TexturesThatDieTakeTheirGLTextureWithThem) {
+    Texture2D* texture = solidTexture(4, 4, kRed);
+    texture->retain();
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    scene->addChild(sprite);
+    renderer->drawScene(scene);
+    EXPECT_EQ(renderer->textureCount(), 1u);
+    scene->removeChild(sprite, true);
+    PoolManager::sharedPoolManager()->drainCurrent();
+    EXPECT_EQ(renderer->textureCount(), 1u); // still held here
+    texture->release();
+    EXPECT_EQ(renderer->textureCount(), 0u);
+}
+
+TEST_F(Renderer, LostContextRestoresTexturesAndRenderTextures) {
+    Sprite* sprite = Sprite::createWithTexture(solidTexture(40, 40, kRed));
+    sprite->setPosition(100, 100);
+    scene->addChild(sprite);
+    RenderTexture* canvas = RenderTexture::create(50, 50);
+    canvas->beginWithClear(Color4F(0, 1, 0, 1));
+    canvas->end();
+    canvas->setPosition(300, 200);
+    scene->addChild(canvas);
+    EXPECT_COLOR(pixel(100, 100), kRed);
+    EXPECT_COLOR(pixel(320, 220), kGreen);
+
+    test::LogCapture log;
+    ASSERT_TRUE(context->recreate());
+    renderer->reinitPrimitives();
+    renderer->invalidateStateCache();
+    renderer->reloadDefaultShaders();
+    renderer->setGLDefaults();
+    redraw();
+    EXPECT_COLOR(pixel(100, 100), kRed);
+    EXPECT_COLOR(pixel(320, 220), kGreen);
+    EXPECT_EQ(log.count("GL renderer: the context was recreated; 1 textures and 1 render textures restored"), 1u);
+}
+
+TEST_F(Renderer, RenderTextureReadsBackRowsFromTheTop) {
+    // Red in the image's lower half, drawn by a visited layer; getPixel counts rows from the top.
+    RenderTexture* canvas = RenderTexture::create(20, 10);
+    ASSERT_NE(canvas->getOffscreenTarget(), nullptr);
+    canvas->beginWithClear(Color4F(0, 0, 1, 1));
+    LayerColor* lower = LayerColor::create(kRed, 20, 5);
+    lower->visit();
+    canvas->end();
+    EXPECT_COLOR(canvas->getPixel(3, 9), kRed);
+    EXPECT_COLOR(canvas->getPixel(3, 0), kBlue);
+    EXPECT_EQ(canvas->getPixel(3, 9).a, 255);
+}
+
+TEST_F(Renderer, ScreenshotsRunFromTheTopRow) {
+    layer(scene, kRed, 0, 160, 480, 160); // the upper half
+    layer(scene, kBlue, 0, 0, 480, 160);
+    renderer->drawScene(scene);
+    test::TempDir dir;
+    ASSERT_TRUE(renderer->saveFrame(dir.path() + "/frame.png"));
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    std::string error;
+    ASSERT_TRUE(gl::readPngRgba(dir.path() + "/frame.png", w, h, rgba, error)) << error;
+    EXPECT_EQ(w, 480);
+    EXPECT_EQ(h, 320);
+    EXPECT_COLOR(Color4B(rgba[0], rgba[1], rgba[2], rgba[3]), kRed);
+    EXPECT_EQ(rgba[3], 255); // the frame is opaque
+    size_t last = rgba.size() - 4;
+    EXPECT_COLOR(Color4B(rgba[last], rgba[last + 1], rgba[last + 2], rgba[last + 3]), kBlue);
+
+    test::LogCapture log;
+    EXPECT_FALSE(renderer->saveFrame(dir.path() + "no-such-folder/frame.png"));
+    EXPECT_EQ(log.count("screenshot " + dir.path() + "no-such-folder/frame.png not written: "), 1u);
+}
+
+} // namespace
