@@ -136,8 +136,6 @@ GTextInput::GTextInput(const std::string& placeholder, const engine::Size& dimen
                        const std::string& fontName, float fontSize)
     : engine::TextField(placeholder, fontName, fontSize, dimensions, alignment) {}
 
-GTextInput::~GTextInput() = default;
-
 bool GTextInput::init() {
     if (!engine::TextField::init())
         return false;

@@ -68,7 +68,6 @@ public:
                               const char* fontName, float fontSize);
     GTextInput(const std::string& placeholder, const engine::Size& dimensions, engine::TextAlignment alignment,
                const std::string& fontName, float fontSize);
-    ~GTextInput() override;
     bool init() override;
 
     void setIMEDelegate(GTxtInputDelegate* delegate);

@@ -4,7 +4,9 @@
 #include "GCommon/WidgetScript.h"
 #include "TestSupport.h"
 #include "ViewTestSupport.h"
+#include "images/Fixtures.h"
 
+#include "engine/files/FileUtils.h"
 #include "engine/text/IMEDispatcher.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +307,18 @@ TEST(GTextInput, BackgroundsLieBelowTheText) {
     EXPECT_EQ(colour->getContentSize(), engine::Size(120, 30));
     field->addBkImg("no-such-image.png", true); // nothing happens
     EXPECT_EQ(field->getChildrenCount(), 1u);
+
+    engine::FileUtils::sharedFileUtils()->setResourceRoot(test::fixtureDir());
+    field->addBkImg("clip.png", false); // centred on the box
+    ASSERT_EQ(field->getChildrenCount(), 2u);
+    engine::Node* image = field->getChildren()[1];
+    EXPECT_EQ(image->getZOrder(), -9);
+    EXPECT_EQ(image->getPosition(), engine::Point(60, 15));
+    EXPECT_EQ(field->getContentSize(), engine::Size(120, 30));
+    field->addBkImg("clip.png", true); // the field takes the image's size
+    EXPECT_EQ(field->getChildren()[2]->getPosition(), engine::Point(50, 25));
+    EXPECT_EQ(field->getDimensions(), engine::Size(100, 50));
+    EXPECT_EQ(field->getContentSize(), engine::Size(100, 50));
 }
 
 } // namespace

@@ -100,6 +100,13 @@ animated:playOnce(function(s)
     played[#played + 1] = tolua.type(s) .. (s == animated and ", the sprite" or "")
     T.eq(s:getParent(), root, "still on stage during the call")
 end)
+local raising = GAnimateSprite:create("images/anim.plist", 0.01, false)
+raising:setTag(78)
+root:addChild(raising)
+raising:playOnce(function(s)
+    s:removeFromParentAndCleanup(true)
+    error("the play handler raises on purpose")
+end)
 local forever = GAnimateSprite:create("images/anim.plist", 0.1, false)
 root:addChild(forever)
 forever:playForever()
@@ -179,6 +186,7 @@ T.steps({
     { "an animation played once calls back and leaves", T.waitFor(function() return #played > 0 end) },
     { "the handler got the sprite", function()
         T.eq(table.concat(played, ";"), "GAnimateSprite, the sprite", "called once")
+        T.eq(root:getChildByTag(78), nil, "a handler that removes its sprite and raises")
         T.eq(forever:getParent() == root, true, "played for ever stays")
     end },
     { "a finished emitter leaves its parent", T.waitFor(function() return root:getChildByTag(77) == nil end) },
