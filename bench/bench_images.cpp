@@ -1,6 +1,9 @@
 // A 2048 x 2048 PNG decoded by the engine and by libpng's own decode loop (the same transforms,
 // rows read straight into one buffer), and the frame loop's step times while 20 such images load
 // on the texture cache's loader thread.
+#include "FrameLoop.h"
+#include "PngWriter.h"
+
 #include "engine/base/Director.h"
 #include "engine/base/GLView.h"
 #include "engine/base/Log.h"
@@ -12,13 +15,11 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -39,19 +40,7 @@ const std::string& pngFile() {
                 p[2] = static_cast<uint8_t>(((x ^ y) & 0xFF) / 2 + (noise >> 28));
                 p[3] = static_cast<uint8_t>((x + y) / 16);
             }
-        png_image image;
-        memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        image.width = kSide;
-        image.height = kSide;
-        image.format = PNG_FORMAT_RGBA;
-        png_alloc_size_t size = 0;
-        png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-        std::string out(size, '\0');
-        if (!png_image_write_to_memory(&image, &out[0], &size, 0, pixels.data(), 0, nullptr))
-            abort();
-        out.resize(size);
-        return out;
+        return bench::encodePng(pixels, kSide, kSide);
     }();
     return file;
 }
@@ -160,35 +149,23 @@ void FrameLoopWhile20ImagesLoad(benchmark::State& state) {
     director->runWithScene(engine::Scene::create());
 
     using Clock = std::chrono::steady_clock;
-    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 24));
-    double worst = 0, total = 0;
-    long frames = 0, late = 0, loaded = 0;
+    bench::FrameTimes times;
+    long loaded = 0;
     for (auto _ : state) {
         engine::TextureCache* cache = engine::TextureCache::sharedTextureCache();
-        auto next = Clock::now();
-        auto begin = next;
+        auto begin = Clock::now();
         for (int i = 0; i < 20; ++i)
             cache->addImageAsync("image" + std::to_string(i) + ".png",
                                  [&loaded](engine::Texture2D* texture) { loaded += texture != nullptr; });
-        while (cache->getPendingLoadCount() > 0 || frames == 0) {
-            auto start = Clock::now();
-            director->mainLoop();
-            double step = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            worst = std::max(worst, step);
-            total += step;
-            ++frames;
-            next += frame;
-            if (Clock::now() > next)
-                ++late;
-            std::this_thread::sleep_until(next);
-        }
+        bench::runFramesUntil(
+            director, [cache] { return cache->getPendingLoadCount() == 0; }, times);
         state.counters["all_loaded_s"] = std::chrono::duration<double>(Clock::now() - begin).count();
         engine::TextureCache::purgeSharedTextureCache();
     }
-    state.counters["frames"] = static_cast<double>(frames);
-    state.counters["worst_step_ms"] = worst;
-    state.counters["mean_step_ms"] = total / frames;
-    state.counters["frames_over_41.7ms"] = static_cast<double>(late);
+    state.counters["frames"] = static_cast<double>(times.frames);
+    state.counters["worst_step_ms"] = times.worstMs;
+    state.counters["mean_step_ms"] = times.totalMs / double(times.frames);
+    state.counters["frames_over_41.7ms"] = static_cast<double>(times.late);
     state.counters["images_loaded"] = static_cast<double>(loaded);
     engine::setLogSink(nullptr);
     std::system(("rm -rf '" + root + "'").c_str());

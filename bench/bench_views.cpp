@@ -18,22 +18,27 @@ using engine::Size;
 using engine::TableViewCell;
 
 // Answers like a small script would: a fixed count and size, and the cell it is given (placed on a
-// grid of 50 x 50 cells, 40 a row, for the border view).
-struct NativeHandlers : VELD::WidgetScript {
-    NativeHandlers() { install(this); }
-    ~NativeHandlers() override { install(nullptr); }
-    int callForInteger(int) override { return count; }
-    Size callForSize(int) override { return {100, 40}; }
-    TableViewCell* callForCell(int, TableViewCell* cell, unsigned index, bool) override {
-        if (grid) {
-            cell->setContentSize({50, 50});
-            cell->setPosition(55.0f * (index % 40), 55.0f * (index / 40));
-        }
-        return cell;
+// grid of 50 x 50 cells, 40 a row, for the border view). One at a time, reached through the events.
+struct NativeHandlers {
+    NativeHandlers() {
+        current() = this;
+        VELD::WidgetEvents events{};
+        events.countAsked = [](int) { return current()->count; };
+        events.sizeAsked = [](int) { return Size(100, 40); };
+        events.cellAsked = [](int, TableViewCell* cell, unsigned index, bool) {
+            if (current()->grid) {
+                cell->setContentSize({50, 50});
+                cell->setPosition(55.0f * (index % 40), 55.0f * (index / 40));
+            }
+            return cell;
+        };
+        VELD::setWidgetEvents(events);
     }
-    void callCellTouched(int, TableViewCell*, int, const Point&) override {}
-    void callCellTapped(int, TableViewCell*) override {}
-    void callListRequest(int, engine::ListView*, engine::ListViewProtocol*) override {}
+    ~NativeHandlers() { current() = nullptr; }
+    static NativeHandlers*& current() {
+        static NativeHandlers* handlers = nullptr;
+        return handlers;
+    }
     int count = 0;
     bool grid = false;
 };

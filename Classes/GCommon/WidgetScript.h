@@ -8,6 +8,7 @@
 
 namespace engine {
 class ListView;
+class Node;
 class ListViewProtocol;
 class TableViewCell;
 } // namespace engine
@@ -27,6 +28,12 @@ struct WidgetEvents {
     void (*cellTapped)(int handler, engine::TableViewCell* cell);
     // handler(list view, protocol record); the handler answers through the record.
     void (*listAsked)(int handler, engine::ListView* list, engine::ListViewProtocol* record);
+    // handler(0), when a text input becomes active or inactive; the result is ignored.
+    void (*textInputNotified)(int handler);
+    // handler(name), when an image or a sprite sheet has loaded; the result is ignored.
+    void (*imageLoaded)(int handler, const char* name);
+    // handler(sprite), when an animated sprite has played its animation; the result is ignored.
+    void (*animationPlayed)(int handler, engine::Node* sprite);
 };
 
 // Installs the events every widget calls through (a copy is kept).

@@ -85,10 +85,35 @@ void listAsked(int handler, engine::ListView* list, engine::ListViewProtocol* re
         });
 }
 
+void textInputNotified(int handler) {
+    if (handler)
+        binding::callHandler(handler, [](lua_State* L) {
+            pushNumber(L, 0);
+            return 1;
+        });
+}
+
+void imageLoaded(int handler, const char* name) {
+    if (handler)
+        binding::callHandler(handler, [&](lua_State* L) {
+            pushString(L, name);
+            return 1;
+        });
+}
+
+void animationPlayed(int handler, engine::Node* sprite) {
+    if (handler)
+        binding::callHandler(handler, [&](lua_State* L) {
+            pushObject(L, sprite);
+            return 1;
+        });
+}
+
 } // namespace
 
 void installLuaWidgetScript() {
-    setWidgetEvents({countAsked, sizeAsked, cellAsked, cellTouched, cellTapped, listAsked});
+    setWidgetEvents({countAsked, sizeAsked, cellAsked, cellTouched, cellTapped, listAsked, textInputNotified,
+                     imageLoaded, animationPlayed});
 }
 
 } // namespace VELD

@@ -1,5 +1,6 @@
 // Binding functions the script-facing widgets share (GBorderViewDelegate and GTableViewDelegate
-// have the same create and cell lookup; all three widgets place their view the same way).
+// have the same create and cell lookup; all three widgets place their view the same way; several
+// take a handler or a value type).
 #pragma once
 
 #include "engine/lua/LuaArgs.h"
@@ -32,6 +33,18 @@ template <class T> int setAnchorPoint(lua_State* L, const char* type) {
     T* self = checkSelf<T>(L, op);
     StackCheck guard(L, 0);
     self->setAnchorPoint(point);
+    return 0;
+}
+
+// obj:op(V) taking a value type (a Rect, a colour...), returning nothing.
+template <auto Set> int bindValueSetter(lua_State* L, const char* type, const char* op) {
+    using Info = MemberOf<decltype(Set)>;
+    checkObject(L, 1, type, op);
+    const typename Info::Argument& value = checkValue<typename Info::Argument>(L, 2, op);
+    checkEnd(L, 3, op);
+    auto* self = checkSelf<typename Info::Class>(L, op);
+    StackCheck guard(L, 0);
+    (self->*Set)(value);
     return 0;
 }
 

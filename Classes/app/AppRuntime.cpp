@@ -1,5 +1,6 @@
 #include "app/AppRuntime.h"
 
+#include "GCommon/GImgAsyncLoader.h"
 #include "app/AppDelegate.h"
 #include "buffer/ProtoPack.h"
 #include "buffer/xbuf.h"
@@ -47,6 +48,7 @@ void appRelease() {
     XBufManager::CleanUp();
     GSQLiteExt::closeDB();
     DirectorExt::releaseRes();
+    GImgAsyncLoader::releaseInst();
     SItemManager::releaseRes();
     engine::SoundEngine::end();
     GSessionManager::exitNetThread();

@@ -20,13 +20,17 @@ void registerGLuaExtGroup(lua_State* L) {
     // Scripts know the engine's sprite type as a kind of node.
     engine::lua::beginClass(L, "Sprite", "Node");
     engine::lua::endClass(L);
+    registerSpriteHelpers(L);
     registerClockFunctions(L);
     registerUtilFunctions(L);
     registerRc4Function(L);
     registerFileHelpers(L);
     registerGSQLiteExt(L);
+    registerGTextInput(L);
     registerGAnalyse(L);
     registerGameLoader(L);
+    registerGImgAsyncLoader(L);
+    registerGScissorLayer(L);
     registerGOsExt(L);
     registerGAudio(L);
     registerGHttpSender(L);
@@ -40,6 +44,9 @@ void registerExtensionGroup(lua_State* L) {
     registerGTableViewDelegate(L);
     registerTableCellTouchConstants(L);
     registerGBorderViewDelegate(L);
+    registerGParticle(L);
+    registerGAnimateSprite(L);
+    registerGStencilLayer(L);
     binding::endGroup(L);
     installLuaWidgetScript();
 }

@@ -10,13 +10,17 @@ void registerXBuf(lua_State* L);
 void registerProtoPack(lua_State* L);
 void registerGSession(lua_State* L);
 void registerDirectorExt(lua_State* L);
+void registerSpriteHelpers(lua_State* L);
 void registerClockFunctions(lua_State* L);
 void registerUtilFunctions(lua_State* L);
 void registerRc4Function(lua_State* L);
 void registerFileHelpers(lua_State* L);
 void registerGSQLiteExt(lua_State* L);
+void registerGTextInput(lua_State* L);
 void registerGAnalyse(lua_State* L);
 void registerGameLoader(lua_State* L);
+void registerGImgAsyncLoader(lua_State* L);
+void registerGScissorLayer(lua_State* L);
 void registerGOsExt(lua_State* L);
 void registerGAudio(lua_State* L);
 void registerGHttpSender(lua_State* L);
@@ -28,6 +32,9 @@ void registerGListView(lua_State* L);
 void registerGTableViewDelegate(lua_State* L);
 void registerTableCellTouchConstants(lua_State* L);
 void registerGBorderViewDelegate(lua_State* L);
+void registerGParticle(lua_State* L);
+void registerGAnimateSprite(lua_State* L);
+void registerGStencilLayer(lua_State* L);
 
 // Group 3 (SDKLua): the channel type constants and class SDK.
 void registerSDKLua(lua_State* L);

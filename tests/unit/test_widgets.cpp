@@ -29,7 +29,8 @@ using VELD::GUnsortTableView;
 struct FakeScript {
     FakeScript() {
         current() = this;
-        VELD::setWidgetEvents({countAsked, sizeAsked, cellAsked, cellTouched, cellTapped, listAsked});
+        VELD::setWidgetEvents(
+            {countAsked, sizeAsked, cellAsked, cellTouched, cellTapped, listAsked, nullptr, nullptr, nullptr});
     }
     ~FakeScript() { current() = nullptr; }
     static FakeScript*& current() {

@@ -60,6 +60,8 @@ def main(directory):
     write(directory, "wide.png", wide)
     write(directory, "empty.png", b"")
     write(directory, "garbage.png", b"this is not an image at all")
+    # 100 x 50, opaque grey, for the clipped sprites of the widget tests.
+    write(directory, "clip.png", png(100, 50, 2, [bytes([90, 90, 90]) * 100] * 50))
 
 
 def sheet_file(directory, name, frames, metadata):
@@ -97,6 +99,10 @@ def write_sheets(directory):
     sheet_file(directory, "missing_texture.plist", {
         "m.png": {"frame": "{{0,0},{4,4}}", "offset": "{0,0}", "sourceSize": "{4,4}"},
     }, {"format": 2, "textureFileName": "nothere.png"})
+    # createSprite looks a sheet's frame up by the last part of the path it was given.
+    sheet_file(directory, "one.plist", {
+        "one.plist": {"frame": "{{0,0},{6,4}}", "offset": "{0,0}", "sourceSize": "{6,4}"},
+    }, {"format": 2, "textureFileName": "sheet.png"})
     sheet_file(directory, "format9.plist", {}, {"format": 9})
     write(directory, "noframes.plist", plistlib.dumps({"metadata": {"format": 2}}))
     write(directory, "array.plist", plistlib.dumps(["not", "a", "dictionary"]))

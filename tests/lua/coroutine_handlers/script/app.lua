@@ -100,6 +100,25 @@ local ROWS = {
     },
     switchRow("UMBERJADE", { "true", "true, user, token", "true" }, ", Java answering inside the send"),
 }
+-- The image loader calls at once for an image or sheet that is loaded already.
+ROWS[#ROWS + 1] = {
+    name = "GImgAsyncLoader:addImageAsync of a cached image",
+    run = function(handler)
+        TextureCache:sharedTextureCache():addImage("images/dot.png")
+        return GImgAsyncLoader:sharedInst():addImageAsync("images/dot.png", handler)
+    end,
+    calls = { "images/dot.png" },
+    returns = "0",
+}
+ROWS[#ROWS + 1] = {
+    name = "GImgAsyncLoader:addSpriteFramesWithFileAsync of a loaded sheet",
+    run = function(handler)
+        SpriteFrameCache:sharedSpriteFrameCache():addSpriteFramesWithFile("images/dot.plist")
+        return GImgAsyncLoader:sharedInst():addSpriteFramesWithFileAsync("images/dot.plist", handler)
+    end,
+    calls = { "images/dot.plist" },
+    returns = "0",
+}
 -- The engine's node handlers: enter and exit while the tree changes inside the call.
 local stage = DirectorExt:getMainScene()
 local function nodeRow(name, change, calls)

@@ -1,0 +1,125 @@
+#include "GCommon/GClippingLayers.h"
+
+#include "engine/base/Director.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace VELD {
+
+using engine::Rect;
+
+namespace stencil {
+
+bool rectInRect(const Rect& outer, const Rect& inner) {
+    return outer.containsPoint(inner.origin) &&
+           outer.containsPoint({inner.origin.x + inner.size.width, inner.origin.y + inner.size.height});
+}
+
+std::vector<Rect> piecesAround(const Rect& piece, const Rect& hole) {
+    const float rx = piece.origin.x, ry = piece.origin.y, rw = piece.size.width, rh = piece.size.height;
+    const float hx = hole.origin.x, hy = hole.origin.y, hw = hole.size.width, hh = hole.size.height;
+    const Rect candidates[] = {
+        {rx, ry, hx - rx, rh},                    // left
+        {hx + hw, ry, (rw - hw) - (hx - rx), rh}, // right
+        {hx, hy + hh, hw, (rh - hh) - (hy - ry)}, // top
+        {hx, ry, hw, hy - ry},                    // bottom
+    };
+    std::vector<Rect> pieces;
+    for (const Rect& candidate : candidates)
+        if (candidate.size.width > 0 && candidate.size.height > 0)
+            pieces.push_back(candidate);
+    return pieces;
+}
+
+int color2Int(const engine::Color4B& color) {
+    const uint32_t packed = uint32_t(color.r) << 24 | uint32_t(color.g) << 16 | uint32_t(color.b) << 8 | color.a;
+    return static_cast<int>(packed);
+}
+
+} // namespace stencil
+
+GStencilLayer* GStencilLayer::create(const engine::Color4B& color, float width, float height) {
+    return engine::createInitialized<GStencilLayer>(color, width, height);
+}
+
+bool GStencilLayer::init(const engine::Color4B& color, float width, float height) {
+    if (!engine::Layer::init())
+        return false;
+    m_color = color;
+    m_pieces.push_back(makePiece({0, 0, width, height}));
+    return true;
+}
+
+GStencilLayer::~GStencilLayer() {
+    for (engine::LayerColor* piece : m_pieces)
+        piece->release();
+}
+
+engine::LayerColor* GStencilLayer::makePiece(const Rect& rect) const {
+    engine::LayerColor* piece = engine::LayerColor::create(m_color, rect.size.width, rect.size.height);
+    piece->setPosition(rect.origin);
+    piece->retain();
+    return piece;
+}
+
+void GStencilLayer::addStencilRegion(const Rect& hole) {
+    // A negative size would give overlapping pieces.
+    if (!(hole.size.width >= 0 && hole.size.height >= 0))
+        return;
+    std::vector<engine::LayerColor*> kept, made;
+    for (engine::LayerColor* piece : m_pieces) {
+        const Rect bounds(piece->getPosition().x, piece->getPosition().y, piece->getContentSize().width,
+                          piece->getContentSize().height);
+        if (!stencil::rectInRect(bounds, hole)) {
+            kept.push_back(piece);
+            continue;
+        }
+        for (const Rect& rest : stencil::piecesAround(bounds, hole))
+            made.push_back(makePiece(rest));
+        piece->release();
+    }
+    kept.insert(kept.end(), made.begin(), made.end());
+    m_pieces = std::move(kept);
+}
+
+void GStencilLayer::fresh() {
+    for (engine::LayerColor* piece : m_pieces)
+        if (piece->getParent() != this)
+            addChild(piece);
+}
+
+GScissorLayer* GScissorLayer::create(float width, float height) {
+    return engine::createAutoreleased<GScissorLayer>(engine::Color4B{255, 255, 255, 0}, width, height);
+}
+
+namespace {
+
+// Truncated toward zero; NaN gives 0 and the far ends of float are cut long before int's.
+int truncatedPixels(float value) {
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::clamp(value, -1e9f, 1e9f));
+}
+
+} // namespace
+
+bool GScissorLayer::scissorBox(engine::ScissorBox& box) const {
+    engine::Director* director = engine::Director::sharedDirector();
+    const engine::GLView* view = director->getOpenGLView();
+    if (!view)
+        return false;
+    const float scale = director->getContentScaleFactor();
+    const float scaleX = scale * (view->getFrameSize().width / kDesignWidth);
+    const float scaleY = scale * (view->getFrameSize().height / kDesignHeight);
+    const engine::Point origin = convertToWorldSpace({0, 0});
+    const engine::Size& size = getContentSize();
+    box.x = truncatedPixels(origin.x * scaleX);
+    box.y = truncatedPixels(origin.y * scaleY);
+    box.width = truncatedPixels(size.width * scaleX);
+    box.height = truncatedPixels(size.height * scaleY);
+    return true;
+}
+
+} // namespace VELD
