@@ -179,8 +179,13 @@ def item(index):
 
 
 NEWS = [
+    ("2024-05-09", "Server maintenance", "The servers rest on Tuesday night for an hour. Your bag stays as it is."),
+    ("2024-05-06", "A bigger bag", "Three hundred items fit in your bag now, and they scroll smoothly however many "
+     "you carry."),
     ("2024-05-02", "The arena is open", "Catch three stars in a row to win coins and climb the ranks."),
     ("2024-04-28", "Chat colours", "Names in the chat now carry their player's colour."),
+    ("2024-04-24", "Leaderboard", "The ranks show the twenty best players; the board is shared by everyone on the "
+     "server."),
     ("2024-04-20", "Welcome to the demo", "This server runs on your machine: nothing leaves it."),
 ]
 

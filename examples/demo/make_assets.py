@@ -3,7 +3,7 @@
 this file (Python's standard library only; the outputs are committed: run it again only to
 change them).
 
-usage: make_assets.py [GAME_DIR]     (default: the folder of this script)
+usage: make_assets.py [GAME_DIR]     (default: game/ beside this script)
 
 Writes images/icons.png + icons.plist (the inventory's icons, one sheet), images/trophy.png +
 trophy.plist (the win animation, a sheet of its own because an animated sprite plays every frame
@@ -335,7 +335,7 @@ def tone(path, notes, rate=22050):
 
 
 def main():
-    game = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent
+    game = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent / "game"
     images, sounds = game / "images", game / "sounds"
     images.mkdir(parents=True, exist_ok=True)
     sounds.mkdir(parents=True, exist_ok=True)
