@@ -12,8 +12,9 @@ SIGINT or the end of standard input (when it is a pipe) stop the server.
 The HTTP port also takes the demo's fault switches, so a scripted session can show how the game
 copes (GET, all on 127.0.0.1): /control/outage?seconds=S drops every game connection and refuses
 new ones for S seconds; /control/reset resets every game connection; /control/garbage sends every
-client bytes that are not packets; /control/silent?seconds=S stops answering for S seconds;
-/control/slow-news?seconds=S delays the next news answer by S seconds.
+player bytes that are not packets; /control/silent stops answering the players connected now (a
+new connection is answered again); /control/slow-news?seconds=S delays the next news answer by S
+seconds.
 
 The accounts are demo data: each is kept as the MD5 of "name:password", and a login proves the
 password by MD5(nonce + that digest) with a fresh nonce per connection, so no password crosses
@@ -152,6 +153,14 @@ CHAT_LIMIT = 200  # bytes of one chat line
 PAGE_ITEMS = 50
 
 
+# A system line's text is rich text: runs in colours the game shows as they are.
+NAME, SCORE = "ffd050", "80e090"
+
+
+def markup(text, colour):
+    return "<font color=%s>%s<\\font>" % (colour, text)
+
+
 def digest(text):
     return hashlib.md5(text.encode()).hexdigest()
 
@@ -222,7 +231,7 @@ class Client:
         self.outbox = bytearray()
         self.nonce = secrets.token_hex(8)
         self.name = None
-        self.closing = False
+        self.ignored = False  # a silent server: nothing this client sends is answered
 
     def label(self):
         return "client %d (%s)" % (self.number, self.name or "%s:%d" % self.address)
@@ -242,8 +251,8 @@ class GameServer:
         self.board = dict(BOARD)
         self.history = list(CHAT_HISTORY)
         self.wins = {}  # name -> time of the last accepted win
+        self.coins = {name: account[2] for name, account in ACCOUNTS.items()}
         self.refusing_until = 0.0
-        self.silent_until = 0.0
         self.controls = queue.Queue()
         self.wake_read, self.wake_write = socket.socketpair()
         self.wake_read.setblocking(False)
@@ -322,7 +331,7 @@ class GameServer:
                 except BadStream as error:
                     self._drop(client, "sent %s" % error)
                     return
-                if time.monotonic() < self.silent_until:
+                if client.ignored:
                     return
                 for packet in packets:
                     self._handle(client, packet)
@@ -407,13 +416,13 @@ class GameServer:
         client.name = name
         token = secrets.token_hex(16)
         self.tokens[token] = (name, time.monotonic() + 600)
-        _, user, coins = ACCOUNTS[name]
+        user = ACCOUNTS[name][1]
         self.log("login", "%s %s" % (client.label(), how))
-        self.send(client, Packet(ACCOUNT, LOGIN_RESULT, [LOGIN_OK, "Welcome, %s!" % name, user, coins, token],
+        self.send(client, Packet(ACCOUNT, LOGIN_RESULT, [LOGIN_OK, "Welcome, %s!" % name, user, self.coins[name], token],
                                  user=user))
         for kind, sender, text in self.history[-10:]:
             self.send(client, Packet(CHAT, LINE, [kind, sender, text]))
-        self._broadcast_line(LINE_SYSTEM, "", "%s joined the room" % name)
+        self._broadcast_line(LINE_SYSTEM, "", "%s joined the room" % markup(name, NAME))
 
     def _say(self, client, text):
         text = text.strip()[:CHAT_LIMIT]
@@ -457,9 +466,11 @@ class GameServer:
         total = self.board.get(client.name, 0) + score
         self.board[client.name] = total
         coins = score // 10
+        self.coins[client.name] += coins
         self.log("game", "%s won %d points (total %d, +%d coins)" % (client.label(), score, total, coins))
         self.send(client, Packet(RANKING, WIN_RESULT, [1, total, coins]))
-        self._broadcast_line(LINE_SYSTEM, "", "%s won the arena: %d points" % (client.name, score))
+        self._broadcast_line(LINE_SYSTEM, "", "%s won the arena: %s points" %
+                             (markup(client.name, NAME), markup(str(score), SCORE)))
 
     # --- faults (run on the loop's thread) -------------------------------------------------
 
@@ -480,15 +491,17 @@ class GameServer:
 
     def garbage(self):
         # What a game meets when it is pointed at the wrong server: an HTTP answer.
-        blob = b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+        blob = (b"HTTP/1.1 400 Bad Request\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
+                b"<html><body><h1>400 Bad Request</h1></body></html>\n")
         for client in self._players():
             client.outbox += blob
             self._flush(client)
         self.log("fault", "sent %d bytes of garbage to every player" % len(blob))
 
-    def silent(self, seconds):
-        self.silent_until = time.monotonic() + seconds
-        self.log("fault", "silent for %.1f s" % seconds)
+    def silent(self):
+        for client in self._players():
+            client.ignored = True
+        self.log("fault", "silent: the players connected now get no answers")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -538,7 +551,7 @@ def http_handler(game, log, state):
                 game.control(game.garbage)
                 self._answer(200, b"ok\n")
             elif url.path == "/control/silent":
-                game.control(game.silent, seconds)
+                game.control(game.silent)
                 self._answer(200, b"ok\n")
             elif url.path == "/control/slow-news":
                 with state["lock"]:

@@ -90,34 +90,46 @@ function ui.click()
 end
 
 ---------------------------------------------------------------------------------------------------
--- Toasts: a short message under the top bar that fades out. One at a time; a newer one replaces
--- an older one.
+-- Toasts: a short message under the top bar that fades out. One at a time: a toast asked for
+-- while another shows waits for it. ui.toasts keeps every text shown, in order.
 
 local toastLayer
-local toastsRunning = 0
+local toastShowing = false
+local waitingToasts = {}
+ui.toasts = {}
 
 function ui.init(scene)
     toastLayer = Layer:create()
     scene:addChild(toastLayer, 100)
 end
 
-function ui.toast(text, colour)
-    toastLayer:removeAllChildrenWithCleanup(true)
-    toastsRunning = 0
+local function showToast(text, colour)
+    toastShowing = true
+    ui.toasts[#ui.toasts + 1] = text
     local back = ui.panel(toastLayer, 90, 244, 300, 26, Color4B(0, 0, 0, 190))
     local label = ui.label(back, text, 12, 150, 13, colour or ui.colour.text, Point(0.5, 0.5))
-    toastsRunning = 1
-    back:runAction(Sequence:create(DelayTime:create(2.0), FadeOut:create(0.5), CallFunc:create(function()
-        toastsRunning = 0
-        back:removeFromParentAndCleanup(true)
-    end)))
     label:runAction(Sequence:create(DelayTime:create(2.0), FadeOut:create(0.5)))
-    print("[demo] " .. text)
+    back:runAction(Sequence:create(DelayTime:create(2.0), FadeOut:create(0.5), CallFunc:create(function()
+        back:removeFromParentAndCleanup(true)
+        toastShowing = false
+        local nextToast = table.remove(waitingToasts, 1)
+        if nextToast then showToast(nextToast.text, nextToast.colour) end
+    end)))
 end
 
--- Whether a toast is on screen (the scripted session waits for none before a screenshot).
+function ui.toast(text, colour)
+    print("[demo] " .. text)
+    if toastShowing then
+        if #waitingToasts < 3 then waitingToasts[#waitingToasts + 1] = { text = text, colour = colour } end
+    else
+        showToast(text, colour)
+    end
+end
+
+-- Whether a toast is on screen or waiting (the scripted session waits for none before a
+-- screenshot).
 function ui.toastShown()
-    return toastsRunning > 0
+    return toastShowing
 end
 
 return ui

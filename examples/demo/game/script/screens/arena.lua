@@ -64,9 +64,11 @@ local function win()
 
     local trophy = GAnimateSprite:create("images/trophy.plist", 0.08, false)
     trophy:setPosition(FIELD_WIDTH / 2, FIELD_HEIGHT / 2 + 10)
+    trophy:setScale(2)
     field:addChild(trophy, 5)
     trophy:playForever()
-    local sparks = GParticle:create(1, 150, 0.8, 1.2, 0, -80, "images/spark.png")
+    -- Preset 0 (any number but 1 to 3) is a burst in every colour.
+    local sparks = GParticle:create(0, 150, 0.8, 1.2, 0, 0, "images/spark.png")
     sparks:setPosition(FIELD_WIDTH / 2, FIELD_HEIGHT / 2 + 10)
     field:addChild(sparks, 6)
     effects = { trophy, sparks }

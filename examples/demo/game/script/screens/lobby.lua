@@ -34,7 +34,7 @@ function lobby.create(theGame, scene)
     statusLabel = ui.label(bar, "", 12, 470, 18, ui.colour.good, Point(1, 0.5))
 
     -- Over the top bar while the connection is down, so that it hides none of a panel's buttons.
-    banner = ui.panel(layer, 0, 284, 480, 36, Color4B(130, 34, 44, 245), 6)
+    banner = ui.panel(layer, 0, 284, 480, 36, Color4B(130, 34, 44, 255), 6)
     bannerText = ui.label(banner, "", 11, 8, 18, ui.colour.text, nil, Size(340, 0))
     lobby.reconnectButton = ui.button(ui.menu(banner), "Reconnect", 412, 18, function() game.reconnect() end)
     banner:setVisible(false)

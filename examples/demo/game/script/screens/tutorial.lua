@@ -20,13 +20,17 @@ local function showStep()
     local tab = lobby.tabs[current.tab]
     local x, y = tab:getPosition()
     local size = tab:getContentSize()
-    cover = GStencilLayer:create(Color4B(0, 0, 0, 170), ui.WIDTH, ui.HEIGHT)
-    cover:addStencilRegion(Rect(x - size.width / 2 - 3, y - size.height / 2 - 3, size.width + 6, size.height + 6))
+    cover = GStencilLayer:create(Color4B(0, 0, 0, 190), ui.WIDTH, ui.HEIGHT)
+    -- A hole must lie inside the cover to cut it: the tabs at the edges are clamped to it.
+    local left, bottom = math.max(0, x - size.width / 2 - 3), math.max(0, y - size.height / 2 - 3)
+    local right, top = math.min(ui.WIDTH, x + size.width / 2 + 3), math.min(ui.HEIGHT, y + size.height / 2 + 3)
+    cover:addStencilRegion(Rect(left, bottom, right - left, top - bottom))
     cover:fresh()
     DirectorExt:getMainScene():addChild(cover, 50)
 
-    ui.label(cover, current.text, 15, ui.WIDTH / 2, 150, ui.colour.accent, Point(0.5, 0.5))
-    ui.label(cover, "Step " .. step .. " of " .. #STEPS .. ": tap the lit tab", 11, ui.WIDTH / 2, 128, ui.colour.dim,
+    local box = ui.panel(cover, 60, 120, 360, 60, Color4B(20, 30, 60, 240))
+    ui.label(box, current.text, 14, 180, 38, ui.colour.accent, Point(0.5, 0.5))
+    ui.label(box, "Step " .. step .. " of " .. #STEPS .. ": tap the lit tab", 11, 180, 16, ui.colour.dim,
         Point(0.5, 0.5))
     game.state.tutorial = { step = step, tab = current.tab }
 end
