@@ -74,9 +74,10 @@ void GBorderView::touchMoved(engine::Touch* touch, engine::Event* event) {
     Retained keep(this);
     if (!m_large) {
         Point location = touch->getLocationInView();
-        int dx = std::abs(static_cast<int>(location.x - m_lastPoint.x));
-        int dy = std::abs(static_cast<int>(location.y - m_lastPoint.y));
-        if (dx > kJitter || dy > kJitter) {
+        // Compared as floats: a distance beyond int (a hostile touch) is still a move.
+        const float dx = std::trunc(std::fabs(location.x - m_lastPoint.x));
+        const float dy = std::trunc(std::fabs(location.y - m_lastPoint.y));
+        if (!(dx <= kJitter) || !(dy <= kJitter)) {
             m_lastPoint = location;
         } else {
             // A nearly still finger in a small panel is a tap, at once.

@@ -1,6 +1,7 @@
 // The message bridge without a JVM: the record's defaults, the dispatch of incoming messages on
 // the record's type numbers (what each one stores, calls and logs), its neutral results, the
 // outgoing call when no Java VM is there, the character-set conversion and the record's lifetime.
+#include "ScriptTestSupport.h"
 #include "TestSupport.h"
 #include "app/AppRuntime.h"
 #include "bridge/Charset.h"
@@ -14,6 +15,8 @@
 #include "engine/files/FileUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 extern "C" {
 #include <lauxlib.h>
@@ -106,29 +109,17 @@ TEST(GameData, StartsAtItsDefaultsAndInitResetsThem) {
     EXPECT_EQ(fields(data), expected);
 }
 
-const char* kRecorder = R"lua(
-calls = {}
--- Appends "(arg, ...)" to calls; take() returns them joined and empties the list.
-function record(...)
-    local shown = {}
-    for i = 1, select("#", ...) do shown[i] = tostring((select(i, ...))) end
-    calls[#calls + 1] = "(" .. table.concat(shown, ",") .. ")"
-end
-function take() local s = table.concat(calls, " ") calls = {} return s end
-)lua";
-
 class BridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gameData = new GameData;
-        VELD::GLuaExt::initLuaEngine();
-        L = VELD::GLuaExt::getLuaState();
-        VELD::registerScriptModules(L);
-        luaL_dostring(L, kRecorder);
+        lua.emplace();
+        L = lua->L;
+        lua->installRecorder();
         gameData->curHandler = handler("record");
     }
     void TearDown() override {
-        VELD::GLuaExt::releaseLuaEngine();
+        lua.reset();
         delete gameData;
         gameData = nullptr;
     }
@@ -137,13 +128,9 @@ protected:
         int ref = luaL_ref(L, LUA_REGISTRYINDEX);
         return ref;
     }
-    std::string take() {
-        luaL_dostring(L, "return take()");
-        std::string calls = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return calls;
-    }
+    std::string take() { return lua->take(); }
 
+    std::optional<test::ScriptHost> lua;
     lua_State* L = nullptr;
     AndroidLogCapture log;
 };
@@ -253,13 +240,12 @@ TEST_F(BridgeTest, NoHandlerAFailingHandlerNoEngineNoRecord) {
         EXPECT_EQ(lua_gettop(L), 0);
     }
 
-    VELD::GLuaExt::releaseLuaEngine();
+    lua.reset();
     VELD::receiveJavaText(1, "loginfail");
     VELD::receiveJavaText(8, "x");
     VELD::receiveJavaInt(1, 3);
     EXPECT_EQ(gameData->loginResult, "loginfail") << "without a Lua engine the texts are still kept";
     EXPECT_EQ(gameData->status, 3);
-    VELD::GLuaExt::initLuaEngine(); // for TearDown
 
     delete gameData;
     gameData = nullptr;

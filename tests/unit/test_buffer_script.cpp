@@ -1,4 +1,5 @@
 // Running script text held in a buffer: luax load_data and Wren_luax_load_data.
+#include "ScriptTestSupport.h"
 #include "TestSupport.h"
 #include "buffer/xbuf.h"
 #include "script/GLuaExt.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 extern "C" {
@@ -21,27 +23,19 @@ using VELD::xbuf;
 class LoadData : public ::testing::Test {
 protected:
     void SetUp() override {
-        VELD::GLuaExt::initLuaEngine();
-        L = VELD::GLuaExt::getLuaState();
-        VELD::registerScriptModules(L);
+        lua.emplace();
+        L = lua->L;
     }
     void TearDown() override {
-        VELD::GLuaExt::releaseLuaEngine();
+        lua.reset();
         VELD::XBufManager::CleanUp();
-    }
-    std::string eval(const std::string& chunk) {
-        VELD::GLuaExt::executeLuaString(chunk.c_str());
-        lua_getglobal(L, "result");
-        const char* text = lua_tostring(L, -1);
-        std::string s = text ? text : "(nil)";
-        lua_pop(L, 1);
-        return s;
     }
     static void fill(xbuf* b, const char* text) {
         b->writeString(reinterpret_cast<const uint8_t*>(text), static_cast<int>(strlen(text)));
     }
 
     test::LogCapture log;
+    std::optional<test::ScriptHost> lua;
     lua_State* L = nullptr;
 };
 
@@ -51,21 +45,21 @@ TEST_F(LoadData, RunsTheHeldBytesAndLeavesTheBuffer) {
     b->destoryData(8); // only the held bytes run
     tolua_pushusertype(L, b, "xbuf");
     lua_setglobal(L, "buffer");
-    EXPECT_EQ(eval("result = tostring(luax:load_data(buffer)) .. ' ' .. loaded .. ' ' .. buffer:getLen()"),
-              "true 41 27");
-    EXPECT_EQ(eval("result = tostring(luax:load_data(buffer)) .. ' ' .. loaded"), "true 82");
-    EXPECT_EQ(eval("result = tostring(luax:load_data(nil))"), "false");
+    EXPECT_EQ(lua->eval("tostring(luax:load_data(buffer)) .. ' ' .. loaded .. ' ' .. buffer:getLen()"), "true 41 27");
+    EXPECT_EQ(lua->eval("tostring(luax:load_data(buffer)) .. ' ' .. loaded"), "true 82");
+    EXPECT_EQ(lua->eval("tostring(luax:load_data(nil))"), "false");
     EXPECT_EQ(log.count("[luax load_data] 'bufx' is nil"), 1u);
 
     b->resetBuf();
-    EXPECT_EQ(eval("result = tostring(luax:load_data(buffer))"), "false");
+    EXPECT_EQ(lua->eval("tostring(luax:load_data(buffer))"), "false");
     fill(b, "this is not lua");
-    EXPECT_EQ(eval("result = tostring(luax:load_data(buffer))"), "false");
+    EXPECT_EQ(lua->eval("tostring(luax:load_data(buffer))"), "false");
     EXPECT_EQ(log.count("[LUA ERROR] "), 1u);
     EXPECT_EQ(b->getLen(), 15u);
 
-    EXPECT_NE(eval("local ok, e = pcall(luax.load_data, luax) result = e").find("error in function 'luax load_data'."),
-              std::string::npos);
+    EXPECT_NE(
+        lua->run("local ok, e = pcall(luax.load_data, luax) return e").find("error in function 'luax load_data'."),
+        std::string::npos);
     EXPECT_EQ(VELD::Wren_luax::sharedInst()->Wren_luax_load_data(nullptr), false);
 }
 
@@ -77,11 +71,11 @@ TEST_F(LoadData, ABufferThatDiedIsForgottenByScripts) {
         fill(&embedded, "abc");
         tolua_pushusertype(L, &embedded, "xbuf");
         lua_setglobal(L, "kept");
-        EXPECT_EQ(eval("result = kept:getLen()"), "3");
+        EXPECT_EQ(lua->eval("kept:getLen()"), "3");
     }
-    EXPECT_EQ(eval("local ok, err = pcall(kept.getLen, kept) result = tostring(ok) .. ' ' .. err"),
+    EXPECT_EQ(lua->run("local ok, err = pcall(kept.getLen, kept) return tostring(ok) .. ' ' .. err"),
               "false invalid 'self' in function 'getLen'");
-    EXPECT_EQ(eval("result = tostring(luax:load_data(kept))"), "false"); // arrives as nil
+    EXPECT_EQ(lua->eval("tostring(luax:load_data(kept))"), "false"); // arrives as nil
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Script loading: the writable copy's precedence and the loader thread's delivery, one result
 // per frame in request order.
+#include "ScriptTestSupport.h"
 #include "TestSupport.h"
 #include "script/GLuaExt.h"
 #include "script/GameLoader.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 extern "C" {
@@ -27,19 +29,10 @@ protected:
     void SetUp() override {
         engine::FileUtils::sharedFileUtils()->setResourceRoot(assets.path());
         engine::FileUtils::sharedFileUtils()->setWritablePath(writable.path());
-        VELD::GLuaExt::initLuaEngine();
-        L = VELD::GLuaExt::getLuaState();
-        VELD::registerScriptModules(L);
+        lua.emplace();
+        L = lua->L;
     }
-    void TearDown() override { VELD::GLuaExt::releaseLuaEngine(); }
-    std::string eval(const char* expression) {
-        std::string code = std::string("result = tostring(") + expression + ")";
-        VELD::GLuaExt::executeLuaString(code.c_str());
-        lua_getglobal(L, "result");
-        std::string s = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return s;
-    }
+    void TearDown() override { lua.reset(); }
     // One frame of the scheduler, after waiting (bounded) until the loader thread has caught up.
     void frame(int& frameNumber) {
         ++frameNumber;
@@ -50,16 +43,17 @@ protected:
     test::TempDir assets;
     test::TempDir writable;
     test::LogCapture log;
+    std::optional<test::ScriptHost> lua;
     lua_State* L = nullptr;
 };
 
 TEST_F(LoaderTest, WritableCopyOverridesThePackagedFile) {
     assets.write("script/who.lua", "who = 'packaged'");
     GameLoader::executeFile("script/who.lua", false);
-    EXPECT_EQ(eval("who"), "packaged");
+    EXPECT_EQ(lua->eval("who"), "packaged");
     writable.write("script/who.lua", "who = 'writable'");
     EXPECT_EQ(GameLoader::executeFile("script/who.lua", true), 1); // the flag does not change what runs
-    EXPECT_EQ(eval("who"), "writable");
+    EXPECT_EQ(lua->eval("who"), "writable");
     EXPECT_EQ(log.count("GameLoader::executeFile. 1script/who.lua"), 2u);
     EXPECT_EQ(log.count("GameLoader::executeFile. 2" + writable.path() + "script/who.lua"), 2u);
     EXPECT_EQ(GameLoader::executeFile("script/missing.lua", false), 1);
@@ -96,7 +90,7 @@ TEST_F(LoaderTest, AsyncLoadsDeliverOnePerFrameInRequestOrder) {
     int frameNumber = 0;
     for (int i = 0; i < 6; ++i)
         frame(frameNumber);
-    EXPECT_EQ(eval("table.concat(heard, ' ')"),
+    EXPECT_EQ(lua->eval("table.concat(heard, ' ')"),
               "script/a.lua@1/1 script/b.lua@2/2 script/c.lua@3/3 script/missing.lua@4/3");
     EXPECT_EQ(loader->getPendingCount(), 0);
     EXPECT_FALSE(engine::Director::sharedDirector()->getScheduler()->isScheduled(
@@ -113,7 +107,7 @@ TEST_F(LoaderTest, AsyncLoadPrefersTheWritableCopy) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         frame(frameNumber);
     }
-    EXPECT_EQ(eval("where"), "writable");
+    EXPECT_EQ(lua->eval("where"), "writable");
     EXPECT_EQ(log.count("async read file: " + writable.path() + "script/w.lua => suc"), 1u);
 }
 
@@ -135,14 +129,14 @@ TEST_F(LoaderTest, StoppingDropsTheQueueAndTheNextLoadStartsAgain) {
     int frameNumber = 0;
     frame(frameNumber);
     EXPECT_EQ(log.count("async read file: "), read);
-    EXPECT_EQ(eval("loads .. ' ' .. heard"), "0 0");
+    EXPECT_EQ(lua->eval("loads .. ' ' .. heard"), "0 0");
 
     ASSERT_TRUE(loader->executeFile_Async("script/n.lua", handler, false));
     for (int i = 0; i < 500 && loader->getPendingCount() > 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         frame(frameNumber);
     }
-    EXPECT_EQ(eval("loads .. ' ' .. heard"), "1 1");
+    EXPECT_EQ(lua->eval("loads .. ' ' .. heard"), "1 1");
     loader->stopLoaderThread();
 }
 

@@ -1,10 +1,13 @@
 // The rich-text analyser: the tree it builds, the handler calls of its walk, the node pool, and
 // malformed markup, through the script class as the game uses it.
+#include "ScriptTestSupport.h"
 #include "TestSupport.h"
 #include "richtext/GAnalyse.h"
 #include "script/GLuaExt.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 extern "C" {
 #include <lauxlib.h>
@@ -35,21 +38,17 @@ GAnalyse:registerScriptFunc(record)
 class AnalyseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VELD::GLuaExt::initLuaEngine();
-        L = VELD::GLuaExt::getLuaState();
-        VELD::registerScriptModules(L);
+        lua.emplace();
+        L = lua->L;
         run(kRecorder);
     }
     void TearDown() override {
         GAnalyse::registerScriptFunc(0);
         GAnalyse::clear();
         SItemManager::releaseRes();
-        VELD::GLuaExt::releaseLuaEngine();
+        lua.reset();
     }
-    void run(const std::string& code) {
-        ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
-        lua_settop(L, 0);
-    }
+    void run(const std::string& code) { ASSERT_EQ(lua->run(code).rfind("error: ", 0), std::string::npos) << code; }
     std::string global(const char* name) {
         lua_getglobal(L, name);
         std::string value = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(not a string)";
@@ -66,6 +65,7 @@ protected:
         return global("joined");
     }
 
+    std::optional<test::ScriptHost> lua;
     lua_State* L = nullptr;
 };
 

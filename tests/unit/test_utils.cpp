@@ -1,5 +1,6 @@
 // The general script utilities: number and text helpers, the log file, character-set conversion,
 // menu lookup, GOsExt and GAudio, natively and through their script functions.
+#include "ScriptTestSupport.h"
 #include "TestSupport.h"
 #include "bridge/GameData.h"
 #include "script/GLuaExt.h"
@@ -15,6 +16,8 @@
 #include "engine/services/SoundEngine.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 extern "C" {
 #include <lauxlib.h>
@@ -248,31 +251,14 @@ TEST(Utils, AudioResolvesWritableCopyFirst) {
 // The script functions, through a Lua state with every module registered.
 class UtilsScriptTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        VELD::GLuaExt::initLuaEngine();
-        L = VELD::GLuaExt::getLuaState();
-        VELD::registerScriptModules(L);
-    }
-    void TearDown() override { VELD::GLuaExt::releaseLuaEngine(); }
-    // What the code returns, as text (several results joined with ","); errors as "error: ...".
-    std::string eval(const std::string& code) {
-        std::string chunk = "local function pack(...) return { n = select('#', ...), ... } end "
-                            "local r = pack(pcall(function() " +
-                            code +
-                            " end)) if not r[1] then return 'error: ' .. tostring(r[2]) end "
-                            "for i = 2, r.n do r[i] = tostring(r[i]) end return table.concat(r, ',', 2, r.n)";
-        if (luaL_dostring(L, chunk.c_str()) != 0)
-            return std::string("chunk: ") + lua_tostring(L, -1);
-        std::string result = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return result;
-    }
+    void SetUp() override { lua.emplace(); }
+    void TearDown() override { lua.reset(); }
     bool raises(const std::string& code, const std::string& needle) {
-        std::string result = eval(code);
+        std::string result = lua->run(code);
         return result.rfind("error: ", 0) == 0 && result.find(needle) != std::string::npos;
     }
 
-    lua_State* L = nullptr;
+    std::optional<test::ScriptHost> lua;
 };
 
 TEST_F(UtilsScriptTest, Results) {
@@ -304,20 +290,20 @@ TEST_F(UtilsScriptTest, Results) {
         {"return GAudio:playEffect(nil)", "-1"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(eval(c.code), c.result) << c.code;
+        EXPECT_EQ(lua->run(c.code), c.result) << c.code;
 
     VELD::GameData record;
     VELD::gameData = &record;
-    EXPECT_EQ(eval("return GOsExt:getSysVersion(), GOsExt:getMacAddr()"), "android,123,0");
+    EXPECT_EQ(lua->run("return GOsExt:getSysVersion(), GOsExt:getMacAddr()"), "android,123,0");
     VELD::gameData = nullptr;
 
-    EXPECT_EQ(eval("local m = Menu:create() local i = MenuItem:create() i:setTag(4) m:addChild(i) "
-                   "return getMenuItem(m, 4) == i, tolua.type(getMenuItem(m, 4))"),
+    EXPECT_EQ(lua->run("local m = Menu:create() local i = MenuItem:create() i:setTag(4) m:addChild(i) "
+                       "return getMenuItem(m, 4) == i, tolua.type(getMenuItem(m, 4))"),
               "true,MenuItem");
     size_t depth = engine::PoolManager::sharedPoolManager()->depth();
-    eval("pushAutoReleasePool()");
+    lua->run("pushAutoReleasePool()");
     EXPECT_EQ(engine::PoolManager::sharedPoolManager()->depth(), depth + 1);
-    eval("popAutoReleasePool()");
+    lua->run("popAutoReleasePool()");
     EXPECT_EQ(engine::PoolManager::sharedPoolManager()->depth(), depth);
 }
 
@@ -346,7 +332,7 @@ TEST_F(UtilsScriptTest, ArgumentErrors) {
         {"GAudio:playBackgroundMusic('a', true, 3)", "error in function 'playBackgroundMusic'."},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(raises(c.code, c.needle)) << c.code << " -> " << eval(c.code);
+        EXPECT_TRUE(raises(c.code, c.needle)) << c.code << " -> " << lua->run(c.code);
 }
 
 } // namespace
