@@ -298,7 +298,7 @@ def background(width, height):
         row = []
         for x in range(width):
             light = max(0.0, 1 - math.hypot((x - width * 0.5) / (width * 0.6), (y - height * 0.15) / (height * 0.7)))
-            stripe = 0.012 if (x + y) // 32 % 2 == 0 else 0.0
+            stripe = 0.012 if (x + y) // 16 % 2 == 0 else 0.0
             colour = [a + (b - a) * t + light * 0.12 + stripe for a, b in zip(top[:3], bottom[:3])]
             row.append(tuple(int(round(max(0, min(1, v)) * 255)) for v in colour) + (255,))
         rows.append(row)
@@ -351,7 +351,9 @@ def main():
 
     png(images / "spark.png", spark().rows())
     png(images / "logo.png", logo().rows())
-    png(images / "bg.png", background(960, 640))
+    # Half size: the game shows it twice as large. A smooth picture loses nothing, and a quarter of
+    # the pixels decode in a quarter of the time on the first frame.
+    png(images / "bg.png", background(480, 320))
     png(images / "button.png", button(240, 64, rgb("4f7fd8"), rgb("2c4f9c"), rgb("0e1a38")).rows())
     png(images / "button_pressed.png", button(240, 64, rgb("2c4f9c"), rgb("1e3a78"), rgb("0e1a38")).rows())
     png(images / "tab.png", button(152, 60, rgb("3a4868"), rgb("262f48"), rgb("0e1220")).rows())

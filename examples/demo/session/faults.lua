@@ -26,7 +26,9 @@ end
 
 step("start", "Start", function()
     wait("login screen", function() return game.state.screen == "login" end)
+    settings.set("tutorial", "done") -- a player who has seen the tutorial
     driver.type(login().name, "alice")
+    return "a returning player types her name"
 end)
 
 step("wrong_password", "A wrong password", function()

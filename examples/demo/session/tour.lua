@@ -14,7 +14,7 @@ local function panel(name) return lobby().panels[name] end
 step("start", "Start", function()
     wait("login screen", function() return game.state.screen == "login" end)
     wait("icons", function() return assets.iconsReady end)
-    wait("arena rules", function() return game.state.arena.status ~= "waiting" end)
+    wait("arena rules", function() return game.state.arena and game.state.arena.status ~= "waiting" end)
     return "the login screen; icons and the encoded arena rules loaded"
 end)
 

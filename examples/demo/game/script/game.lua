@@ -162,6 +162,7 @@ function game.start(scene)
 
     local background = Sprite:create("images/bg.png")
     background:setPosition(ui.WIDTH / 2, ui.HEIGHT / 2)
+    background:setScale(2) -- drawn at half size
     scene:addChild(background, -10)
     ui.init(scene)
 

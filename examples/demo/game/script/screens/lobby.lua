@@ -10,19 +10,25 @@ local PANELS = { "chat", "bag", "ranks", "news", "arena", "options" }
 local TITLES = { chat = "Chat", bag = "Bag", ranks = "Ranks", news = "News", arena = "Arena", options = "Options" }
 local tutorial
 
+-- The panels are built while the login screen is up, one a frame, so that no frame of the start
+-- pays for all of them; showing the lobby builds what is left at once.
+local unbuilt = {}
+
+local function buildNext()
+    local name = table.remove(unbuilt, 1)
+    if not name then return false end
+    local panel = require("script/screens/" .. name)
+    panel.create(game, lobby.layer) -- each builds its own layer in the content area (8, 40, 464 x 240)
+    panel.layer:setVisible(false)
+    lobby.panels[name] = panel
+    return true
+end
+
 function lobby.create(theGame, scene)
     game = theGame
     local layer = Layer:create()
     lobby.layer = layer
     scene:addChild(layer)
-
-    -- The panels: each module builds its own layer inside the content area (8, 40, 464 x 240).
-    for _, name in ipairs(PANELS) do
-        local panel = require("script/screens/" .. name)
-        panel.create(game, layer)
-        panel.layer:setVisible(false)
-        lobby.panels[name] = panel
-    end
 
     local bar = ui.panel(layer, 0, 284, 480, 36, Color4B(8, 12, 28, 230), 5)
     local logo = Sprite:create("images/logo.png")
@@ -42,7 +48,12 @@ function lobby.create(theGame, scene)
     local tabs = ui.menu(layer, 20)
     for i, name in ipairs(PANELS) do
         lobby.tabs[name] = ui.button(tabs, TITLES[name], 40 + (i - 1) * 80, 18, function() lobby.select(name) end, "tab")
+        unbuilt[i] = name
     end
+    local builder
+    builder = DirectorExt:registerTickHandle(function()
+        if not buildNext() then DirectorExt:unregisterTickHandle(builder) end
+    end, 0)
 end
 
 function lobby.select(name)
@@ -58,6 +69,7 @@ function lobby.select(name)
 end
 
 function lobby.shown()
+    while buildNext() do end
     lobby.select(game.state.panel or "chat")
 end
 
