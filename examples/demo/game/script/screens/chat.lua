@@ -67,9 +67,19 @@ local function send()
     end
 end
 
+local function forgetLines()
+    for _, line in ipairs(chat.lines) do line.node:release() end
+    chat.lines = {}
+end
+
 function chat.create(theGame, parent)
     game = theGame
     chat.layer = Layer:create()
+    -- The lines are retained by this panel: it gives them back when it leaves the stage (at
+    -- shutdown the root scene leaves first, while scripts still run).
+    chat.layer:registerScriptHandler(function(event)
+        if event == "exit" then forgetLines() end
+    end)
     parent:addChild(chat.layer)
     ui.panel(chat.layer, 8, 78, VIEW_WIDTH, VIEW_HEIGHT + 4, Color4B(6, 10, 24, 170))
 
@@ -98,8 +108,7 @@ end
 
 -- After a login or a resume the server sends its recent lines again: start from those.
 function chat.loggedIn()
-    for _, line in ipairs(chat.lines) do line.node:release() end
-    chat.lines = {}
+    forgetLines()
     reload()
 end
 

@@ -2,6 +2,7 @@
 -- clips its text (a scissor layer) and scrolls it with a finger.
 local http = require "script/http"
 local ui = require "script/ui"
+local util = require "script/util"
 
 local news = {}
 local PANEL_WIDTH, PANEL_HEIGHT = 464, 196
@@ -108,7 +109,7 @@ end
 -- Back from the background: news older than a minute is fetched again.
 function news.cameBack()
     local state = game.state.news
-    if state.status == "failed" or (state.status == "ok" and (getSysTick() - state.fetched) % 4294967296 > 60000) then
+    if state.status == "failed" or (state.status == "ok" and util.since(state.fetched) > 60000) then
         news.refresh()
     end
 end
