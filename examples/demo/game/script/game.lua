@@ -48,15 +48,28 @@ end
 -- together with the server's nonce, and only a resume token the server hands out is kept, in
 -- memory, to come back after a lost connection.
 
+-- The market channel's SDK: the build's channel (the desktop one here, which answers at once).
+local channel
+
 function game.login(name, password)
     if name == "" or password == "" then
         game.loginFailed("Type your name and your password.")
         return
     end
-    pending = { name = name, digest = getMd5(name .. ":" .. password, 32) }
-    game.state.loginMessage = "Connecting..."
-    screens.login.refresh()
-    net.connect(game.server.host, game.server.gamePort)
+    local digest = getMd5(name .. ":" .. password, 32)
+    -- The channel's account login comes first (on a phone its SDK may show its own screen and
+    -- answer later); then the game server's.
+    channel:sdkLogin(function(ok, account)
+        if not ok then
+            game.loginFailed("The store's account login failed.")
+            return
+        end
+        game.state.channelAccount = account or ""
+        pending = { name = name, digest = digest }
+        game.state.loginMessage = "Connecting..."
+        screens.login.refresh()
+        net.connect(game.server.host, game.server.gamePort)
+    end, "")
 end
 
 function game.loginFailed(message)
@@ -157,6 +170,11 @@ end
 
 function game.start(scene)
     readServerConfig()
+    channel = SDK:create(SDK_TYPE_NONE)
+    channel:initSDK(function(ok)
+        game.state.channelReady = ok
+        if not ok then print("[demo] the store's SDK did not start") end
+    end, "")
     settings.setReporter(function(text) ui.toast(text, ui.colour.bad) end)
     settings.open()
 
