@@ -108,6 +108,7 @@ net.on(ACCOUNT, ACCOUNT.HELLO, function(pack)
 end)
 
 net.on(ACCOUNT, ACCOUNT.LOGIN_RESULT, function(pack)
+    if not pending then return end -- an answer to no login of ours
     local code, message = pack:readInt32(), pack:readString()
     local resuming = pending and pending.token
     if code ~= protocol.LOGIN_OK then
@@ -129,7 +130,6 @@ net.on(ACCOUNT, ACCOUNT.LOGIN_RESULT, function(pack)
     game.state.loginMessage = ""
     if resuming then
         game.state.player.coins = coins
-        screens.lobby.setConnection(nil)
         ui.toast("Back online", ui.colour.good)
     else
         game.state.player = { name = name, id = id, coins = coins }

@@ -91,7 +91,7 @@ end
 
 ---------------------------------------------------------------------------------------------------
 -- Toasts: a short message under the top bar that fades out. One at a time: a toast asked for
--- while another shows waits for it. ui.toasts keeps every text shown, in order.
+-- while another shows waits for it. ui.toasts keeps the last 20 texts shown, oldest first.
 
 local toastLayer
 local toastShowing = false
@@ -106,6 +106,7 @@ end
 local function showToast(text, colour)
     toastShowing = true
     ui.toasts[#ui.toasts + 1] = text
+    if #ui.toasts > 20 then table.remove(ui.toasts, 1) end
     local back = ui.panel(toastLayer, 90, 244, 300, 26, Color4B(0, 0, 0, 190))
     local label = ui.label(back, text, 12, 150, 13, colour or ui.colour.text, Point(0.5, 0.5))
     label:runAction(Sequence:create(DelayTime:create(2.0), FadeOut:create(0.5)))
