@@ -175,22 +175,22 @@ function game.start(scene)
         game.state.channelReady = ok
         if not ok then print("[demo] the store's SDK did not start") end
     end, "")
-    settings.setReporter(function(text) ui.toast(text, ui.colour.bad) end)
-    settings.open()
 
     local background = Sprite:create("images/bg.png")
     background:setPosition(ui.WIDTH / 2, ui.HEIGHT / 2)
     background:setScale(2) -- drawn at half size
     scene:addChild(background, -10)
     ui.init(scene)
+    settings.setReporter(function(text) ui.toast(text, ui.colour.bad) end) -- toasts exist from here on
+    settings.open()
 
     for _, name in ipairs({ "login", "lobby" }) do
         screens[name] = require("script/screens/" .. name)
         screens[name].create(game, scene)
     end
 
-    -- Going to the background saves the profile; coming back checks the connection, since a
-    -- phone may have dropped it meanwhile.
+    -- Going to the background saves the profile (a phone may end a game in the background);
+    -- coming back greets the player and lets the panels refresh what may be stale.
     DirectorExt:registerUnActive(function()
         game.state.background = true
         settings.saveProfile()

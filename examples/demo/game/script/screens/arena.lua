@@ -110,9 +110,9 @@ end
 local function touched(phase, x, y)
     local a = game.state.arena
     if phase ~= "began" or a.status ~= "playing" or not arena.layer:isVisible() then return false end
-    local local_ = field:convertToNodeSpace(Point(x, y))
+    local touch = field:convertToNodeSpace(Point(x, y))
     local sx, sy = star:getPosition()
-    if (local_.x - sx) ^ 2 + (local_.y - sy) ^ 2 > CATCH_RADIUS ^ 2 then return false end
+    if (touch.x - sx) ^ 2 + (touch.y - sy) ^ 2 > CATCH_RADIUS ^ 2 then return false end
     a.caught = a.caught + 1
     a.score = a.score + rules.points(a.starAge)
     scoreLabel:setString(a.score .. " points")
