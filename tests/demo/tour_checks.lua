@@ -141,6 +141,13 @@ function after.options(game)
     T.eq(savedSetting("sound"), "off")
 end
 
+function after.logout(game)
+    T.eq(game.state.screen, "login")
+    T.eq(net.state, "offline")
+    T.eq(game.state.player, nil)
+    T.eq(stripped(game.screen("login").name), "alice", "the name stays for the next login")
+end
+
 function checks.after(id, game)
     T.section(id)
     local fn = after[id]

@@ -1,6 +1,6 @@
 -- The scripted session `make run` plays (and `make test` checks): log in, the tutorial, chat,
 -- scroll the bag, win in the arena, the leaderboard and the news, background and foreground, a
--- lost connection and the reconnect. About 30 seconds of game time.
+-- lost connection and the reconnect, the options, logging out. About 30 seconds of game time.
 local assets = require "script/assets"
 local game = require "script/game"
 local http = require "script/http"
@@ -155,6 +155,13 @@ step("options", "Turn the sound off", function()
     driver.tapNode(panel("options").soundButton)
     seconds(1)
     return "sound " .. require("script/settings").get("sound") .. ", kept in client.db"
+end)
+
+step("logout", "Log out", function()
+    driver.tapNode(panel("options").logoutButton)
+    wait("the login screen", function() return game.state.screen == "login" end)
+    seconds(1.5)
+    return "back on the login screen, the name kept: " .. string.gsub(screen("login").name:getString(), "|$", "")
 end)
 
 driver.run()
