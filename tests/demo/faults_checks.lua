@@ -5,7 +5,6 @@ local net = require "script/net"
 local settings = require "script/settings"
 local ui = require "script/ui"
 
-local checks = {}
 local after = {}
 
 local function fileText(name)
@@ -69,15 +68,4 @@ function after.still_playing(game)
     T.eq(game.state.arena.caught, 1)
 end
 
-function checks.after(id, game)
-    T.section(id)
-    local fn = after[id]
-    T.ok(fn ~= nil, "checks for the step " .. id)
-    if fn then fn(game) end
-end
-
-function checks.done()
-    T.done()
-end
-
-return checks
+return require("session_checks")(after)

@@ -4,7 +4,6 @@ local T = require("check")
 local net = require "script/net"
 local settings = require "script/settings"
 
-local checks = {}
 
 -- The text of a file of the writable directory, or nil.
 local function fileText(name)
@@ -148,15 +147,4 @@ function after.logout(game)
     T.eq(stripped(game.screen("login").name), "alice", "the name stays for the next login")
 end
 
-function checks.after(id, game)
-    T.section(id)
-    local fn = after[id]
-    T.ok(fn ~= nil, "checks for the step " .. id)
-    if fn then fn(game) end
-end
-
-function checks.done()
-    T.done()
-end
-
-return checks
+return require("session_checks")(after)

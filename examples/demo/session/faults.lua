@@ -52,34 +52,28 @@ step("refused", "The server refuses connections", function()
     return string.format("refused %d time(s) (\"%s\"), then in", refusals, "the server cannot be reached")
 end)
 
-local function reconnect()
+-- Switches a fault on, waits until the game has lost the connection, and reconnects; gives the
+-- reason the game showed.
+local function loseAndReconnect(path, seconds)
+    fault(path)
+    wait("the lost connection", function() return not game.state.online end, seconds)
+    local reason = net.reason
     driver.tapNode(lobby().reconnectButton)
     wait("the way back online", function() return game.state.online end)
+    return reason
 end
 
 step("garbage", "The server sends garbage", function()
     wait("the lobby", function() return game.state.screen == "lobby" end)
-    fault("garbage")
-    wait("the lost connection", function() return not game.state.online end)
-    local reason = net.reason
-    reconnect()
-    return "dropped (" .. reason .. "), then reconnected"
+    return "dropped (" .. loseAndReconnect("garbage") .. "), then reconnected"
 end)
 
 step("reset", "The server resets the connection", function()
-    fault("reset")
-    wait("the lost connection", function() return not game.state.online end)
-    local reason = net.reason
-    reconnect()
-    return "lost (" .. reason .. "), then reconnected"
+    return "lost (" .. loseAndReconnect("reset") .. "), then reconnected"
 end)
 
 step("silent", "The server stops answering", function()
-    fault("silent")
-    wait("the lost connection", function() return not game.state.online end, 30)
-    local reason = net.reason
-    reconnect()
-    return "lost after 15 s without a byte (" .. reason .. "), then reconnected"
+    return "lost after 15 s without a byte (" .. loseAndReconnect("silent", 30) .. "), then reconnected"
 end)
 
 step("slow_news", "The news does not come", function()
