@@ -145,7 +145,7 @@ SAY, LINE = 1, 2
 LIST, PAGE = 1, 2
 TOP, ROWS, WIN, WIN_RESULT = 1, 2, 3, 4
 
-LOGIN_OK, LOGIN_WRONG, LOGIN_TWICE, LOGIN_EXPIRED = 0, 1, 2, 3
+LOGIN_OK, LOGIN_WRONG, LOGIN_EXPIRED = 0, 1, 2
 LINE_PLAYER, LINE_SYSTEM, LINE_BOT = 0, 1, 2
 
 PROTOCOL_VERSION = 1
@@ -418,8 +418,8 @@ class GameServer:
         self.tokens[token] = (name, time.monotonic() + 600)
         user = ACCOUNTS[name][1]
         self.log("login", "%s %s" % (client.label(), how))
-        self.send(client, Packet(ACCOUNT, LOGIN_RESULT, [LOGIN_OK, "Welcome, %s!" % name, user, self.coins[name], token],
-                                 user=user))
+        welcome = [LOGIN_OK, "Welcome, %s!" % name, user, self.coins[name], token]
+        self.send(client, Packet(ACCOUNT, LOGIN_RESULT, welcome, user=user))
         for kind, sender, text in self.history[-10:]:
             self.send(client, Packet(CHAT, LINE, [kind, sender, text]))
         self._broadcast_line(LINE_SYSTEM, "", "%s joined the room" % markup(name, NAME))

@@ -30,7 +30,7 @@ protocol.RANKING = {
     WIN_RESULT = 4, -- server: accepted (0 or 1), total score, coins won
 }
 
-protocol.LOGIN_OK, protocol.LOGIN_WRONG, protocol.LOGIN_TWICE, protocol.LOGIN_EXPIRED = 0, 1, 2, 3
+protocol.LOGIN_OK, protocol.LOGIN_WRONG, protocol.LOGIN_EXPIRED = 0, 1, 2 -- LOGIN_RESULT codes
 protocol.LINE_PLAYER, protocol.LINE_SYSTEM, protocol.LINE_BOT = 0, 1, 2
 protocol.VERSION = 1
 

@@ -30,7 +30,8 @@ local function markupOf(line)
     if line.kind == protocol.LINE_SYSTEM then
         return richtext.run(line.text, SYSTEM) -- the server's own markup stays markup
     end
-    local name = richtext.run(richtext.escape(line.from), line.kind == protocol.LINE_BOT and BOT or nameColour(line.from))
+    local colour = line.kind == protocol.LINE_BOT and BOT or nameColour(line.from)
+    local name = richtext.run(richtext.escape(line.from), colour)
     return name .. richtext.run(": " .. richtext.escape(line.text), TEXT)
 end
 

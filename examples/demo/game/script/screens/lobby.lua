@@ -47,7 +47,8 @@ function lobby.create(theGame, scene)
 
     local tabs = ui.menu(layer, 20)
     for i, name in ipairs(PANELS) do
-        lobby.tabs[name] = ui.button(tabs, TITLES[name], 40 + (i - 1) * 80, 18, function() lobby.select(name) end, "tab")
+        local select = function() lobby.select(name) end
+        lobby.tabs[name] = ui.button(tabs, TITLES[name], 40 + (i - 1) * 80, 18, select, "tab")
         unbuilt[i] = name
     end
     local builder

@@ -87,7 +87,8 @@ function news.create(theGame, parent)
     touches:setTouchEnabled(true)
     touches:registerScriptTouchHandler(function(phase, x, y)
         if phase == "began" then
-            local inside = news.layer:isVisible() and x >= 8 and x <= 8 + PANEL_WIDTH and y >= 44 and y <= 44 + PANEL_HEIGHT
+            local inside = news.layer:isVisible() and x >= 8 and x <= 8 + PANEL_WIDTH and y >= 44
+                and y <= 44 + PANEL_HEIGHT
             if inside then dragFrom = y end
             return inside
         elseif phase == "moved" and dragFrom then
