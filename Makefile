@@ -1,5 +1,5 @@
-# make run    build and run the bundled hello game for 10 seconds of game time, headless; its last
-#             frame is written to build/release/hello.png
+# make run    build, start the demo server on free ports, play the demo game's scripted session (in a
+#             window when DISPLAY is set, else headless), stop the server; screenshots in build/run
 # make test   build with AddressSanitizer and UndefinedBehaviorSanitizer and run every test, then
 #             the Java suite (a real JVM loading libveld) in a plain build
 # make bench  build optimised and run the benchmarks
@@ -26,7 +26,8 @@ asan: deps
 	@cmake --build $(ASAN) -j $(JOBS)
 
 run: release
-	$(RELEASE)/host/sim/veld-sim --headless --seconds 10 --screenshot 240:$(RELEASE)/hello.png examples/hello
+	@python3 tools/run_demo.py --sim $(RELEASE)/host/sim/veld-sim --crypt $(RELEASE)/tools/veld-crypt/veld-crypt \
+		--out build/run
 
 # A JVM does not run with the sanitizers' runtime preloaded: the Java suite loads a plain libveld.
 # The same plain build runs the Lua suites again: the sanitizers never reuse an address, so a

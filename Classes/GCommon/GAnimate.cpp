@@ -24,6 +24,7 @@ GAnimateSprite* GAnimateSprite::create(const char* sheet, float delay, bool rele
 bool GAnimateSprite::init(const char* sheet, float delay, bool releaseFrames) {
     if (!engine::Sprite::init())
         return false;
+    setAnchorPoint({0.5f, 0.5f}); // centred on its position, as every sprite the engine makes
     m_releaseFrames = releaseFrames;
     m_animate = createAnimate(sheet, delay);
     if (!m_animate)

@@ -179,7 +179,9 @@ std::string GTextInput::getInputContext(bool clear) {
 }
 
 void GTextInput::setString(const std::string& text) {
-    engine::log("GTextInput::setString %s", text.c_str());
+    // A password field's text reaches the log as the stars it shows, never in the clear.
+    engine::log("GTextInput::setString %s",
+                m_password ? stars(text_input::countCharacters(text)).c_str() : text.c_str());
     m_stored = text;
     show(m_password ? stars(text_input::countCharacters(text)) : text);
 }
@@ -260,8 +262,12 @@ bool GTextInput::onTextFieldDeleteBackward(engine::TextField*, const char*, size
 }
 
 void GTextInput::insertText(const char* text, size_t length) {
-    // The text up to a zero byte, so that the line never reads past what was given.
-    engine::log("GTextInput::onTextFieldInsertText %s %d", std::string(text, length).c_str(),
+    // The text up to a zero byte, so that the line never reads past what was given; a password
+    // field's as stars.
+    std::string inserted(text, length);
+    if (m_password)
+        inserted = stars(text_input::countCharacters(inserted));
+    engine::log("GTextInput::onTextFieldInsertText %s %d", inserted.c_str(),
                 static_cast<int>(std::min<size_t>(length, INT_MAX)));
     switch (text_input::insert(m_stored, text, length, m_settings)) {
     case text_input::Insertion::Inserted:

@@ -4,6 +4,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cstdlib>
@@ -120,6 +121,9 @@ class HeadlessContext : public EglContext {
 public:
     ~HeadlessContext() override { release(); }
     Kind kind() const override { return Kind::Headless; }
+    // Nothing to show; waiting for the frame's GL work here keeps it inside the frame, as the
+    // swap of a window does, so frame times and traces count the drawing and not only its calls.
+    void swapBuffers() override { glFinish(); }
 
     bool open(std::string& error) {
         if (!initialize(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, error))

@@ -141,6 +141,7 @@ TEST_F(GAnimateSpriteTest, FramesInByteOrderOfTheirNames) {
         GAnimateSprite* sprite = GAnimateSprite::create("run.plist", delay, true);
         ASSERT_NE(sprite, nullptr);
         EXPECT_EQ(sprite->getTexture(), nullptr); // nothing shows before a play
+        EXPECT_EQ(sprite->getAnchorPoint(), Point(0.5f, 0.5f)) << "centred like any sprite";
         EXPECT_EQ(sprite->getPlistName(), "run.plist");
         engine::Animation* animation = sprite->getAnimate()->getAnimation();
         EXPECT_EQ(animation->getDelayPerUnit(), delay == 0 ? 0.04f : 0.1f);

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -338,6 +340,27 @@ TEST_F(Renderer, ScreenshotsRunFromTheTopRow) {
     test::LogCapture log;
     EXPECT_FALSE(renderer->saveFrame(dir.path() + "no-such-folder/frame.png"));
     EXPECT_EQ(log.count("screenshot " + dir.path() + "no-such-folder/frame.png not written: "), 1u);
+}
+
+TEST_F(Renderer, HeadlessPresentWaitsForTheFrame) {
+    // Without a window nothing flushes the GL, so a frame's drawing would run whenever the driver
+    // chose and frame times would count only its calls: a fence set after the drawing has
+    // passed once the frame is presented.
+    auto createSync = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+    auto syncStatus = reinterpret_cast<PFNEGLGETSYNCATTRIBKHRPROC>(eglGetProcAddress("eglGetSyncAttribKHR"));
+    auto destroySync = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+    ASSERT_TRUE(createSync && syncStatus && destroySync);
+    for (int i = 0; i < 50; ++i)
+        layer(scene, Color4B(uint8_t(i * 5), 0, 0, 128), 0, 0, 480, 320);
+    renderer->drawScene(scene);
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSyncKHR fence = createSync(display, EGL_SYNC_FENCE_KHR, nullptr);
+    ASSERT_NE(fence, EGL_NO_SYNC_KHR);
+    renderer->present();
+    EGLint status = 0;
+    EXPECT_TRUE(syncStatus(display, fence, EGL_SYNC_STATUS_KHR, &status));
+    EXPECT_EQ(status, EGL_SIGNALED_KHR);
+    destroySync(display, fence);
 }
 
 } // namespace

@@ -243,7 +243,7 @@ TEST(GTextInput, PasswordModeShowsStars) {
     GTextInput* field = fieldOnStage(stage);
     field->setPwd(true);
     field->setString("hello");
-    EXPECT_EQ(log.count("GTextInput::setString hello"), 1u);
+    EXPECT_EQ(log.count("GTextInput::setString *****"), 1u); // a password is logged as its stars
     EXPECT_EQ(field->getShownText(), "*****");
     EXPECT_EQ(field->getString(), "hello");
 
@@ -252,14 +252,18 @@ TEST(GTextInput, PasswordModeShowsStars) {
     EXPECT_EQ(field->getShownText(), "**|");
     tap(stage, 150, 120); // tapped again while editing: still one star a character
     EXPECT_EQ(field->getShownText(), "**|");
-    field->insertText("c", 1);
+    field->insertText("c\xC3\xA9", 3);
+    EXPECT_EQ(log.count("GTextInput::onTextFieldInsertText ** 3"), 1u);
     stage.frames(1);
-    EXPECT_EQ(field->getShownText(), "***|");
+    EXPECT_EQ(field->getShownText(), "****|");
+    field->deleteBackward();
     field->deleteBackward();
     stage.frames(1);
     EXPECT_EQ(field->getShownText(), "**|");
     tap(stage, 10, 10);
     EXPECT_EQ(field->getShownText(), "**");
+    for (const std::string& line : log.all())
+        EXPECT_EQ(line.find("hello"), std::string::npos) << line;
 }
 
 TEST(GTextInput, GetInputContextEmptiesTheTextButNotTheLabel) {
