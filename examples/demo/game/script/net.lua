@@ -19,6 +19,9 @@ local OPEN = 0 -- GSession:getStatus() of an open session (1 is closed, 2 connec
 local PING_EVERY, SILENCE_LIMIT = 5000, 15000 -- milliseconds
 
 local session = GSession:create(32, 32) -- kept for the whole game: a reconnect reuses it
+-- A size code announcing more than the game would ever wait for ends the connection at once (a
+-- shutdown event), before the receive cache fills with what it announced.
+session:setPacketLimit(protocol.MAX_PENDING)
 local handlers = {}
 local lastReceipt, lastPing, pingNumber = 0, 0, 0
 
