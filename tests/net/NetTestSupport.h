@@ -2,13 +2,7 @@
 // runtime's modules, for tests that call sessions and the HTTP sender the way scripts do.
 #pragma once
 
-#include "script/GLuaExt.h"
-
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-}
-#include <tolua++.h>
+#include "../unit/ScriptTestSupport.h"
 
 #include <chrono>
 #include <string>
@@ -33,47 +27,8 @@ template <class Cond> bool eventually(Cond cond) {
 }
 
 // The runtime's Lua host with every script module, and a few ways in.
-class LuaHost {
-public:
-    LuaHost() {
-        VELD::GLuaExt::initLuaEngine();
-        L = VELD::GLuaExt::getLuaState();
-        VELD::registerScriptModules(L);
-    }
-    ~LuaHost() { VELD::GLuaExt::releaseLuaEngine(); }
-    LuaHost(const LuaHost&) = delete;
-    LuaHost& operator=(const LuaHost&) = delete;
-
-    // Runs code; the error text, or "" when it ran.
-    std::string run(const std::string& code) {
-        if (luaL_loadstring(L, code.c_str()) == 0 && lua_pcall(L, 0, 0, 0) == 0)
-            return "";
-        std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-        lua_settop(L, 0);
-        return error;
-    }
-    std::string text(const std::string& expression) {
-        run("result__ = tostring(" + expression + ")");
-        lua_getglobal(L, "result__");
-        std::string value = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return value;
-    }
-    double number(const std::string& expression) {
-        run("result__ = " + expression);
-        lua_getglobal(L, "result__");
-        double value = lua_tonumber(L, -1);
-        lua_pop(L, 1);
-        return value;
-    }
-    template <class T> T* object(const char* global) {
-        lua_getglobal(L, global);
-        T* value = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
-        lua_pop(L, 1);
-        return value;
-    }
-
-    lua_State* L;
-};
+// The runtime with every script module registered, driven from the tests (run, eval, number,
+// object; see tests/unit/ScriptTestSupport.h).
+using LuaHost = test::ScriptHost;
 
 } // namespace nettest

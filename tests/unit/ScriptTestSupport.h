@@ -3,14 +3,12 @@
 // handler calls.
 #pragma once
 
+#include "LuaTestSupport.h"
 #include "script/GLuaExt.h"
 
-#include <string>
+#include <tolua++.h>
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-}
+#include <string>
 
 namespace test {
 
@@ -25,26 +23,8 @@ public:
     ScriptHost(const ScriptHost&) = delete;
     ScriptHost& operator=(const ScriptHost&) = delete;
 
-    // Runs the chunk and gives its results as text, each as tostring shows it, joined with ","
-    // ("" for none); "error: <message>" when it does not compile or raises.
-    std::string run(const std::string& chunk) {
-        const int base = lua_gettop(L);
-        if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0) {
-            std::string message = std::string("error: ") + lua_tostring(L, -1);
-            lua_settop(L, base);
-            return message;
-        }
-        std::string text;
-        for (int i = base + 1; i <= lua_gettop(L); ++i) {
-            lua_getglobal(L, "tostring");
-            lua_pushvalue(L, i);
-            lua_call(L, 1, 1);
-            text += (i > base + 1 ? "," : "") + std::string(lua_tostring(L, -1));
-            lua_pop(L, 1);
-        }
-        lua_settop(L, base);
-        return text;
-    }
+    // Runs the chunk and gives its results as text (see test::runChunk).
+    std::string run(const std::string& chunk) { return runChunk(L, chunk); }
     // The values of a comma-separated list of expressions, as run gives them.
     std::string eval(const std::string& expressions) { return run("return " + expressions); }
 
@@ -62,6 +42,23 @@ public:
         )lua");
     }
     std::string take() { return eval("take()"); }
+
+    // The value of an expression as a number (0 for anything else).
+    double number(const std::string& expression) {
+        const int base = lua_gettop(L);
+        double value = 0;
+        if (luaL_loadstring(L, ("return " + expression).c_str()) == 0 && lua_pcall(L, 0, 1, 0) == 0)
+            value = lua_tonumber(L, -1);
+        lua_settop(L, base);
+        return value;
+    }
+    // The native object a global holds (nullptr for nil or anything else).
+    template <class T> T* object(const char* global) {
+        lua_getglobal(L, global);
+        T* value = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
+        lua_pop(L, 1);
+        return value;
+    }
 
     lua_State* L = nullptr;
 };

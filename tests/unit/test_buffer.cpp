@@ -1,5 +1,6 @@
 // The byte buffer and its pool: growth, little-endian values, all-or-nothing reads, and the
 // front offset that replaces moving the held bytes on every read.
+#include "BufferTestSupport.h"
 #include "buffer/xbuf.h"
 
 #include <gtest/gtest.h>
@@ -12,18 +13,11 @@
 
 namespace {
 
+using test::Bytes;
+using test::append;
+using test::held;
 using VELD::xbuf;
-using Bytes = std::vector<uint8_t>;
 
-Bytes held(const xbuf& b) {
-    Bytes out(b.getLen());
-    b.copyData(out.data(), b.getLen());
-    return out;
-}
-
-void append(xbuf& b, const Bytes& bytes) {
-    b.writeData(bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
 
 TEST(XBuf, NewBufferAllocatesOnlyWhenWrittenAndGrowsInUnits) {
     xbuf b;

@@ -1,5 +1,6 @@
 // The protocol pack: the size code, the field writers and readers, serialising and cutting
 // packets off a stream, the pool and the diagnostics.
+#include "BufferTestSupport.h"
 #include "TestSupport.h"
 #include "buffer/ProtoPack.h"
 #include "buffer/xbuf.h"
@@ -15,23 +16,16 @@
 
 namespace {
 
+using test::Bytes;
+using test::append;
+using test::held;
 using VELD::ProtoPack;
 using VELD::xbuf;
-using Bytes = std::vector<uint8_t>;
-
-Bytes held(const xbuf& b) {
-    Bytes out(b.getLen());
-    b.copyData(out.data(), b.getLen());
-    return out;
-}
 
 Bytes payload(const ProtoPack& p) {
     return Bytes(p.getData(), p.getData() + p.getLen());
 }
 
-void append(xbuf& b, const Bytes& bytes) {
-    b.writeData(bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
 
 void writeText(ProtoPack& p, const std::string& text) {
     p.writeString(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));

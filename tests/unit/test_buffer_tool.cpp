@@ -1,7 +1,7 @@
 // veld-proto's framing: one line per packet, and the offset of the first byte it cannot frame.
+#include "ProtoDump.h"
 #include "buffer/ProtoPack.h"
 #include "buffer/xbuf.h"
-#include "ProtoDump.h"
 
 #include <gtest/gtest.h>
 

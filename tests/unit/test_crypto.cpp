@@ -1,5 +1,6 @@
 // RC4 (published vectors, chunk boundaries, files, the openssl tool, concurrent use), MD5 and the
 // utils service.
+#include "ScriptTestSupport.h"
 #include "TestSupport.h"
 #include "buffer/xbuf.h"
 #include "crypto/GCrypt.h"
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -384,24 +386,14 @@ class UtilsScriptTest : public UtilsTest {
 protected:
     void SetUp() override {
         UtilsTest::SetUp();
-        VELD::GLuaExt::initLuaEngine();
-        L = VELD::GLuaExt::getLuaState();
-        VELD::registerScriptModules(L);
+        lua.emplace();
+        L = lua->L;
     }
     void TearDown() override {
-        VELD::GLuaExt::releaseLuaEngine();
+        lua.reset();
         UtilsTest::TearDown();
     }
-    // The expression's value as text, or the error it raised.
-    std::string eval(const std::string& expression) {
-        std::string code = "local ok, v = pcall(function() return " + expression +
-                           " end) result = ok and tostring(v) or ('error: ' .. tostring(v))";
-        VELD::GLuaExt::executeLuaString(code.c_str());
-        lua_getglobal(L, "result");
-        std::string s = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(not run)";
-        lua_settop(L, 0);
-        return s;
-    }
+    std::optional<test::ScriptHost> lua;
     lua_State* L = nullptr;
 };
 
@@ -423,7 +415,7 @@ TEST_F(UtilsScriptTest, NilAndUnreadableInputsAreLogged) {
     };
     for (const auto& c : cases) {
         size_t before = log.all().size();
-        EXPECT_EQ(eval(c.expression), c.result) << c.expression;
+        EXPECT_EQ(lua->eval(c.expression), c.result) << c.expression;
         if (*c.line)
             EXPECT_EQ(log.count(c.line), 1u) << c.expression;
         else
@@ -445,7 +437,7 @@ TEST_F(UtilsScriptTest, ArgumentErrorsNameTheOperation) {
         {"GameLoader:executeString(nil, 'yes')", "error in function 'executeString'."},
     };
     for (const auto& c : cases) {
-        std::string got = eval(c.expression);
+        std::string got = lua->eval(c.expression);
         EXPECT_NE(got.find("error: "), std::string::npos) << c.expression << " gave " << got;
         EXPECT_NE(got.find(c.text), std::string::npos) << c.expression << " gave " << got;
     }
@@ -459,10 +451,11 @@ TEST_F(UtilsScriptTest, ExecuteStringDeciphersByDefault) {
     lua_setglobal(L, "plain");
     tolua_pushusertype(L, encoded, "xbuf");
     lua_setglobal(L, "encoded");
-    EXPECT_EQ(eval("GameLoader:executeString(encoded) and ran"), "1");
-    EXPECT_EQ(eval("GameLoader:executeString(plain, false) and ran"), "2");
-    EXPECT_EQ(eval("GameLoader:executeString(encoded, true) and ran"), "3");
-    EXPECT_EQ(eval("GameLoader:executeString(plain) and tostring(ran)"), "3"); // deciphered plain text is no script
+    EXPECT_EQ(lua->eval("GameLoader:executeString(encoded) and ran"), "1");
+    EXPECT_EQ(lua->eval("GameLoader:executeString(plain, false) and ran"), "2");
+    EXPECT_EQ(lua->eval("GameLoader:executeString(encoded, true) and ran"), "3");
+    EXPECT_EQ(lua->eval("GameLoader:executeString(plain) and tostring(ran)"),
+              "3"); // deciphered plain text is no script
     EXPECT_EQ(held(encoded), VELD::Rc4Buffer(code.data(), static_cast<int>(code.size()))); // only read
 }
 
@@ -474,17 +467,17 @@ TEST_F(UtilsScriptTest, ScriptRunnerDeciphersThroughItsDelegate) {
     EXPECT_TRUE(runner->executeCodes(bytes, static_cast<unsigned>(code.size())));
     runner->Wren_luax_set_delegate(nullptr); // still none
     EXPECT_TRUE(runner->executeCodes(bytes, static_cast<unsigned>(code.size())));
-    EXPECT_EQ(eval("viaRunner"), "2");
+    EXPECT_EQ(lua->eval("viaRunner"), "2");
 
     runner->Wren_luax_set_delegate(VELD::GCrypt_rc4::sharedInst(RC4Crypt::rcKey));
     const std::string encoded = VELD::Rc4Buffer(code.data(), static_cast<int>(code.size()));
     EXPECT_TRUE(runner->executeCodes(reinterpret_cast<const unsigned char*>(encoded.data()),
                                      static_cast<unsigned>(encoded.size())));
-    EXPECT_EQ(eval("viaRunner"), "3");
+    EXPECT_EQ(lua->eval("viaRunner"), "3");
     runner->Wren_luax_set_delegate(nullptr); // keeps the cipher
     EXPECT_TRUE(runner->executeCodes(reinterpret_cast<const unsigned char*>(encoded.data()),
                                      static_cast<unsigned>(encoded.size())));
-    EXPECT_EQ(eval("viaRunner"), "4");
+    EXPECT_EQ(lua->eval("viaRunner"), "4");
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // Tick handles: the two passes, intervals on the wrapping millisecond tick, removal one per pass,
 // and changes made by handlers during a pass.
 #include "TestSupport.h"
+#include "clock/Clock.h"
 #include "script/DirectorExt.h"
 #include "script/GLuaExt.h"
-#include "clock/Clock.h"
 
 #include "engine/base/Time.h"
 

@@ -1,4 +1,5 @@
 // Writable-first paths, packs and whole-file helpers, and the file service with its IO threads.
+#include "ScriptTestSupport.h"
 #include "TestSupport.h"
 #include "buffer/xbuf.h"
 #include "files/FileHelpers.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -461,10 +463,10 @@ class IOThreadsTest : public FilesTest {
 protected:
     void SetUp() override {
         FilesTest::SetUp();
-        VELD::GLuaExt::initLuaEngine();
-        L = VELD::GLuaExt::getLuaState();
-        VELD::registerScriptModules(L);
-        run("frame = 0 heard = {} frames = {}"
+        lua.emplace();
+        L = lua->L;
+        lua->run(
+            "frame = 0 heard = {} frames = {}"
             "function onRead(path, buf)"
             "  heard[#heard + 1] = path .. '=' .. (buf and buf:getLen() or 'nil') frames[#frames + 1] = frame"
             "  if buf then xbuf:release(buf) end "
@@ -473,16 +475,8 @@ protected:
             "end");
     }
     void TearDown() override {
-        VELD::GLuaExt::releaseLuaEngine();
+        lua.reset();
         FilesTest::TearDown();
-    }
-    void run(const std::string& code) { VELD::GLuaExt::executeLuaString(code.c_str()); }
-    std::string eval(const std::string& expression) {
-        run("result = tostring(" + expression + ")");
-        lua_getglobal(L, "result");
-        std::string s = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return s;
     }
     int handler(const char* function) {
         lua_getglobal(L, function);
@@ -491,21 +485,22 @@ protected:
     // Frames until the handlers have been called `calls` times (bounded: the IO threads need real
     // time), each after a short sleep so that every finished result is waiting.
     void framesUntilHeard(int calls) {
-        for (int frame = 1; frame <= 400 && std::stoi(eval("#heard")) < calls; ++frame) {
+        for (int frame = 1; frame <= 400 && std::stoi(lua->eval("#heard")) < calls; ++frame) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            run("frame = " + std::to_string(frame));
+            lua->run("frame = " + std::to_string(frame));
             engine::Director::sharedDirector()->getScheduler()->update(1.0f / 24);
         }
     }
     // The frames of the deliveries, each later than the one before: one delivery per frame.
     bool oneDeliveryPerFrame() {
-        return eval("(function() for i = 2, #frames do if frames[i] <= frames[i - 1] then return false end end "
-                    "return #frames > 0 end)()") == "true";
+        return lua->eval("(function() for i = 2, #frames do if frames[i] <= frames[i - 1] then return false end end "
+                         "return #frames > 0 end)()") == "true";
     }
     bool scheduled(engine::SEL_SCHEDULE selector, engine::Object* target) {
         return engine::Director::sharedDirector()->getScheduler()->isScheduled(selector, target);
     }
 
+    std::optional<test::ScriptHost> lua;
     lua_State* L = nullptr;
 };
 
@@ -522,7 +517,7 @@ TEST_F(IOThreadsTest, ReadsAreDeliveredOnePerFrameInRequestOrder) {
     EXPECT_TRUE(scheduled(delivery, VELD::Wren_io_read_event::sharedInst()));
 
     framesUntilHeard(5);
-    EXPECT_EQ(eval("table.concat(heard, ' ')"), "a.txt=4 b.txt=2 missing.txt=nil empty.txt=nil a.txt=4");
+    EXPECT_EQ(lua->eval("table.concat(heard, ' ')"), "a.txt=4 b.txt=2 missing.txt=nil empty.txt=nil a.txt=4");
     EXPECT_TRUE(oneDeliveryPerFrame());
     EXPECT_EQ(files->getReadPendingCount(), 0);
     EXPECT_FALSE(scheduled(delivery, VELD::Wren_io_read_event::sharedInst()));
@@ -547,7 +542,7 @@ TEST_F(IOThreadsTest, SpecialFilesDoNotHoldTheReadThread) {
         EXPECT_TRUE(files->Wren_file_utils_async_read(path.c_str(), onRead));
     EXPECT_TRUE(files->Wren_file_utils_async_read("a.txt", onRead));
     framesUntilHeard(5);
-    EXPECT_EQ(eval("table.concat(heard, ' ')"),
+    EXPECT_EQ(lua->eval("table.concat(heard, ' ')"),
               "/dev/zero=nil " + specials.fifo + "=nil " + specials.dir + "=nil " + specials.dangling + "=nil a.txt=4");
     EXPECT_FALSE(files->Wren_file_utils_write(specials.fifo.c_str(), reinterpret_cast<const unsigned char*>("x"), 1));
 }
@@ -566,10 +561,10 @@ TEST_F(IOThreadsTest, ReadsRacingWritesOfTheSameFileFindAWholeFile) {
         files->Wren_file_utils_async_read(path.c_str(), onRead);
     }
     framesUntilHeard(300);
-    EXPECT_EQ(eval("#heard"), "300");
-    EXPECT_EQ(eval("(function() local odd = {} for _, h in ipairs(heard) do local v = h:match('=(.*)$') "
-                   "if v ~= 'true' and v ~= '70000' and v ~= '600000' then odd[#odd + 1] = v end end "
-                   "return table.concat(odd, ' ') end)()"),
+    EXPECT_EQ(lua->eval("#heard"), "300");
+    EXPECT_EQ(lua->eval("(function() local odd = {} for _, h in ipairs(heard) do local v = h:match('=(.*)$') "
+                        "if v ~= 'true' and v ~= '70000' and v ~= '600000' then odd[#odd + 1] = v end end "
+                        "return table.concat(odd, ' ') end)()"),
               "");
 }
 
@@ -590,7 +585,7 @@ TEST_F(IOThreadsTest, WritesCopyTheirBytesAndReportTheOutcome) {
     EXPECT_EQ(files->getWritePendingCount(), 3);
 
     framesUntilHeard(3);
-    EXPECT_EQ(eval("table.concat(heard, ' ')"), first + "=true " + failing + "=false " + empty + "=false");
+    EXPECT_EQ(lua->eval("table.concat(heard, ' ')"), first + "=true " + failing + "=false " + empty + "=false");
     EXPECT_TRUE(oneDeliveryPerFrame());
     EXPECT_EQ(readAll(first), "the bytes at the call");
     EXPECT_FALSE(exists(empty));
@@ -626,11 +621,11 @@ TEST_F(IOThreadsTest, StoppingWritesWhatIsQueuedDropsTheReadsAndStartsAgain) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         engine::Director::sharedDirector()->getScheduler()->update(1.0f / 24);
     }
-    EXPECT_EQ(eval("#heard"), "0") << "results left at the stop are not delivered";
+    EXPECT_EQ(lua->eval("#heard"), "0") << "results left at the stop are not delivered";
 
     EXPECT_TRUE(files->Wren_file_utils_async_read("a.txt", onRead));
     framesUntilHeard(1);
-    EXPECT_EQ(eval("table.concat(heard, ' ')"), "a.txt=4");
+    EXPECT_EQ(lua->eval("table.concat(heard, ' ')"), "a.txt=4");
     files->stopIOThreads();
 }
 

@@ -1,5 +1,6 @@
 // The script faces of the file helpers: sys_file's log lines for nil arguments and unreadable
 // files, and the argument-error texts of sys_file and the path globals.
+#include "ScriptTestSupport.h"
 #include "TestSupport.h"
 #include "buffer/xbuf.h"
 #include "files/Wren_file_utils.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 extern "C" {
@@ -22,30 +24,20 @@ protected:
     void SetUp() override {
         engine::FileUtils::sharedFileUtils()->setResourceRoot(assets.path());
         engine::FileUtils::sharedFileUtils()->setWritablePath(writable.path());
-        VELD::GLuaExt::initLuaEngine();
-        L = VELD::GLuaExt::getLuaState();
-        VELD::registerScriptModules(L);
+        lua.emplace();
+        L = lua->L;
         lua_pushstring(L, writable.path().c_str());
         lua_setglobal(L, "W");
     }
     void TearDown() override {
-        VELD::GLuaExt::releaseLuaEngine();
+        lua.reset();
         VELD::XBufManager::CleanUp();
-    }
-    // The expression's value as text, or the error it raised.
-    std::string eval(const std::string& expression) {
-        std::string code = "local ok, v = pcall(function() return " + expression +
-                           " end) result = ok and tostring(v) or ('error: ' .. tostring(v))";
-        VELD::GLuaExt::executeLuaString(code.c_str());
-        lua_getglobal(L, "result");
-        std::string s = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(not run)";
-        lua_settop(L, 0);
-        return s;
     }
 
     test::TempDir assets;
     test::TempDir writable;
     test::LogCapture log;
+    std::optional<test::ScriptHost> lua;
     lua_State* L = nullptr;
 };
 
@@ -77,7 +69,7 @@ TEST_F(FileScriptTest, NilArgumentsAndUnreadableFilesAreLogged) {
     };
     for (const auto& c : cases) {
         size_t before = log.count(c.line);
-        EXPECT_EQ(eval(c.expression), c.result) << c.expression;
+        EXPECT_EQ(lua->eval(c.expression), c.result) << c.expression;
         EXPECT_EQ(log.count(c.line), before + 1) << c.expression;
     }
     // Nothing was queued for the IO threads.
@@ -105,7 +97,7 @@ TEST_F(FileScriptTest, ArgumentErrorsNameTheOperation) {
         {"removePack()", "error in function 'removePack'."},
     };
     for (const auto& c : cases) {
-        std::string got = eval(c.expression);
+        std::string got = lua->eval(c.expression);
         EXPECT_EQ(got.rfind("error: ", 0), 0u) << c.expression << " gave " << got;
         EXPECT_NE(got.find(c.text), std::string::npos) << c.expression << " gave " << got;
     }
@@ -129,7 +121,7 @@ TEST_F(FileScriptTest, NilNamesGiveTheNeutralResults) {
         {"save_file('a.txt', xbuf:create(), 2.9)", "0"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(eval(c.expression), c.result) << c.expression;
+        EXPECT_EQ(lua->eval(c.expression), c.result) << c.expression;
 }
 
 } // namespace

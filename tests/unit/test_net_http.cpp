@@ -51,7 +51,7 @@ protected:
     bool responses(size_t n) {
         return deliverUntil([&] { return host->number("#responses") >= n; });
     }
-    std::string response(int i) { return host->text("responses[" + std::to_string(i) + "]"); }
+    std::string response(int i) { return host->eval("responses[" + std::to_string(i) + "]"); }
 
     netpeer::Peer server{netpeer::httpBehaviour()};
     std::string base;
@@ -82,8 +82,8 @@ TEST_F(NetHttp, PostsCarryTheirBodyAsTagAndNoCallerValues) {
                         base + "/bin', b, 100) xbuf:release(b)"),
               "");
     ASSERT_TRUE(responses(2));
-    EXPECT_EQ(host->text("responses[2]:sub(1, 8)"), "h1|true|");
-    EXPECT_EQ(host->text("select(3, responses[2]:find('^h1|true|(ab)|200|'))"), "ab") << "the tag ends at the zero";
+    EXPECT_EQ(host->eval("responses[2]:sub(1, 8)"), "h1|true|");
+    EXPECT_EQ(host->eval("select(3, responses[2]:find('^h1|true|(ab)|200|'))"), "ab") << "the tag ends at the zero";
     std::vector<std::string> requests = server.records();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0], "POST /form name=x&y=1");
@@ -102,10 +102,10 @@ TEST_F(NetHttp, FailuresReachTheHandlerWithACodeAndAnErrorText) {
     ASSERT_TRUE(responses(3));
     ASSERT_EQ(host->run("table.sort(responses)"), "");
     EXPECT_EQ(response(2), "h1|true|missing|404|not found|HTTP error 404|" + base + "|1");
-    EXPECT_EQ(host->text("responses[3]:match('^h1|true|x|(%-%d+)|')"), "-7") << response(3);
-    EXPECT_EQ(host->text("responses[3]:match('^h1|true|x|%-%d+||([^|]+)|')").empty(), false)
+    EXPECT_EQ(host->eval("responses[3]:match('^h1|true|x|(%-%d+)|')"), "-7") << response(3);
+    EXPECT_EQ(host->eval("responses[3]:match('^h1|true|x|%-%d+||([^|]+)|')").empty(), false)
         << "an error text and an empty body: " << response(3);
-    EXPECT_EQ(host->text("responses[1]:match('^h1|true|hostname|(%-%d+)||')"), "-1")
+    EXPECT_EQ(host->eval("responses[1]:match('^h1|true|hostname|(%-%d+)||')"), "-1")
         << "only http and https: " << response(1);
 }
 
@@ -119,7 +119,7 @@ TEST_F(NetHttp, AStalledTransferEndsAfterTheReadTimeOutWhileOthersGoOn) {
     ASSERT_TRUE(responses(2));
     client->setTimeoutForRead(readTimeout);
     EXPECT_EQ(response(1), "h1|true|fast|200|fast|||0") << "the second request did not wait for the first";
-    EXPECT_EQ(host->text("responses[2]:match('^h1|true|slow|(%-%d+)|')"), "-28") << response(2);
+    EXPECT_EQ(host->eval("responses[2]:match('^h1|true|slow|(%-%d+)|')"), "-28") << response(2);
 }
 
 TEST_F(NetHttp, ResponsesWithoutAHandlerAreLoggedAndDropped) {

@@ -150,8 +150,8 @@ TEST_F(NetLookup, AConnectFromATickHandlerLooksUpWithoutTheLock) {
     EXPECT_TRUE(networkWentOnDuringTheLookup([] { VELD::DirectorExt::tickHandle(); }));
     EXPECT_EQ(g_lookups.count, 1);
     EXPECT_FALSE(g_lookups.underTheLock);
-    EXPECT_EQ(host->text("result"), "0");
-    ASSERT_TRUE(framesUntil([&] { return host->text("events[1]") == "b conn 0"; }));
+    EXPECT_EQ(host->eval("result"), "0");
+    ASSERT_TRUE(framesUntil([&] { return host->eval("events[1]") == "b conn 0"; }));
 }
 
 TEST_F(NetLookup, AConnectFromASessionHandlerLetsGoOfTheDispatchLock) {
@@ -175,8 +175,8 @@ TEST_F(NetLookup, AConnectFromASessionHandlerLetsGoOfTheDispatchLock) {
     EXPECT_FALSE(g_lookups.underTheLock);
     // Connect's results are the ones it always gave: connecting, then connected; and a connect that
     // could not start, with its shutdown event.
-    ASSERT_TRUE(framesUntil([&] { return host->text("#events") == "4"; }));
-    EXPECT_EQ(host->text("(function() table.sort(events) return table.concat(events, ', ') end)()"),
+    ASSERT_TRUE(framesUntil([&] { return host->eval("#events") == "4"; }));
+    EXPECT_EQ(host->eval("(function() table.sort(events) return table.concat(events, ', ') end)()"),
               "b 0, b conn 0, c -2, c shut 0");
 }
 

@@ -56,7 +56,7 @@ protected:
     // One frame's delivery; the events it produced.
     std::string dispatch() {
         GSessionManager::Run();
-        return host->text("take()");
+        return host->eval("take()");
     }
     void setMillis(long long ms) { engine::Time::setVirtualNow(ms * 1000); }
 

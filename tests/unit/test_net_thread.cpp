@@ -54,10 +54,10 @@ TEST_F(NetThread, StartsOnceDeliversOnItsOwnAndEnds) {
                         "a:Connect('127.0.0.1', " +
                         std::to_string(peer.port()) + ")"),
               "");
-    ASSERT_TRUE(framesUntil([&] { return host->text("events[1]") == "a conn 0"; }));
+    ASSERT_TRUE(framesUntil([&] { return host->eval("events[1]") == "a conn 0"; }));
     host->run("take() sendPacket(a, 'ping')");
-    ASSERT_TRUE(framesUntil([&] { return host->text("events[#events]").find("packets") != std::string::npos; }));
-    EXPECT_EQ(host->text("events[#events]"), "a packets ping left 0");
+    ASSERT_TRUE(framesUntil([&] { return host->eval("events[#events]").find("packets") != std::string::npos; }));
+    EXPECT_EQ(host->eval("events[#events]"), "a packets ping left 0");
     EXPECT_EQ(peer.records(), std::vector<std::string>{"1 2 ping"}) << "the peer found the framing sound";
 
     GSessionManager::exitNetThread();

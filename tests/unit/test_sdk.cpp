@@ -1,5 +1,6 @@
 // The channel SDK through its script API: the reference channel and the variants of every channel
 // as one table, the factory, nil objects and argument errors; then the social and tracking bridges.
+#include "ScriptTestSupport.h"
 #include "TestSupport.h"
 #include "bridge/GameData.h"
 #include "script/GLuaExt.h"
@@ -8,6 +9,8 @@
 #include "engine/services/MessageBox.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 extern "C" {
 #include <lauxlib.h>
@@ -31,53 +34,24 @@ void recordBox(const char* message, const char* title) {
     shownBoxes().push_back(std::string("[") + title + "] " + message);
 }
 
-const char* kRecorder = R"lua(
-calls = {}
--- Appends "(arg, ...)" to calls; take() returns them joined and empties the list.
-function record(...)
-    local shown = {}
-    for i = 1, select("#", ...) do shown[i] = tostring((select(i, ...))) end
-    calls[#calls + 1] = "(" .. table.concat(shown, ",") .. ")"
-end
-function take() local s = table.concat(calls, " ") calls = {} return s end
-)lua";
-
 class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         VELD::gameData = new VELD::GameData;
-        VELD::GLuaExt::initLuaEngine();
-        L = VELD::GLuaExt::getLuaState();
-        VELD::registerScriptModules(L);
-        run(kRecorder);
+        lua.emplace();
+        L = lua->L;
+        lua->installRecorder();
         engine::setMessageBoxPresenter(recordBox);
         shownBoxes().clear();
     }
     void TearDown() override {
         engine::setMessageBoxPresenter(nullptr);
-        VELD::GLuaExt::releaseLuaEngine();
+        lua.reset();
         delete VELD::gameData;
         VELD::gameData = nullptr;
     }
-    // Runs code and returns its error message, "" when it ran through.
-    std::string run(const std::string& code) {
-        if (luaL_dostring(L, code.c_str()) == 0) {
-            lua_settop(L, 0);
-            return "";
-        }
-        std::string error = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return error;
-    }
-    // The value of a Lua expression as text.
-    std::string eval(const std::string& expression) {
-        luaL_dostring(L, ("return tostring(" + expression + ")").c_str());
-        std::string value = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_settop(L, 0);
-        return value;
-    }
-    std::string take() { return eval("take()"); }
 
+    std::optional<test::ScriptHost> lua;
     lua_State* L = nullptr;
 };
 
@@ -126,37 +100,37 @@ TEST_F(ScriptTest, EveryChannelFollowsTheReferenceWithItsDifferences) {
     for (const Channel& channel : kChannels) {
         SCOPED_TRACE(channel.constant);
         test::LogCapture log;
-        ASSERT_EQ(run(std::string("sdk = SDK:create(") + channel.constant + ")"), "");
-        EXPECT_EQ(eval(channel.constant), std::to_string(channel.type));
-        EXPECT_EQ(eval("sdk:getSDK()"), std::to_string(channel.type));
+        ASSERT_EQ(lua->run(std::string("sdk = SDK:create(") + channel.constant + ")"), "");
+        EXPECT_EQ(lua->eval(channel.constant), std::to_string(channel.type));
+        EXPECT_EQ(lua->eval("sdk:getSDK()"), std::to_string(channel.type));
         EXPECT_EQ(SDKFactory::sharedInst()->getSDKt(), channel.type);
 
-        run("sdk:initSDK(record, 'ignored')");
-        EXPECT_EQ(take(), "(true)") << "the init handler is called at once";
-        run("sdk:sdkSwitchAccount('before any login')");
-        EXPECT_EQ(take(), "") << "no login handler yet";
+        lua->run("sdk:initSDK(record, 'ignored')");
+        EXPECT_EQ(lua->take(), "(true)") << "the init handler is called at once";
+        lua->run("sdk:sdkSwitchAccount('before any login')");
+        EXPECT_EQ(lua->take(), "") << "no login handler yet";
 
-        run("sdk:sdkLogin(record, 'ignored')");
-        EXPECT_EQ(take(), channel.loginAnswers ? "(true,nil,nil)" : "");
-        run("sdk:sdkSwitchAccount('someone')");
-        EXPECT_EQ(take(), channel.loginAnswers ? "(true,nil,nil)" : "");
-        EXPECT_EQ(eval("sdk:sdkIsLogin()"), channel.isLogin ? "true" : "false");
+        lua->run("sdk:sdkLogin(record, 'ignored')");
+        EXPECT_EQ(lua->take(), channel.loginAnswers ? "(true,nil,nil)" : "");
+        lua->run("sdk:sdkSwitchAccount('someone')");
+        EXPECT_EQ(lua->take(), channel.loginAnswers ? "(true,nil,nil)" : "");
+        EXPECT_EQ(lua->eval("sdk:sdkIsLogin()"), channel.isLogin ? "true" : "false");
 
-        run("sdk:sdkVersionUpdate(record) sdk:sdkNewMsgCount(record) sdk:sdkAsyncNewMsgCount(record)");
-        run("sdk:sdkLogout(0) sdk:sdkEnterAccount() sdk:sdkFeedBack() sdk:sdkEnterPlatform() sdk:sdkEnterBBS()");
-        EXPECT_EQ(take(), "") << "version and message-count handlers are never called";
+        lua->run("sdk:sdkVersionUpdate(record) sdk:sdkNewMsgCount(record) sdk:sdkAsyncNewMsgCount(record)");
+        lua->run("sdk:sdkLogout(0) sdk:sdkEnterAccount() sdk:sdkFeedBack() sdk:sdkEnterPlatform() sdk:sdkEnterBBS()");
+        EXPECT_EQ(lua->take(), "") << "version and message-count handlers are never called";
 
-        run("sdk:sdkCustomMsgBox('title', 'text', record)");
+        lua->run("sdk:sdkCustomMsgBox('title', 'text', record)");
         EXPECT_EQ(shownBoxes(),
                   channel.showsMessageBox ? std::vector<std::string>{"[title] text"} : std::vector<std::string>{});
         shownBoxes().clear();
 
-        run("sdk:sdkSetLogin(true) sdk:sdkSetId('id7')");
-        EXPECT_EQ(eval("sdk:sdkIsLogin()"), channel.keepsAccount || channel.isLogin ? "true" : "false");
-        EXPECT_EQ(eval("sdk:sdkGetId()"), channel.keepsAccount ? "id7" : "");
-        run("sdk:sdkLogout(0)");
-        EXPECT_EQ(eval("sdk:sdkIsLogin()"), channel.isLogin ? "true" : "false");
-        EXPECT_EQ(eval("sdk:sdkGetId()"), "");
+        lua->run("sdk:sdkSetLogin(true) sdk:sdkSetId('id7')");
+        EXPECT_EQ(lua->eval("sdk:sdkIsLogin()"), channel.keepsAccount || channel.isLogin ? "true" : "false");
+        EXPECT_EQ(lua->eval("sdk:sdkGetId()"), channel.keepsAccount ? "id7" : "");
+        lua->run("sdk:sdkLogout(0)");
+        EXPECT_EQ(lua->eval("sdk:sdkIsLogin()"), channel.isLogin ? "true" : "false");
+        EXPECT_EQ(lua->eval("sdk:sdkGetId()"), "");
 
         std::vector<std::string> expected = {channel.initText};
         if (channel.loginText)
@@ -171,38 +145,38 @@ TEST_F(ScriptTest, EveryChannelFollowsTheReferenceWithItsDifferences) {
 }
 
 TEST_F(ScriptTest, JadeLoginWaitsForJavaWithTheHandlerAsCurHandler) {
-    run("sdk = SDK:create(SDK_TYPE_UMBERJADE) sdk:sdkLogin(record, '')");
-    EXPECT_EQ(take(), "");
+    lua->run("sdk = SDK:create(SDK_TYPE_UMBERJADE) sdk:sdkLogin(record, '')");
+    EXPECT_EQ(lua->take(), "");
     int handler = VELD::gameData->curHandler;
     EXPECT_GT(handler, 0);
     EXPECT_EQ(VELD::SDK_UmberJade::sharedInst()->scriptHandler(VELD::SDK::kLoginHandler), handler);
-    run("sdk:sdkLogin(record, '')");
+    lua->run("sdk:sdkLogin(record, '')");
     EXPECT_NE(VELD::gameData->curHandler, handler) << "every login registers the handler anew";
 }
 
 TEST_F(ScriptTest, StoredHandlersStayUntilReplaced) {
-    run("sdk = SDK:create(SDK_TYPE_NONE) sdk:initSDK(record, '')");
-    take();
+    lua->run("sdk = SDK:create(SDK_TYPE_NONE) sdk:initSDK(record, '')");
+    lua->take();
     // A handler of 0 keeps the stored one: the native call with 0 still reaches the script.
     VELD::SDK_none::sharedInst()->initSDK(0, "");
-    EXPECT_EQ(take(), "(true)");
+    EXPECT_EQ(lua->take(), "(true)");
     EXPECT_EQ(lua_gettop(L), 0);
     // An unknown index selects no handler.
     EXPECT_EQ(VELD::SDK_none::sharedInst()->scriptHandler(3), 0);
     EXPECT_EQ(lua_gettop(L), 0);
-    EXPECT_EQ(take(), "");
+    EXPECT_EQ(lua->take(), "");
 }
 
 TEST_F(ScriptTest, FactoryTypesOutsideTheTable) {
-    EXPECT_EQ(eval("SDK:create(SDK_TYPE_TEAL) == SDK:create(3)"), "true") << "one singleton per channel";
+    EXPECT_EQ(lua->eval("SDK:create(SDK_TYPE_TEAL) == SDK:create(3)"), "true") << "one singleton per channel";
     for (const char* type : {"9", "-1", "2^40"}) {
         SCOPED_TRACE(type);
-        run("SDK:create(SDK_TYPE_TEAL)");
-        EXPECT_EQ(eval(std::string("SDK:create(") + type + ")"), "nil");
+        lua->run("SDK:create(SDK_TYPE_TEAL)");
+        EXPECT_EQ(lua->eval(std::string("SDK:create(") + type + ")"), "nil");
         EXPECT_EQ(SDKFactory::sharedInst()->getSDK(), nullptr) << "no channel is current any more";
         EXPECT_EQ(SDKFactory::sharedInst()->getSDKt(), 3) << "the type stays";
     }
-    EXPECT_EQ(eval("SDK:create(2.9) == SDK:create(SDK_TYPE_AMBRA)"), "true") << "truncated toward zero";
+    EXPECT_EQ(lua->eval("SDK:create(2.9) == SDK:create(SDK_TYPE_AMBRA)"), "true") << "truncated toward zero";
 }
 
 TEST_F(ScriptTest, NilObjectsLogTheirTextAndDoNothing) {
@@ -224,20 +198,21 @@ TEST_F(ScriptTest, NilObjectsLogTheirTextAndDoNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         test::LogCapture log;
-        EXPECT_EQ(run(c.first), "");
+        EXPECT_EQ(lua->run(c.first), "");
         EXPECT_EQ(log.all(), std::vector<std::string>{c.second});
-        EXPECT_EQ(take(), "");
+        EXPECT_EQ(lua->take(), "");
     }
-    EXPECT_EQ(eval("result"), "false");
+    EXPECT_EQ(lua->eval("result"), "false");
     EXPECT_TRUE(shownBoxes().empty());
     // The three operations without a text of their own raise the invalid-self error.
-    EXPECT_NE(run("SDK.sdkSetLogin(nil, true)").find("invalid 'self' in function 'sdkSetLogin'"), std::string::npos);
-    EXPECT_NE(run("SDK.sdkSetId(nil, 'a')").find("invalid 'self' in function 'sdkSetId'"), std::string::npos);
-    EXPECT_NE(run("SDK.sdkGetId(nil)").find("invalid 'self' in function 'sdkGetId'"), std::string::npos);
+    EXPECT_NE(lua->run("SDK.sdkSetLogin(nil, true)").find("invalid 'self' in function 'sdkSetLogin'"),
+              std::string::npos);
+    EXPECT_NE(lua->run("SDK.sdkSetId(nil, 'a')").find("invalid 'self' in function 'sdkSetId'"), std::string::npos);
+    EXPECT_NE(lua->run("SDK.sdkGetId(nil)").find("invalid 'self' in function 'sdkGetId'"), std::string::npos);
 }
 
 TEST_F(ScriptTest, ArgumentErrorsNameTheOperation) {
-    run("sdk = SDK:create(SDK_TYPE_NONE)");
+    lua->run("sdk = SDK:create(SDK_TYPE_NONE)");
     const std::pair<const char*, const char*> cases[] = {
         {"SDK:create()", "error in function 'create'."},
         {"SDK.create({}, 1)", "error in function 'create'."},
@@ -255,25 +230,25 @@ TEST_F(ScriptTest, ArgumentErrorsNameTheOperation) {
     test::LogCapture log;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
-        EXPECT_NE(run(c.first).find(c.second), std::string::npos);
+        EXPECT_NE(lua->run(c.first).find(c.second), std::string::npos);
     }
-    EXPECT_EQ(take(), "");
+    EXPECT_EQ(lua->take(), "");
     EXPECT_TRUE(log.all().empty()) << "a rejected call does not reach the channel";
 }
 
 TEST_F(ScriptTest, MessageBoxConvertsToGB2312AndShowsTheWholeText) {
-    run("sdk = SDK:create(SDK_TYPE_NONE)");
-    run("sdk:sdkCustomMsgBox('\xE4\xB8\xAD\xE6\x96\x87', 'ok', record)"); // a title in Chinese
-    run("sdk:sdkCustomMsgBox('a much longer title than the text', 'x', record)");
-    run("sdk:sdkCustomMsgBox('t', string.rep('y', 1000), record)");
-    run("sdk:sdkCustomMsgBox(string.rep('t', 400), string.rep('z', 20000), record)");
+    lua->run("sdk = SDK:create(SDK_TYPE_NONE)");
+    lua->run("sdk:sdkCustomMsgBox('\xE4\xB8\xAD\xE6\x96\x87', 'ok', record)"); // a title in Chinese
+    lua->run("sdk:sdkCustomMsgBox('a much longer title than the text', 'x', record)");
+    lua->run("sdk:sdkCustomMsgBox('t', string.rep('y', 1000), record)");
+    lua->run("sdk:sdkCustomMsgBox(string.rep('t', 400), string.rep('z', 20000), record)");
     ASSERT_EQ(shownBoxes().size(), 4u);
     EXPECT_EQ(shownBoxes()[0], "[\xD6\xD0\xCE\xC4] ok");
     EXPECT_EQ(shownBoxes()[1], "[a much longer title than the text] x");
     EXPECT_EQ(shownBoxes()[2], "[t] " + std::string(1000, 'y'));
     EXPECT_EQ(shownBoxes()[3], "[" + std::string(255, 't') + "] " + std::string(16383, 'z'))
         << "each text is cut to its buffer";
-    EXPECT_EQ(take(), "") << "the handler is not used";
+    EXPECT_EQ(lua->take(), "") << "the handler is not used";
     // What GB2312 lacks shows as "?" and the rest of the text stays; so does a broken byte.
     struct {
         const char* title;
@@ -291,7 +266,7 @@ TEST_F(ScriptTest, MessageBoxConvertsToGB2312AndShowsTheWholeText) {
          "[\xD6\xD0?] a?b?c?"},
     };
     for (const auto& c : cases) {
-        run(std::string("sdk:sdkCustomMsgBox('") + c.title + "', '" + c.text + "', record)");
+        lua->run(std::string("sdk:sdkCustomMsgBox('") + c.title + "', '" + c.text + "', record)");
         EXPECT_EQ(shownBoxes().back(), c.shown) << c.text;
     }
 }
@@ -316,12 +291,12 @@ TEST_F(ScriptTest, SocialBridgesWriteTheirLinesAndNeverCallHandlers) {
              "Facebook:invite(record, 'friend')",
              "facebookLogin = Facebook:isLogin()",
          })
-        errors += run(call);
+        errors += lua->run(call);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "a b c 1 \nx y z 0 \ntest passed!installstart session\nend session\n3 level\n");
     EXPECT_EQ(errors, "");
-    EXPECT_EQ(eval("facebookLogin"), "true");
-    EXPECT_EQ(take(), "") << "no handler is ever called";
+    EXPECT_EQ(lua->eval("facebookLogin"), "true");
+    EXPECT_EQ(lua->take(), "") << "no handler is ever called";
 }
 
 TEST_F(ScriptTest, SocialBridgeArgumentErrors) {
@@ -348,7 +323,7 @@ TEST_F(ScriptTest, SocialBridgeArgumentErrors) {
     testing::internal::CaptureStdout();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
-        EXPECT_NE(run(c.first).find(c.second), std::string::npos);
+        EXPECT_NE(lua->run(c.first).find(c.second), std::string::npos);
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a rejected call writes nothing";
 }

@@ -1,6 +1,7 @@
 // The xml script module: documents to tables (attributes, nesting, text, CDATA, entities,
 // encodings), tables to text and back, the element helpers, registered codes, files, malformed
 // XML, the parser's limits and closing the module.
+#include "LuaTestSupport.h"
 #include "TestSupport.h"
 #include "platform/xml/Xml.h"
 #include "platform/xml/XmlModule.h"
@@ -32,23 +33,7 @@ protected:
         VELD::closeXmlModule(L);
         lua_close(L);
     }
-    // Runs code and returns what it returns, as text (results after the first joined by "|"); a
-    // raised error is returned as "error: ...".
-    std::string eval(const std::string& code) {
-        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0) {
-            std::string message = std::string("error: ") + lua_tostring(L, -1);
-            lua_settop(L, 0);
-            return message;
-        }
-        std::string result;
-        for (int i = 1; i <= lua_gettop(L); ++i) {
-            size_t size = 0;
-            const char* text = lua_isstring(L, i) ? lua_tolstring(L, i, &size) : luaL_typename(L, i);
-            result += (i > 1 ? "|" : "") + std::string(text, lua_isstring(L, i) ? size : strlen(text));
-        }
-        lua_settop(L, 0);
-        return result.empty() ? "none" : result;
-    }
+    std::string eval(const std::string& code) { return test::runChunk(L, code); }
     void set(const char* name, const std::string& value) {
         lua_pushlstring(L, value.data(), value.size());
         lua_setglobal(L, name);
@@ -284,17 +269,17 @@ TEST_F(XmlModuleTest, MalformedXmlGivesNilWithMessageAndLine) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"<a><b></a>", "nil|xml.eval: mismatched tag at line 1"},
-        {"<a>\n<b>\n</a>", "nil|xml.eval: mismatched tag at line 3"},
-        {"", "nil|xml.eval: no element found at line 1"},
-        {"   \n", "nil|xml.eval: no element found at line 2"},
-        {"<a>\n&unknown;</a>", "nil|xml.eval: undefined entity at line 2"},
-        {"<a></a><b/>", "nil|xml.eval: junk after document element at line 1"},
-        {"<a x='1' x='2'/>", "nil|xml.eval: duplicate attribute at line 1"},
+        {"<a><b></a>", "nil,xml.eval: mismatched tag at line 1"},
+        {"<a>\n<b>\n</a>", "nil,xml.eval: mismatched tag at line 3"},
+        {"", "nil,xml.eval: no element found at line 1"},
+        {"   \n", "nil,xml.eval: no element found at line 2"},
+        {"<a>\n&unknown;</a>", "nil,xml.eval: undefined entity at line 2"},
+        {"<a></a><b/>", "nil,xml.eval: junk after document element at line 1"},
+        {"<a x='1' x='2'/>", "nil,xml.eval: duplicate attribute at line 1"},
         {"<?xml version='1.0' encoding='UTF-8'?><a>\xFF</a>",
-         "nil|xml.eval: not well-formed (invalid token) at line 1"},
-        {"<a", "nil|xml.eval: unclosed token at line 1"},
-        {"<a><![CDATA[&#1;]]>&#xD800;</a>", "nil|xml.eval: reference to invalid character number at line 1"},
+         "nil,xml.eval: not well-formed (invalid token) at line 1"},
+        {"<a", "nil,xml.eval: unclosed token at line 1"},
+        {"<a><![CDATA[&#1;]]>&#xD800;</a>", "nil,xml.eval: reference to invalid character number at line 1"},
     };
     for (const Case& c : cases) {
         set("text", c.text);
@@ -303,7 +288,7 @@ TEST_F(XmlModuleTest, MalformedXmlGivesNilWithMessageAndLine) {
     // With registered named codes an undeclared entity is still an error.
     eval("xml.registerCode('\xC2\xA9', '&copy;')");
     set("text", "<a>\n\n&nope;</a>");
-    EXPECT_EQ(eval("return xml.eval(text)"), "nil|xml.eval: undefined entity at line 3");
+    EXPECT_EQ(eval("return xml.eval(text)"), "nil,xml.eval: undefined entity at line 3");
     EXPECT_NE(eval("return xml.eval(nil)").find("bad argument #1 to 'eval'"), std::string::npos);
 
     // Entities that expand without bound are stopped by the parser.
@@ -317,14 +302,14 @@ TEST_F(XmlModuleTest, MalformedXmlGivesNilWithMessageAndLine) {
     }
     laughs += "]><a>&l9;</a>";
     set("text", laughs);
-    EXPECT_EQ(eval("return xml.eval(text)").rfind("nil|xml.eval: limit on input amplification factor", 0), 0u);
+    EXPECT_EQ(eval("return xml.eval(text)").rfind("nil,xml.eval: limit on input amplification factor", 0), 0u);
     // The limits are the module's own, not the library's defaults: 5 MB out of 5 KB passes expat's
     // own threshold (8 MiB) but not ours (4 MiB).
     std::string wide = "<!DOCTYPE a [<!ENTITY k \"" + std::string(1000, 'k') + "\">]><a>";
     for (int i = 0; i < 5000; ++i)
         wide += "&k;";
     set("text", wide + "</a>");
-    EXPECT_EQ(eval("return xml.eval(text)").rfind("nil|xml.eval: limit on input amplification factor", 0), 0u);
+    EXPECT_EQ(eval("return xml.eval(text)").rfind("nil,xml.eval: limit on input amplification factor", 0), 0u);
     set("text", "<!DOCTYPE a [<!ENTITY k \"kk\">]><a>&k;&k;</a>");
     EXPECT_EQ(eval("return xml.eval(text)[1]"), "kkkk");
 }
@@ -370,8 +355,8 @@ TEST_F(XmlModuleTest, LoadAndSave) {
     dir.write("writable/.keep", "");
 
     EXPECT_EQ(eval("return xml.load('shop.xml').name"), "Tom & Co");
-    EXPECT_EQ(eval("return xml.load('missing.xml')"), "nil|xml.load: cannot read 'missing.xml'");
-    EXPECT_EQ(eval("return xml.load('bad.xml')"), "nil|xml.load: mismatched tag at line 2 of 'bad.xml'");
+    EXPECT_EQ(eval("return xml.load('missing.xml')"), "nil,xml.load: cannot read 'missing.xml'");
+    EXPECT_EQ(eval("return xml.load('bad.xml')"), "nil,xml.load: mismatched tag at line 2 of 'bad.xml'");
     // Relative names are saved to the writable directory, and a saved copy is read before the
     // packaged one.
     EXPECT_EQ(eval("local s = xml.load('shop.xml') s.name = 'saved' return tostring(xml.save(s, 'shop.xml'))"), "true");
@@ -396,7 +381,7 @@ TEST_F(XmlModuleTest, LoadAndSave) {
     test::SpecialFiles specials(dir.path());
     for (const std::string& path : specials.paths()) {
         set("special", path);
-        EXPECT_EQ(eval("return xml.load(special)"), "nil|xml.load: cannot read '" + path + "'");
+        EXPECT_EQ(eval("return xml.load(special)"), "nil,xml.load: cannot read '" + path + "'");
     }
     set("fifo", specials.fifo);
     EXPECT_EQ(eval("return xml.save(xml.new('x'), fifo)"), "error: xml.save: cannot write '" + specials.fifo + "'");
