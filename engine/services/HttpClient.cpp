@@ -1,8 +1,7 @@
 #include "engine/services/HttpClient.h"
 
 #include "engine/base/Director.h"
-
-#include <curl/curl.h>
+#include "engine/services/CurlLibrary.h"
 
 #include <chrono>
 #include <thread>
@@ -96,10 +95,7 @@ HttpClient* HttpClient::getInstance() {
     return client;
 }
 
-HttpClient::HttpClient() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    m_multi = curl_multi_init();
-}
+HttpClient::HttpClient() = default;
 
 void HttpClient::setTimeoutForConnect(int seconds) {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -149,16 +145,31 @@ void HttpClient::send(HttpRequest* request) {
         scheduler->scheduleSelector(schedule_selector(&HttpClient::dispatchResponses), this, 0, false);
 
     bool startWorker;
+    const CurlLibrary* curl;
+    void* multi;
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_unavailable.empty()) {
+            m_finished.push_back(unavailableResult(transfer));
+            return;
+        }
         m_queued.push_back(transfer);
         startWorker = !m_workerStarted;
         m_workerStarted = true;
+        curl = m_curl;
+        multi = m_multi;
     }
     if (startWorker)
         std::thread(&HttpClient::workerLoop, this).detach(); // runs for the life of the process
-    else
-        curl_multi_wakeup(m_multi);
+    else if (multi)
+        curl->multi_wakeup(static_cast<CURLM*>(multi)); // else the worker has yet to look at the queue
+}
+
+HttpResult* HttpClient::unavailableResult(HttpTransfer* transfer) const {
+    HttpResult* result = new HttpResult{
+        transfer->request, -static_cast<long>(CURLE_FAILED_INIT), {}, "HTTP is unavailable: " + m_unavailable};
+    delete transfer;
+    return result;
 }
 
 void HttpClient::dispatchResponses(float) {
@@ -188,7 +199,22 @@ void HttpClient::dispatchResponses(float) {
 }
 
 void HttpClient::workerLoop() {
-    CURLM* multi = static_cast<CURLM*>(m_multi);
+    // libcurl is loaded here, off the GL thread, the first time a request is sent.
+    std::string why;
+    const CurlLibrary* curl = curlLibrary(&why);
+    CURLM* multi = curl ? curl->multi_init() : nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!multi) {
+            m_unavailable = curl ? "libcurl failed to make a multi handle" : why;
+            for (HttpTransfer* transfer : m_queued)
+                m_finished.push_back(unavailableResult(transfer));
+            m_queued.clear();
+            return;
+        }
+        m_curl = curl;
+        m_multi = multi;
+    }
     std::unordered_map<CURL*, HttpTransfer*> running;
     for (;;) {
         std::deque<HttpTransfer*> starting;
@@ -202,52 +228,52 @@ void HttpClient::workerLoop() {
             sizeLimit = m_responseSizeLimit;
         }
         for (HttpTransfer* transfer : starting) {
-            CURL* easy = curl_easy_init();
+            CURL* easy = curl->easy_init();
             if (!easy) {
                 std::lock_guard<std::mutex> lock(m_lock);
                 m_finished.push_back(new HttpResult{transfer->request,
                                                     -static_cast<long>(CURLE_OUT_OF_MEMORY),
                                                     {},
-                                                    curl_easy_strerror(CURLE_OUT_OF_MEMORY)});
+                                                    curl->easy_strerror(CURLE_OUT_OF_MEMORY)});
                 delete transfer;
                 continue;
             }
-            curl_easy_setopt(easy, CURLOPT_URL, transfer->url.c_str());
-            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout));
+            curl->easy_setopt(easy, CURLOPT_URL, transfer->url.c_str());
+            curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+            curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout));
             transfer->readTimeout = std::chrono::seconds(readTimeout);
             transfer->lastActivity = std::chrono::steady_clock::now();
             transfer->sizeLimit = sizeLimit;
-            curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, startReadClock);
-            curl_easy_setopt(easy, CURLOPT_PREREQDATA, transfer);
-            curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-            curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, watchReadTimeout);
-            curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer);
-            curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
+            curl->easy_setopt(easy, CURLOPT_PREREQFUNCTION, startReadClock);
+            curl->easy_setopt(easy, CURLOPT_PREREQDATA, transfer);
+            curl->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+            curl->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, watchReadTimeout);
+            curl->easy_setopt(easy, CURLOPT_XFERINFODATA, transfer);
+            curl->easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
+            curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+            curl->easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
             // A declared length above the limit fails before any byte of the body arrives.
             if (sizeLimit > 0)
-                curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sizeLimit));
+                curl->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sizeLimit));
             if (transfer->post) {
                 // Without this header libcurl would hold larger bodies back until a "100 Continue".
-                transfer->headers = curl_slist_append(nullptr, "Expect:");
-                curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
-                curl_easy_setopt(easy, CURLOPT_POST, 1L);
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer->body.size()));
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->body.data());
+                transfer->headers = curl->slist_append(nullptr, "Expect:");
+                curl->easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+                curl->easy_setopt(easy, CURLOPT_POST, 1L);
+                curl->easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer->body.size()));
+                curl->easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->body.data());
             } else {
-                curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+                curl->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
             }
-            curl_multi_add_handle(multi, easy);
+            curl->multi_add_handle(multi, easy);
             running[easy] = transfer;
         }
 
         int active = 0;
-        curl_multi_perform(multi, &active);
+        curl->multi_perform(multi, &active);
         int queuedMessages = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queuedMessages)) {
+        while (CURLMsg* message = curl->multi_info_read(multi, &queuedMessages)) {
             if (message->msg != CURLMSG_DONE)
                 continue;
             CURL* easy = message->easy_handle;
@@ -256,7 +282,7 @@ void HttpClient::workerLoop() {
             running.erase(easy);
             HttpResult* result = new HttpResult{transfer->request, 0, std::move(transfer->received), std::string()};
             if (outcome == CURLE_OK) {
-                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result->code);
+                curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result->code);
                 if (result->code >= 400)
                     result->error = "HTTP error " + std::to_string(result->code);
             } else if (transfer->tooLarge || outcome == CURLE_FILESIZE_EXCEEDED) {
@@ -271,17 +297,17 @@ void HttpClient::workerLoop() {
                     " s";
             } else {
                 result->code = -static_cast<long>(outcome);
-                result->error = transfer->error[0] ? transfer->error : curl_easy_strerror(outcome);
+                result->error = transfer->error[0] ? transfer->error : curl->easy_strerror(outcome);
             }
-            curl_multi_remove_handle(multi, easy);
-            curl_easy_cleanup(easy);
-            curl_slist_free_all(transfer->headers);
+            curl->multi_remove_handle(multi, easy);
+            curl->easy_cleanup(easy);
+            curl->slist_free_all(transfer->headers);
             delete transfer;
             std::lock_guard<std::mutex> lock(m_lock);
             m_finished.push_back(result);
         }
         // Woken early by curl_multi_wakeup when a request is queued.
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
 }
 

@@ -55,8 +55,10 @@ private:
 
 // The outcome of one request. The code is the HTTP status; a transfer that failed before a
 // complete response (no connection, a time-out, a broken reply) has the negated libcurl error
-// number as its code (always below 0) and libcurl's error text. HTTP statuses of 400 and above
-// come with the text "HTTP error <status>". Succeeded means a complete response below 400.
+// number as its code (always below 0) and libcurl's error text; when libcurl itself cannot be
+// loaded, every request ends with -2 (CURLE_FAILED_INIT) and "HTTP is unavailable: <why>".
+// HTTP statuses of 400 and above come with the text "HTTP error <status>". Succeeded means a
+// complete response below 400.
 class HttpResponse : public Object {
 public:
     HttpResponse(HttpRequest* request, long code, std::vector<char> data, std::string error);
@@ -79,6 +81,7 @@ private:
 // A request in the worker's hands and its outcome (HttpClient.cpp).
 struct HttpTransfer;
 struct HttpResult;
+struct CurlLibrary;
 
 class HttpClient : public Object {
 public:
@@ -109,10 +112,17 @@ public:
 private:
     HttpClient();
     void workerLoop();
+    // The outcome of a request sent when libcurl cannot be had; takes the transfer. Under m_lock.
+    HttpResult* unavailableResult(HttpTransfer* transfer) const;
 
-    void* m_multi; // the libcurl multi handle; the worker alone drives it, others only wake it
-    // guards m_queued, m_finished, m_connectTimeout, m_readTimeout, m_responseSizeLimit, m_workerStarted
+    // guards m_curl, m_multi, m_unavailable, m_queued, m_finished, m_connectTimeout, m_readTimeout,
+    // m_responseSizeLimit, m_workerStarted
     mutable std::mutex m_lock;
+    const CurlLibrary* m_curl = nullptr; // set by the worker once libcurl is loaded
+    // The libcurl multi handle, made by the worker, which alone drives it; others only wake it.
+    void* m_multi = nullptr;
+    // Why libcurl could not be loaded (then every request fails at once); empty while it can.
+    std::string m_unavailable;
     std::deque<HttpTransfer*> m_queued;
     std::deque<HttpResult*> m_finished;
     int m_connectTimeout = 30;

@@ -7,6 +7,7 @@
 #include "net/GHttpSender.h"
 
 #include "engine/base/Director.h"
+#include "engine/services/CurlLibrary.h"
 #include "engine/services/HttpClient.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,20 @@ TEST_F(NetHttp, ScriptArgumentsAreChecked) {
         EXPECT_NE(error.find(c.error), std::string::npos) << c.call << " gave: " << error;
     }
     EXPECT_EQ(HttpClient::getInstance()->outstandingCount(), 0u) << "nothing was sent";
+}
+
+// libcurl is opened on the first request; a library that is missing or is not libcurl is
+// refused with the reason, and the system's libcurl is complete.
+TEST(CurlLibrary, IsOpenedOnlyWhenComplete) {
+    engine::CurlLibrary library{};
+    std::string why;
+    EXPECT_FALSE(engine::loadCurlLibrary("libveld-no-such-library.so", &library, &why));
+    EXPECT_NE(why.find("libveld-no-such-library.so"), std::string::npos) << why;
+    EXPECT_FALSE(engine::loadCurlLibrary("libz.so.1", &library, &why));
+    EXPECT_EQ(why, "no curl_global_init in libcurl");
+    why.clear();
+    ASSERT_NE(engine::curlLibrary(&why), nullptr) << why;
+    EXPECT_STREQ(engine::curlLibrary(&why)->easy_strerror(CURLE_OK), "No error");
 }
 
 } // namespace
