@@ -1,18 +1,28 @@
 #!/bin/sh
 # Start-up to the first line of script/app.lua, without the launch pause, against the plain Lua
 # interpreter: the median of 40 runs of each, interleaved.
+#
+# The ratio is taken without a GL driver (EGL finds no vendor, so veld-sim draws with the null
+# renderer): on a phone the surface and its context exist before the library is loaded, while
+# here Mesa's software driver alone takes longer than all the rest. The second line shows the
+# same start-up with the headless context, for reference.
 # usage: startup.sh VELD_SIM
 sim="$1"
 game=$(mktemp -d)
 trap 'rm -rf "$game"' EXIT
 mkdir -p "$game/script" "$game/w"
 printf '%s\n' 'print(1) os.exit(0)' > "$game/script/app.lua"
+runs=${STARTUP_RUNS:-40}
 now() { date +%s%N; }
-ours=""; theirs=""
-for _ in $(seq "${STARTUP_RUNS:-40}"); do
-    t=$(now); "$sim" --no-startup-pause --headless --writable "$game/w" "$game" >/dev/null 2>&1; ours="$ours $(( $(now) - t ))"
+ours=""; theirs=""; drawn=""
+for _ in $(seq "$runs"); do
+    t=$(now); __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent "$sim" --no-startup-pause --headless --writable "$game/w" \
+        "$game" >/dev/null 2>&1; ours="$ours $(( $(now) - t ))"
     t=$(now); lua5.1 -e 'print(1)' >/dev/null 2>&1; theirs="$theirs $(( $(now) - t ))"
+    t=$(now); "$sim" --no-startup-pause --headless --writable "$game/w" "$game" >/dev/null 2>&1; drawn="$drawn $(( $(now) - t ))"
 done
-median() { printf '%s\n' $1 | sort -n | sed -n "$(( ${STARTUP_RUNS:-40} / 2 + 1 ))p"; }
-a=$(median "$ours"); b=$(median "$theirs")
-awk -v a="$a" -v b="$b" 'BEGIN { printf "startup  Veld %6.2f ms   lua5.1 %6.2f ms   ratio %.2f (lower is better)\n", a / 1e6, b / 1e6, a / b }'
+median() { printf '%s\n' $1 | sort -n | sed -n "$(( runs / 2 + 1 ))p"; }
+a=$(median "$ours"); b=$(median "$theirs"); c=$(median "$drawn")
+awk -v a="$a" -v b="$b" -v c="$c" 'BEGIN {
+    printf "startup  Veld %6.2f ms   lua5.1 %6.2f ms   ratio %.2f (lower is better; no GL driver)\n", a / 1e6, b / 1e6, a / b
+    printf "startup  Veld with the headless GL context %6.2f ms\n", c / 1e6 }'
