@@ -15,15 +15,11 @@ std::string GCrypt_rc4::GCrypt_decode(const unsigned char* data, unsigned int le
 }
 
 std::string GCrypt_rc4::GCrypt_encode(const unsigned char* data, unsigned int len) {
-    std::string result;
     if (!data || len == 0 || m_key.empty())
-        return result;
+        return std::string();
     RC4State state;
     re_RC4(state, reinterpret_cast<const unsigned char*>(m_key.data()), m_key.size());
-    // Straight into the result: there is no scratch area to share between calls.
-    result.resize(len);
-    transform(state, data, reinterpret_cast<unsigned char*>(&result[0]), len);
-    return result;
+    return transformed(state, data, len);
 }
 
 } // namespace VELD

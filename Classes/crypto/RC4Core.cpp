@@ -75,4 +75,19 @@ void RC4Core::transform(RC4State& state, const unsigned char* in, unsigned char*
     state.j = static_cast<unsigned char>(j);
 }
 
+std::string RC4Core::transformed(RC4State& state, const unsigned char* in, size_t n) {
+    // Through a block on the stack that stays in the cache: the string's bytes are written once,
+    // where sizing it first would zero them all and then write them again.
+    std::string out;
+    out.reserve(n);
+    unsigned char block[16 << 10];
+    for (size_t done = 0; done < n;) {
+        const size_t step = n - done < sizeof block ? n - done : sizeof block;
+        transform(state, in + done, block, step);
+        out.append(reinterpret_cast<const char*>(block), step);
+        done += step;
+    }
+    return out;
+}
+
 } // namespace VELD

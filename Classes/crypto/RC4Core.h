@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace VELD {
 
@@ -28,6 +29,8 @@ public:
 
     // XORs n bytes with the keystream, carrying the state on; in and out may be the same memory.
     static void transform(RC4State& state, const unsigned char* in, unsigned char* out, size_t n);
+    // The same, into a new string that is written once: no zero-filled buffer comes first.
+    static std::string transformed(RC4State& state, const unsigned char* in, size_t n);
 
 protected:
     RC4Core() = default;

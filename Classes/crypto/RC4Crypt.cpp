@@ -107,27 +107,19 @@ std::string RC4Crypt::RC4DeFile(const char* path, const char* key) {
 }
 
 std::string RC4Crypt::RC4Buffer(const char* data, int len, const char* key) {
-    std::string result;
     if (!data || !key || !*key || len <= 0)
-        return result;
+        return std::string();
     RC4State state;
     re_RC4(state, reinterpret_cast<const unsigned char*>(key), strlen(key));
-    result.resize(static_cast<size_t>(len));
-    transform(state, reinterpret_cast<const unsigned char*>(data), reinterpret_cast<unsigned char*>(&result[0]),
-              result.size());
-    return result;
+    return transformed(state, reinterpret_cast<const unsigned char*>(data), static_cast<size_t>(len));
 }
 
 std::string Rc4Buffer(const char* data, int len) {
-    std::string result;
     if (!data || len <= 0)
-        return result;
+        return std::string();
     RC4State state;
     RC4Crypt::re_RC4(state, reinterpret_cast<const unsigned char*>(RC4Crypt::rcKey.data()), RC4Crypt::rcKey.size());
-    result.resize(static_cast<size_t>(len));
-    RC4Crypt::transform(state, reinterpret_cast<const unsigned char*>(data),
-                        reinterpret_cast<unsigned char*>(&result[0]), result.size());
-    return result;
+    return RC4Crypt::transformed(state, reinterpret_cast<const unsigned char*>(data), static_cast<size_t>(len));
 }
 
 } // namespace VELD

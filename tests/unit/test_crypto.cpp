@@ -120,6 +120,24 @@ TEST(RC4, EveryTransformIsItsOwnInverseAndEmptyInputGivesNothing) {
     EXPECT_EQ(cipher->GCrypt_encode(bytes(plain), 0), "");
 }
 
+// The string results are written through a block of 16 KiB: the keystream runs on across blocks.
+TEST(RC4, StringResultsRunOnAcrossBlocks) {
+    const std::string key = "block key";
+    for (size_t size : {size_t(16383), size_t(16384), size_t(16385), size_t(49157)}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        const std::string plain = patterned(size);
+        std::string whole = plain;
+        VELD::RC4State state;
+        VELD::RC4Core::re_RC4(state, reinterpret_cast<const unsigned char*>(key.data()), key.size());
+        VELD::RC4Core::transform(state, reinterpret_cast<const unsigned char*>(whole.data()),
+                                 reinterpret_cast<unsigned char*>(&whole[0]), whole.size());
+        EXPECT_EQ(RC4Crypt::RC4Buffer(plain.data(), static_cast<int>(size), key.c_str()), whole);
+        EXPECT_EQ(VELD::GCrypt_rc4::sharedInst(key)->GCrypt_encode(reinterpret_cast<const unsigned char*>(plain.data()),
+                                                                   static_cast<unsigned>(size)),
+                  whole);
+    }
+}
+
 TEST(RC4, PassPhraseIsTheBuildSetting) {
     EXPECT_EQ(RC4Crypt::rcKey.size(), 75u);
     for (char c : RC4Crypt::rcKey)
