@@ -128,7 +128,7 @@ void PngDecode2048_EngineOverLibpng(benchmark::State& state) {
 }
 BENCHMARK(PngDecode2048_EngineOverLibpng)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void quiet(const std::string&) {}
+void quiet(std::string_view) {}
 
 // The real frame loop at 24 frames per second: 20 loads are requested in the first frame, and
 // every step's duration is recorded until the last callback has run.

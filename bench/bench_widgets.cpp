@@ -31,7 +31,7 @@ extern "C" {
 
 namespace {
 
-void quiet(const std::string&) {}
+void quiet(std::string_view) {}
 
 // A side x side RGBA picture with gradients and noise, as PNG.
 std::string pngFile(unsigned side) {

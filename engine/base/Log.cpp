@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace engine {
@@ -12,34 +14,40 @@ LogSink g_sink = nullptr;
 } // namespace
 
 void log(const char* format, ...) {
+    // Formatted into `text` with a byte to spare, so that standard error gets the line and its
+    // newline in one write; a longer line takes a block from the heap.
     char small[1024];
+    std::unique_ptr<char[]> large;
+    char* text = small;
     va_list args;
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    int needed = vsnprintf(small, sizeof small, format, args);
+    int needed = vsnprintf(small, sizeof small - 1, format, args);
     va_end(args);
-    std::string line;
+    size_t length = 0;
     if (needed < 0) {
-        line = format;
-    } else if (static_cast<size_t>(needed) < sizeof small) {
-        line.assign(small, static_cast<size_t>(needed));
+        length = strnlen(format, sizeof small - 1); // the text could not be formatted: its format stands in
+        memcpy(small, format, length);
+    } else if (static_cast<size_t>(needed) < sizeof small - 1) {
+        length = static_cast<size_t>(needed);
     } else {
-        line.resize(static_cast<size_t>(needed) + 1);
-        vsnprintf(&line[0], line.size(), format, copy);
-        line.resize(static_cast<size_t>(needed));
+        large.reset(new char[static_cast<size_t>(needed) + 2]);
+        text = large.get();
+        vsnprintf(text, static_cast<size_t>(needed) + 1, format, copy);
+        length = static_cast<size_t>(needed);
     }
     va_end(copy);
-    if (!line.empty() && line.back() == '\n')
-        line.pop_back();
+    if (length > 0 && text[length - 1] == '\n')
+        --length;
 
     std::lock_guard<std::mutex> lock(g_logLock);
     if (g_sink) {
-        g_sink(line);
+        g_sink(std::string_view(text, length));
         return;
     }
-    line.push_back('\n');
-    fwrite(line.data(), 1, line.size(), stderr);
+    text[length] = '\n';
+    fwrite(text, 1, length + 1, stderr);
 }
 
 void setLogSink(LogSink sink) {

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/uio.h>
+#include <unistd.h>
 
 namespace sim {
 
@@ -36,10 +38,10 @@ constexpr Group kGroups[] = {
 };
 constexpr size_t kGroupCount = sizeof kGroups / sizeof kGroups[0];
 
-size_t groupOf(const std::string& line) {
+size_t groupOf(std::string_view line) {
     for (size_t group = 0; group < kGroupCount; ++group)
         for (const char* prefix : kGroups[group].prefixes)
-            if (prefix && line.compare(0, strlen(prefix), prefix) == 0)
+            if (prefix && line.substr(0, strlen(prefix)) == prefix)
                 return group;
     return kGroupCount - 1;
 }
@@ -55,17 +57,21 @@ size_t groupNamed(const std::string& name) {
 bool g_hidden[kGroupCount] = {};
 LuaErrorObserver g_luaErrorObserver = nullptr;
 
-void writeLine(const std::string& line) {
-    std::string text = line + "\n";
-    fwrite(text.data(), 1, text.size(), stderr);
+// The line and its newline in one write, as the engine's own log does (standard error is
+// unbuffered, so nothing of it waits in a FILE buffer).
+void writeLine(std::string_view line) {
+    iovec parts[2] = {{const_cast<char*>(line.data()), line.size()}, {const_cast<char*>("\n"), 1}};
+    // A line that cannot be written has nowhere else to go.
+    if (writev(STDERR_FILENO, parts, 2) < 0) {
+    }
 }
 
-void engineLogSink(const std::string& line) {
+void engineLogSink(std::string_view line) {
     bool shown = !g_hidden[groupOf(line)];
     if (shown)
         writeLine(line);
-    if (g_luaErrorObserver && line.compare(0, 11, "[LUA ERROR]") == 0)
-        g_luaErrorObserver(line, shown);
+    if (g_luaErrorObserver && line.substr(0, 11) == "[LUA ERROR]")
+        g_luaErrorObserver(std::string(line), shown);
 }
 
 void androidLogSink(int priority, const std::string& tag, const std::string& text) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-void quiet(const std::string&) {}
+void quiet(std::string_view) {}
 
 void check(bool condition, const char* what) {
     if (!condition) {

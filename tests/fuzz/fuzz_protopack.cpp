@@ -26,7 +26,7 @@ void check(bool condition, const char* what) {
     }
 }
 
-void ignoreLog(const std::string&) {}
+void ignoreLog(std::string_view) {}
 
 // Every reader over the whole payload, each from the start, then a mix chosen by the payload.
 void readEverything(ProtoPack* p) {

@@ -182,7 +182,7 @@ end
 
 std::atomic<long> g_logLines{0};
 
-void countLogLine(const std::string&) {
+void countLogLine(std::string_view) {
     ++g_logLines;
 }
 

@@ -38,9 +38,9 @@ public:
     }
 
 private:
-    static void sink(const std::string& line) {
+    static void sink(std::string_view line) {
         std::lock_guard<std::mutex> lock(mutex());
-        lines().push_back(line);
+        lines().emplace_back(line);
     }
     static std::vector<std::string>& lines() {
         static std::vector<std::string> captured;
