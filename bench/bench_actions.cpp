@@ -1,6 +1,7 @@
 // The engine's update step (the scheduler with the action manager, no drawing) for a scene of
-// 10,000 sprites moved by actions, and the heap allocations it makes once warmed up, counted by
-// this program's own malloc.
+// 10,000 sprites moved by actions, and the heap allocations it makes once warmed up.
+#include "AllocationCounter.h"
+
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -10,34 +11,6 @@
 #include "engine/sprites/Sprite.h"
 
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstddef>
-
-// Every heap allocation of the process, C and C++ alike, goes through malloc, calloc or realloc;
-// these count them and hand them to the C library's own functions.
-namespace {
-std::atomic<long long> g_allocations{0};
-} // namespace
-
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* p, size_t size);
-
-void* malloc(size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, size);
-}
-}
 
 namespace {
 
@@ -93,10 +66,10 @@ void UpdateStepWithMovingSprites(benchmark::State& state) {
     Scheduler* scheduler = Director::sharedDirector()->getScheduler();
     for (int i = 0; i < 240; ++i) // ten seconds: every action has started and cycled
         scheduler->update(kFrame);
-    long long before = g_allocations.load();
+    long long before = bench::allocationsOnThisThread(); // the GL thread's
     for (auto _ : state)
         scheduler->update(kFrame);
-    long long allocations = g_allocations.load() - before;
+    long long allocations = bench::allocationsOnThisThread() - before;
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["allocations_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
@@ -108,9 +81,9 @@ BENCHMARK(UpdateStepWithMovingSprites)->Arg(10000)->Unit(benchmark::kMillisecond
 void AllocationHookSeesTheLibrary(benchmark::State& state) {
     MovingScene moving(1);
     for (auto _ : state) {
-        long long before = g_allocations.load();
+        long long before = bench::allocations();
         moving.scene->getChildren()[0]->runAction(DelayTime::create(1));
-        state.counters["allocations_per_runAction"] = static_cast<double>(g_allocations.load() - before);
+        state.counters["allocations_per_runAction"] = static_cast<double>(bench::allocations() - before);
         moving.scene->getChildren()[0]->stopAllActions();
         PoolManager::sharedPoolManager()->drainCurrent();
     }

@@ -1,8 +1,10 @@
 // Network figures: a packet's round trip from a script's send through a loopback echo peer to
-// its receive handler, in frames and milliseconds of a real 24 fps frame loop; how long an echo
-// takes to reach the receive cache; bulk throughput through one session; and what 500 idle
-// sessions cost the GL thread's per-frame Run() and the network thread's pass.
+// its receive handler, in frames and milliseconds of a real 24 fps frame loop; the GL thread's
+// heap calls per frame in a steady packet echo; how long an echo takes to reach the receive
+// cache; bulk throughput through one session; and what 500 idle sessions cost the GL thread's
+// per-frame Run() and the network thread's pass.
 #include "../tests/net/NetPeers.h"
+#include "AllocationCounter.h"
 #include "net/GSession.h"
 #include "script/GLuaExt.h"
 
@@ -29,7 +31,7 @@ using VELD::GSessionManager;
 
 const auto kFrame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 24));
 
-void discardLogLine(const std::string&) {}
+void discardLogLine(std::string_view) {}
 
 // The runtime as the app starts it (network thread, Lua host with every module) and an echo peer.
 struct NetRuntime {
@@ -126,6 +128,60 @@ void ScriptRoundTripAt24Fps(benchmark::State& state) {
     state.counters["next_frame_share"] = nextFrame / n;
 }
 BENCHMARK(ScriptRoundTripAt24Fps)->Iterations(72)->Unit(benchmark::kMillisecond);
+
+// A script sends a packet every frame and cuts the echoes off its receive cache, through pooled
+// packs and buffers; counted are the heap calls of the GL thread (the script, the bindings and
+// Run()) once the echo is steady. Frames are 5 ms apart: the echo keeps up, and the count does
+// not depend on the pace.
+void PacketEchoHeapCallsPerFrame(benchmark::State& state) {
+    NetRuntime rt;
+    rt.run("port = " + std::to_string(rt.peer.port()) + R"(
+        s = GSession:create()
+        echoes = 0
+        s:setOnRecv(function(self, zero, cache)
+            local p = ProtoPack:toProtoPack(cache)
+            while p do
+                if p:readInt32() >= 0 then echoes = echoes + 1 end
+                ProtoPack:release(p)
+                p = ProtoPack:toProtoPack(cache)
+            end
+        end)
+        s:Connect("127.0.0.1", port)
+        function frameStep(n)
+            local p = ProtoPack:create()
+            p:setApId(1) p:setFuncId(2) p:writeInt32(n)
+            local b = ProtoPack:toXBuf(p)
+            s:SendMsg(b, -1) s:SendOver()
+            xbuf:release(b) ProtoPack:release(p)
+        end)");
+    lua_State* L = rt.L;
+    int frame = 0;
+    auto runFrame = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        lua_getglobal(L, "frameStep");
+        lua_pushinteger(L, ++frame);
+        if (lua_pcall(L, 1, 0, 0) != 0) {
+            fprintf(stderr, "bench_net: %s\n", lua_tostring(L, -1));
+            lua_pop(L, 1);
+        }
+        GSessionManager::Run();
+    };
+    rt.run("connected = 0 s:setOnConn(function() connected = 1 end)");
+    while (!rt.number("connected"))
+        runFrame();
+    for (int i = 0; i < 100; ++i) // pools, caches and the Lua state at their working sizes
+        runFrame();
+    const double echoesBefore = rt.number("echoes");
+    const long long before = bench::allocationsOnThisThread();
+    for (auto _ : state)
+        runFrame();
+    const long long heapCalls = bench::allocationsOnThisThread() - before;
+    state.counters["gl_heap_calls_per_frame"] =
+        benchmark::Counter(static_cast<double>(heapCalls), benchmark::Counter::kAvgIterations);
+    state.counters["echoes_per_frame"] =
+        benchmark::Counter(rt.number("echoes") - echoesBefore, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(PacketEchoHeapCallsPerFrame)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 GSession* connectedSession(NetRuntime& rt, int recvUnit = 32) {
     GSession* session = GSession::create(recvUnit, 32);

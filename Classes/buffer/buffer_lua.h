@@ -29,6 +29,11 @@ inline void pushXBuf(lua_State* L, xbuf* buffer) {
     pushObject(L, buffer, kXBufType);
 }
 
+// A buffer lent to a handler for one call (see pushLent; binding::endLoan ends the loan).
+inline void pushLentXBuf(lua_State* L, xbuf* buffer) {
+    pushLent(L, buffer, kXBufType);
+}
+
 // The longest string one script read takes from a buffer or a packet field.
 constexpr uint32_t kMaxStringRead = 4096;
 

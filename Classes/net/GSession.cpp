@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <new>
 #include <sys/socket.h>
 
@@ -21,6 +22,10 @@ struct ManagerState {
     std::vector<GSession*> sessions; // creation order
     std::vector<GSession*> releasedDuringDispatch;
     int dispatchDepth = 0;
+    // What each dispatch level goes through: a copy of the list as it began, since handlers may
+    // create and release sessions. Kept from frame to frame, so that a dispatch allocates nothing;
+    // a deque, so that a deeper level added during a dispatch moves no level's list.
+    std::deque<std::vector<GSession*>> dispatchLists;
 };
 
 ManagerState& manager() {
@@ -402,8 +407,11 @@ void GSessionManager::Run() {
     ManagerState& state = manager();
     std::lock_guard<SessionLock> lock(state.lock);
     ++state.dispatchDepth;
-    // Handlers may create and release sessions; the ones released stay allocated until the end.
-    std::vector<GSession*> dispatching = state.sessions;
+    if (state.dispatchLists.size() < static_cast<size_t>(state.dispatchDepth))
+        state.dispatchLists.emplace_back();
+    // The sessions released by handlers stay allocated until the outermost dispatch ends.
+    std::vector<GSession*>& dispatching = state.dispatchLists[state.dispatchDepth - 1];
+    dispatching.assign(state.sessions.begin(), state.sessions.end());
     for (GSession* session : dispatching)
         if (!session->m_released)
             session->run();

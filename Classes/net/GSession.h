@@ -204,8 +204,9 @@ public:
 private:
     // The listed sessions, in creation order; the caller holds the lock.
     static const std::vector<GSession*>& _sessions();
-    // Ticks every session and, when interest is given, lists the descriptors worth waiting on. The
-    // caller holds the lock.
+    // Ticks every session. Without interest: true when any of them received bytes. With it (the
+    // network thread): true when any received or sent bytes, else false with the descriptors worth
+    // waiting on listed. The caller holds the lock.
     static bool _pass(std::vector<pollfd>* interest);
     // Closes a session taken off the list and destroys it, or keeps it until the dispatch ends.
     static void _destroy(GSession* session);

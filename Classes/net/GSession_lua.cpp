@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kClass = "GSession";
 using namespace engine::lua;
 using buffer_lua::checkXBuf;
-using buffer_lua::pushXBuf;
+using buffer_lua::pushLentXBuf;
 
 // handler(session, numbers...)
 template <class... Numbers> void callWithNumbers(int handler, GSession* session, Numbers... numbers) {
@@ -41,12 +41,13 @@ void callReceived(int handler, GSession* session, xbuf* receiveCache) {
     binding::callHandler(handler, [&](lua_State* L) {
         pushObject(L, session, kClass);
         pushNumber(L, 0);
-        pushXBuf(L, receiveCache);
+        pushLentXBuf(L, receiveCache);
         return 3;
     });
     // The network thread appends to the cache again after the dispatch: a handle kept past the
-    // handler gets the invalid-self error instead.
-    binding::forgetHandle(receiveCache, buffer_lua::kXBufType);
+    // handler gets the invalid-self error instead. The next receipt lends the same user datum, so
+    // a steady receive allocates nothing.
+    binding::endLoan(receiveCache, buffer_lua::kXBufType);
 }
 
 // A released session's handle is forgotten at once, so that it is refused even before its memory

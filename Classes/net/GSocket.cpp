@@ -86,22 +86,27 @@ bool GSocket::HasExpert() {
     return _poll(POLLPRI, POLLPRI);
 }
 
+// The socket never blocks, so send and recv answer "not now" (EAGAIN) themselves: that is the
+// 0 a readiness poll would have given, without a poll per call. A send that found the socket not
+// writable logs nothing, as before.
 int GSocket::SendMsg(char* data, int n) {
-    if (!data || n <= 0 || !CanWrite())
+    if (!data || n <= 0 || m_socket < 0)
         return 0;
     // MSG_NOSIGNAL: a peer that has gone must give -1 here, not a SIGPIPE that ends the process.
     ssize_t sent = send(m_socket, data, static_cast<size_t>(n), MSG_NOSIGNAL);
     int error = errno;
+    if (sent < 0 && (error == EAGAIN || error == EWOULDBLOCK))
+        return 0;
     engine::log("socket send: %d  :  %d   | errno: %d", static_cast<int>(sent), error, error);
-    if (sent < 0)
-        return error == EAGAIN ? 0 : -1;
-    return static_cast<int>(sent);
+    return sent < 0 ? -1 : static_cast<int>(sent);
 }
 
 int GSocket::RecvMsg(char* buf, int n) {
-    if (!buf || n <= 0 || !CanRead())
+    if (!buf || n <= 0 || m_socket < 0)
         return 0;
     ssize_t received = recv(m_socket, buf, static_cast<size_t>(n), 0);
+    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return 0;
     if (received <= 0)
         return -1;
     return static_cast<int>(received);

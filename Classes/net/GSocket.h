@@ -31,7 +31,8 @@ public:
     bool CanWrite();
     bool HasExpert();
 
-    // 0: not writable or would block; -1: connection gone; else the bytes sent (maybe fewer than n).
+    // 0: not writable (the send buffer is full) or no socket; -1: connection gone; else the bytes
+    // sent (maybe fewer than n).
     int SendMsg(char* data, int n);
     // 0: nothing pending; -1: the peer closed or an error; else the bytes received.
     int RecvMsg(char* buf, int n);

@@ -59,6 +59,8 @@ int GSessionManager::initNetThread() {
     state.exitRequested.store(false);
     int result = pthread_create(&state.thread, nullptr, &GSessionManager::_threadMain, nullptr);
     state.running = result == 0;
+    if (state.running)
+        pthread_setname_np(state.thread, "veld-net"); // as debuggers and profilers list it
     return result;
 }
 
@@ -82,16 +84,18 @@ void* GSessionManager::_threadMain(void*) {
     do {
         // A thread waiting for the lock (the GL thread with a frame to deliver) goes first.
         lock.letWaitersIn(lastPass);
-        bool received;
+        bool moved;
         {
             lock.lockForPass();
             std::lock_guard<SessionLock> held(lock, std::adopt_lock);
             const auto start = std::chrono::steady_clock::now();
-            received = _pass(&interest);
+            moved = _pass(&interest);
             lastPass = std::chrono::steady_clock::now() - start;
         }
-        if (received)
-            continue; // data is arriving: the next pass follows at once
+        // Bytes moved: the next pass follows at once. Data is arriving, or a send went through and
+        // the wait would end at once anyway, on the socket that can take more.
+        if (moved)
+            continue;
         // Idle: wait up to 33 ms, less when a socket becomes readable, a connect completes, a
         // stuck send can go on, or a script queues bytes or starts a connect.
         interest.push_back({state.wakeDescriptor, POLLIN, 0});
@@ -103,23 +107,29 @@ void* GSessionManager::_threadMain(void*) {
 }
 
 bool GSessionManager::_pass(std::vector<pollfd>* interest) {
-    bool received = false;
-    for (GSession* session : _sessions())
+    bool received = false, sent = false;
+    for (GSession* session : _sessions()) {
+        const int sentBefore = session->m_bytesSent;
         if (session->Tick() > 0)
             received = true;
-    if (interest) {
-        interest->clear();
-        for (GSession* session : _sessions()) {
-            short events = 0;
-            if (session->m_status == GSession::STATUS_CONNECTING)
-                events = POLLOUT | POLLPRI;
-            else if (session->m_status == GSession::STATUS_OPEN)
-                events = static_cast<short>(POLLIN | (session->m_sendCache.getLen() > 0 ? POLLOUT : 0));
-            if (events)
-                interest->push_back({session->m_socket.getSocket(), events, 0});
-        }
+        if (session->m_bytesSent != sentBefore)
+            sent = true;
     }
-    return received;
+    if (!interest)
+        return received;
+    interest->clear();
+    if (received || sent)
+        return true; // no wait follows
+    for (GSession* session : _sessions()) {
+        short events = 0;
+        if (session->m_status == GSession::STATUS_CONNECTING)
+            events = POLLOUT | POLLPRI;
+        else if (session->m_status == GSession::STATUS_OPEN)
+            events = static_cast<short>(POLLIN | (session->m_sendCache.getLen() > 0 ? POLLOUT : 0));
+        if (events)
+            interest->push_back({session->m_socket.getSocket(), events, 0});
+    }
+    return false;
 }
 
 bool GSessionManager::Tick() {

@@ -24,5 +24,11 @@ void forgetHandle(void* address, const char* type) {
         engine::lua::forgetObject(luaEngine->callState(), address, type);
 }
 
+void endLoan(void* address, const char* type) {
+    engine::LuaEngine* luaEngine = GLuaExt::getLuaEngine();
+    if (luaEngine && luaEngine->onOwnerThread())
+        engine::lua::endLoan(luaEngine->callState(), address, type);
+}
+
 } // namespace binding
 } // namespace VELD

@@ -18,6 +18,8 @@ void endGroup(lua_State* L);
 // that kept it gets the invalid-self error (see engine::lua::forgetObject). Nothing happens
 // without a Lua engine or off the thread that owns it.
 void forgetHandle(void* address, const char* type);
+// Ends the loan of a handle given with engine::lua::pushLent, under the same conditions.
+void endLoan(void* address, const char* type);
 
 // Calls a script handler for a native event: push(L) pushes the arguments on the stack of the
 // current call (a coroutine's, when a script runs in one) and returns their count; the call goes

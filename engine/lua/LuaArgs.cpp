@@ -140,24 +140,35 @@ const ClassMetatable* classWithBox(lua_State* L, const char* type) {
     return entry->uboxRef == LUA_REFNIL ? nullptr : entry;
 }
 
-// Pushes the user datum the object already has when its class is exactly type (the common case of
-// a returned object); false, with nothing pushed, when tolua++ must make or retype one.
-bool pushExisting(lua_State* L, void* object, const char* type) {
+// Pushes the user datum the object has in the table of user data of type's class and gives the
+// class's entry; nullptr, with nothing pushed, when it has none.
+const ClassMetatable* pushDatum(lua_State* L, void* object, const char* type) {
     const ClassMetatable* entry = classWithBox(L, type);
     if (!entry)
-        return false;
+        return nullptr;
     lua_rawgeti(L, LUA_REGISTRYINDEX, entry->uboxRef);
     lua_pushlightuserdata(L, object);
     lua_rawget(L, -2);
-    if (lua_type(L, -1) == LUA_TUSERDATA && lua_getmetatable(L, -1)) {
+    lua_remove(L, -2);
+    if (lua_type(L, -1) == LUA_TUSERDATA)
+        return entry;
+    lua_pop(L, 1);
+    return nullptr;
+}
+
+// Pushes the user datum the object already has when its class is exactly type (the common case of
+// a returned object); false, with nothing pushed, when tolua++ must make or retype one.
+bool pushExisting(lua_State* L, void* object, const char* type) {
+    const ClassMetatable* entry = pushDatum(L, object, type);
+    if (!entry)
+        return false;
+    if (lua_getmetatable(L, -1)) {
         const bool exact = lua_topointer(L, -1) == entry->metatable;
         lua_pop(L, 1);
-        if (exact) {
-            lua_remove(L, -2);
+        if (exact)
             return true;
-        }
     }
-    lua_pop(L, 2);
+    lua_pop(L, 1);
     return false;
 }
 
@@ -341,6 +352,30 @@ void forgetObject(lua_State* L, void* address, const char* type) {
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
+}
+
+namespace {
+
+// The user datum the object has in its class's table, or nullptr; pushes nothing.
+void** datumSlot(lua_State* L, void* object, const char* type) {
+    if (!pushDatum(L, object, type))
+        return nullptr;
+    void** slot = static_cast<void**>(lua_touserdata(L, -1));
+    lua_pop(L, 1); // nothing is collected before the caller uses the slot: nothing allocates
+    return slot;
+}
+
+} // namespace
+
+void pushLent(lua_State* L, void* object, const char* type) {
+    if (void** slot = datumSlot(L, object, type); slot && !*slot)
+        *slot = object; // the datum of the last loan
+    pushObject(L, object, type);
+}
+
+void endLoan(lua_State* L, void* object, const char* type) {
+    if (void** slot = datumSlot(L, object, type))
+        *slot = nullptr;
 }
 
 void pushObject(lua_State* L, void* object, const char* type) {

@@ -212,6 +212,13 @@ void forgetScriptRetains(Object* object);
 // names the class (any class of its hierarchy). Works from any coroutine's state.
 void forgetObject(lua_State* L, void* address, const char* type);
 
+// An object lent to a script for one call: pushLent pushes it as pushObject does, endLoan makes
+// its user datum convert to nullptr (the invalid-self error for a script that kept it) but keeps
+// it in its class's table, so the next pushLent gives the same datum again instead of making one.
+// An object whose address may be reused is forgotten (forgetObject) before its memory goes.
+void pushLent(lua_State* L, void* object, const char* type);
+void endLoan(lua_State* L, void* object, const char* type);
+
 // How scripts may hold an object of a class: counted (retain and release pair up; a release the
 // script never retained is refused) or a singleton (both are ignored).
 enum class ScriptOwnership { Counted, Singleton };

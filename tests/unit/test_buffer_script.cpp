@@ -5,9 +5,12 @@
 #include "script/GLuaExt.h"
 #include "script/Wren_luax.h"
 
+#include "engine/lua/LuaArgs.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -76,6 +79,36 @@ TEST_F(LoadData, ABufferThatDiedIsForgottenByScripts) {
     EXPECT_EQ(lua->run("local ok, err = pcall(kept.getLen, kept) return tostring(ok) .. ' ' .. err"),
               "false invalid 'self' in function 'getLen'");
     EXPECT_EQ(lua->eval("tostring(luax:load_data(kept))"), "false"); // arrives as nil
+}
+
+// A buffer lent for one call (a session's receive cache in its handler) is refused between loans
+// and comes back as the same user datum, so a steady receive makes none; one that died and whose
+// address another buffer took gets a datum of its own.
+using LentBuffer = LoadData;
+TEST_F(LentBuffer, IsTheSameHandleAgainAndRefusedBetweenLoans) {
+    alignas(xbuf) unsigned char storage[sizeof(xbuf)];
+    auto lend = [&](xbuf* b) {
+        engine::lua::pushLent(L, b, "xbuf");
+        lua_setglobal(L, "lent");
+    };
+    xbuf* first = new (storage) xbuf;
+    fill(first, "abc");
+    lend(first);
+    lua->run("kept = lent");
+    engine::lua::endLoan(L, first, "xbuf");
+    const char* keptLength = "local ok, err = pcall(kept.getLen, kept) return ok and err or err";
+    EXPECT_EQ(lua->run(keptLength), "invalid 'self' in function 'getLen'");
+    lend(first);
+    EXPECT_EQ(lua->eval("tostring(rawequal(kept, lent)) .. ' ' .. kept:getLen()"), "true 3");
+    engine::lua::endLoan(L, first, "xbuf");
+    first->~xbuf();
+
+    xbuf* second = new (storage) xbuf;
+    fill(second, "wxyz");
+    lend(second);
+    EXPECT_EQ(lua->eval("tostring(rawequal(kept, lent)) .. ' ' .. lent:getLen()"), "false 4");
+    EXPECT_EQ(lua->run(keptLength), "invalid 'self' in function 'getLen'");
+    second->~xbuf();
 }
 
 } // namespace

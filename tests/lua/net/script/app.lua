@@ -82,6 +82,7 @@ local function session(port, seen)
     s:setOnSend(function(self, zero, total) seen.sent = total end)
     seen.packets = {}
     s:setOnRecv(function(self, zero, cache)
+        seen.sameHandle = seen.kept ~= nil and rawequal(seen.kept, cache)
         seen.kept = cache
         seen.keptLength = cache:getLen()
         cut(cache, seen.packets)
@@ -157,6 +158,14 @@ T.steps {
         T.raises("invalid 'self' in function 'getLen'", echoSeen.kept.getLen, echoSeen.kept)
         T.raises("invalid 'self' in function 'readInt8'", echoSeen.kept.readInt8, echoSeen.kept)
         T.eq(ProtoPack:toProtoPack(echoSeen.kept), nil, "a kept cache is no buffer")
+        T.eq(send(echo, 10, 3, 8, "again"), 0)
+    end,
+    T.waitFor(function() return #echoSeen.packets == 2 end),
+    function()
+        -- The next receipt lends the same handle again, valid for that handler only.
+        T.ok(echoSeen.sameHandle, "the handler got the handle it had before")
+        T.eq(echoSeen.packets[2].text, "again")
+        T.raises("invalid 'self' in function 'getLen'", echoSeen.kept.getLen, echoSeen.kept)
     end,
     T.waitFor(function() return closeSeen.shut and refusedSeen.shut and nameSeen.shut and #splitSeen.packets == 1 end),
     function()
