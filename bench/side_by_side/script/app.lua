@@ -3,7 +3,9 @@
 -- machine's swings hit both alike. Run by `make bench` in the release build.
 --   codec: an 8-field packet encoded and decoded through the script API (ProtoPack) against
 --          lua-mpack doing the same with the same values;
---   query: querySQL of 10,000 rows into Lua tables against LuaSQL (sqlite3) fetching them.
+--   query: querySQL of 10,000 rows into Lua tables against LuaSQL (sqlite3) fetching them;
+--   upload: 64 MiB sent through one GSession against one LuaSocket connection, to a sink on
+--           127.0.0.1 (sink.py), each as long as the sink took to receive it.
 local clock = os.clock
 
 local function median(samples)
@@ -96,4 +98,61 @@ else
 end
 GSQLiteExt:closeDB()
 os.remove(db)
-sim.quit(0)
+
+-- The upload spans frames on our side (the network thread sends while frames go on, the next
+-- frame's dispatch delivers the sink's answer), so it runs last, driven by the receive handler: each
+-- round times our upload, then LuaSocket's (which blocks in its send and receive), both as the sink
+-- timed them, and the run ends after the last round.
+local okSocket, socket = pcall(require, "socket")
+if not okSocket then
+    print("upload   peer LuaSocket not installed (scripts/deps.sh bench)")
+    sim.quit(0)
+    return
+end
+local uploadBytes, uploadRounds = 64 * 1024 * 1024, 15
+local sinkPath = FileUtils:sharedFileUtils():fullPathForFilename("sink.py")
+local sink = io.popen(string.format("exec python3 '%s' %d 2", sinkPath, uploadBytes))
+local port = tonumber(sink:read("*l"))
+local payload = string.rep("0123456789abcdef", uploadBytes / 16)
+local data = xbuf:create()
+data:writeString(payload, #payload)
+
+local client = assert(socket.connect("127.0.0.1", port))
+local function luasocketUpload()
+    assert(client:send(payload))
+    return tonumber(assert(client:receive("*l")))
+end
+
+local session = GSession:create()
+local ours, theirs, round, answer = {}, {}, 0, ""
+local function startRound()
+    round = round + 1
+    answer = ""
+    session:SendMsg(data, -1)
+end
+session:setOnConn(startRound)
+session:setOnRecv(function(_, _, cache)
+    answer = answer .. cache:readString(cache:getLen())
+    if not answer:find("\n") then
+        return
+    end
+    if round > 1 then -- the first round of each is a warm-up
+        ours[#ours + 1] = tonumber(answer)
+        theirs[#theirs + 1] = luasocketUpload()
+    else
+        luasocketUpload()
+    end
+    if round <= uploadRounds then
+        startRound()
+        return
+    end
+    local mine, peer = uploadBytes / median(ours) / 1e6, uploadBytes / median(theirs) / 1e6
+    print(string.format("%-8s Veld %8.0f MB/s   peer %8.0f MB/s   ratio %.2f (higher is better)", "upload", mine,
+        peer, mine / peer))
+    client:close()
+    session:Close()
+    sink:close()
+    xbuf:release(data)
+    sim.quit(0)
+end)
+session:Connect("127.0.0.1", port)
