@@ -1,12 +1,11 @@
 #include "engine/gl/GLContext.h"
 
 #include "engine/base/Log.h"
+#include "engine/gl/X11Library.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -143,8 +142,8 @@ public:
     ~WindowContext() override {
         release();
         if (m_xDisplay) {
-            XDestroyWindow(m_xDisplay, m_window);
-            XCloseDisplay(m_xDisplay);
+            m_x->DestroyWindow(m_xDisplay, m_window);
+            m_x->CloseDisplay(m_xDisplay);
         }
     }
     Kind kind() const override { return Kind::Window; }
@@ -153,24 +152,30 @@ public:
     void swapBuffers() override { eglSwapBuffers(m_display, m_surface); }
 
     bool open(int width, int height, const std::string& title, std::string& error) {
-        m_xDisplay = XOpenDisplay(nullptr);
+        std::string why;
+        m_x = x11Library(&why);
+        if (!m_x) {
+            error = "cannot load Xlib: " + why;
+            return false;
+        }
+        m_xDisplay = m_x->OpenDisplay(nullptr);
         if (!m_xDisplay) {
             error = std::string("cannot open the X display ") + (getenv("DISPLAY") ? getenv("DISPLAY") : "");
             return false;
         }
         int screen = DefaultScreen(m_xDisplay);
         m_window =
-            XCreateSimpleWindow(m_xDisplay, RootWindow(m_xDisplay, screen), 0, 0, unsigned(width), unsigned(height), 0,
-                                BlackPixel(m_xDisplay, screen), BlackPixel(m_xDisplay, screen));
+            m_x->CreateSimpleWindow(m_xDisplay, RootWindow(m_xDisplay, screen), 0, 0, unsigned(width), unsigned(height),
+                                    0, BlackPixel(m_xDisplay, screen), BlackPixel(m_xDisplay, screen));
         m_width = width;
         m_height = height;
-        XStoreName(m_xDisplay, m_window, title.c_str());
-        XSelectInput(m_xDisplay, m_window,
-                     StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask);
-        m_deleteWindow = XInternAtom(m_xDisplay, "WM_DELETE_WINDOW", False);
-        XSetWMProtocols(m_xDisplay, m_window, &m_deleteWindow, 1);
-        XMapWindow(m_xDisplay, m_window);
-        XFlush(m_xDisplay);
+        m_x->StoreName(m_xDisplay, m_window, title.c_str());
+        m_x->SelectInput(m_xDisplay, m_window,
+                         StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask);
+        m_deleteWindow = m_x->InternAtom(m_xDisplay, "WM_DELETE_WINDOW", False);
+        m_x->SetWMProtocols(m_xDisplay, m_window, &m_deleteWindow, 1);
+        m_x->MapWindow(m_xDisplay, m_window);
+        m_x->Flush(m_xDisplay);
 
         if (!initialize(EGL_PLATFORM_X11_KHR, m_xDisplay, error))
             return false;
@@ -200,9 +205,9 @@ public:
 
     std::vector<WindowEvent> pollEvents() override {
         std::vector<WindowEvent> events;
-        while (XPending(m_xDisplay)) {
+        while (m_x->Pending(m_xDisplay)) {
             XEvent event;
-            XNextEvent(m_xDisplay, &event);
+            m_x->NextEvent(m_xDisplay, &event);
             switch (event.type) {
             case ConfigureNotify:
                 if (event.xconfigure.width != m_width || event.xconfigure.height != m_height) {
@@ -235,6 +240,7 @@ public:
     }
 
 private:
+    const X11Library* m_x = nullptr;
     Display* m_xDisplay = nullptr;
     Window m_window = 0;
     Atom m_deleteWindow = 0;
