@@ -59,8 +59,6 @@ int GSessionManager::initNetThread() {
     state.exitRequested.store(false);
     int result = pthread_create(&state.thread, nullptr, &GSessionManager::_threadMain, nullptr);
     state.running = result == 0;
-    if (state.running)
-        pthread_setname_np(state.thread, "veld-net"); // as debuggers and profilers list it
     return result;
 }
 
@@ -77,6 +75,7 @@ void GSessionManager::exitNetThread() {
 
 void* GSessionManager::_threadMain(void*) {
     ThreadState& state = threadState();
+    pthread_setname_np(pthread_self(), "veld-net"); // as debuggers and profilers list it
     engine::log("tcp thread is running ...");
     std::vector<pollfd> interest;
     SessionLock& lock = mutex();
