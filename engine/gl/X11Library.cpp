@@ -1,6 +1,7 @@
 #include "engine/gl/X11Library.h"
 
-#include <dlfcn.h>
+#include "engine/base/SharedLibrary.h"
+
 #include <mutex>
 
 namespace engine {
@@ -8,31 +9,21 @@ namespace gl {
 
 namespace {
 
-template <class Function> bool bind(void* library, const char* name, Function*& into, std::string* why) {
-    into = reinterpret_cast<Function*>(dlsym(library, name));
-    if (!into)
-        *why = std::string("no ") + name + " in libX11";
-    return into != nullptr;
-}
-
 bool load(X11Library* into, std::string* why) {
-    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* reason = dlerror();
-        *why = reason ? reason : "cannot open libX11.so.6";
+    SharedLibrary library;
+    if (!library.open("libX11.so.6", why))
         return false;
-    }
     X11Library& x = *into;
     bool complete =
-        bind(library, "XOpenDisplay", x.OpenDisplay, why) && bind(library, "XCloseDisplay", x.CloseDisplay, why) &&
-        bind(library, "XCreateSimpleWindow", x.CreateSimpleWindow, why) &&
-        bind(library, "XDestroyWindow", x.DestroyWindow, why) && bind(library, "XStoreName", x.StoreName, why) &&
-        bind(library, "XSelectInput", x.SelectInput, why) && bind(library, "XInternAtom", x.InternAtom, why) &&
-        bind(library, "XSetWMProtocols", x.SetWMProtocols, why) && bind(library, "XMapWindow", x.MapWindow, why) &&
-        bind(library, "XFlush", x.Flush, why) && bind(library, "XPending", x.Pending, why) &&
-        bind(library, "XNextEvent", x.NextEvent, why);
+        library.bind("XOpenDisplay", x.OpenDisplay, why) && library.bind("XCloseDisplay", x.CloseDisplay, why) &&
+        library.bind("XCreateSimpleWindow", x.CreateSimpleWindow, why) &&
+        library.bind("XDestroyWindow", x.DestroyWindow, why) && library.bind("XStoreName", x.StoreName, why) &&
+        library.bind("XSelectInput", x.SelectInput, why) && library.bind("XInternAtom", x.InternAtom, why) &&
+        library.bind("XSetWMProtocols", x.SetWMProtocols, why) && library.bind("XMapWindow", x.MapWindow, why) &&
+        library.bind("XFlush", x.Flush, why) && library.bind("XPending", x.Pending, why) &&
+        library.bind("XNextEvent", x.NextEvent, why);
     if (!complete)
-        dlclose(library);
+        library.close();
     return complete;
 }
 

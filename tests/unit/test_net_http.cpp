@@ -165,7 +165,7 @@ TEST(CurlLibrary, IsOpenedOnlyWhenComplete) {
     EXPECT_FALSE(engine::loadCurlLibrary("libveld-no-such-library.so", &library, &why));
     EXPECT_NE(why.find("libveld-no-such-library.so"), std::string::npos) << why;
     EXPECT_FALSE(engine::loadCurlLibrary("libz.so.1", &library, &why));
-    EXPECT_EQ(why, "no curl_global_init in libcurl");
+    EXPECT_EQ(why, "no curl_global_init in libz.so.1");
     why.clear();
     ASSERT_NE(engine::curlLibrary(&why), nullptr) << why;
     EXPECT_STREQ(engine::curlLibrary(&why)->easy_strerror(CURLE_OK), "No error");
