@@ -96,7 +96,7 @@ TEST_F(LentBuffer, IsTheSameHandleAgainAndRefusedBetweenLoans) {
     lend(first);
     lua->run("kept = lent");
     engine::lua::endLoan(L, first, "xbuf");
-    const char* keptLength = "local ok, err = pcall(kept.getLen, kept) return ok and err or err";
+    const char* keptLength = "local ok, err = pcall(kept.getLen, kept) return err";
     EXPECT_EQ(lua->run(keptLength), "invalid 'self' in function 'getLen'");
     lend(first);
     EXPECT_EQ(lua->eval("tostring(rawequal(kept, lent)) .. ' ' .. kept:getLen()"), "true 3");
