@@ -81,12 +81,13 @@ local function session(port, seen)
     s:setOnElse(function(self, code) seen.elseCode = code seen.elseFrame = sim.frame() end)
     s:setOnSend(function(self, zero, total) seen.sent = total end)
     seen.packets = {}
-    s:setOnRecv(function(self, zero, cache)
+    seen.onRecv = function(self, zero, cache)
         seen.sameHandle = seen.kept ~= nil and rawequal(seen.kept, cache)
         seen.kept = cache
         seen.keptLength = cache:getLen()
         cut(cache, seen.packets)
-    end)
+    end
+    s:setOnRecv(seen.onRecv)
     seen.status = port and s:Connect("127.0.0.1", port)
     return s
 end
@@ -165,6 +166,30 @@ T.steps {
         -- The next receipt lends the same handle again, valid for that handler only.
         T.ok(echoSeen.sameHandle, "the handler got the handle it had before")
         T.eq(echoSeen.packets[2].text, "again")
+        T.raises("invalid 'self' in function 'getLen'", echoSeen.kept.getLen, echoSeen.kept)
+        -- A handler that raises: the loan ends all the same.
+        echo:setOnRecv(function(self, zero, cache)
+            echoSeen.raisedWith = cache
+            cut(cache, echoSeen.packets)
+            error("raised in the receive handler")
+        end)
+        T.eq(send(echo, 10, 3, 9, "raise"), 0)
+    end,
+    T.waitFor(function() return #echoSeen.packets == 3 end),
+    function()
+        collectgarbage("collect")
+        T.ok(rawequal(echoSeen.raisedWith, echoSeen.kept), "the raising handler got the same handle")
+        T.raises("invalid 'self' in function 'getLen'", echoSeen.raisedWith.getLen, echoSeen.raisedWith)
+        -- Nothing holds the handle now: a collection takes it, and the next receipt makes another.
+        echoSeen.kept, echoSeen.raisedWith = nil, nil
+        collectgarbage("collect")
+        echo:setOnRecv(echoSeen.onRecv)
+        T.eq(send(echo, 10, 3, 10, "after"), 0)
+    end,
+    T.waitFor(function() return #echoSeen.packets == 4 end),
+    function()
+        T.eq(echoSeen.packets[4].text, "after", "the next receipt reads through a new handle")
+        T.eq(echoSeen.packets[4].n, 10)
         T.raises("invalid 'self' in function 'getLen'", echoSeen.kept.getLen, echoSeen.kept)
     end,
     T.waitFor(function() return closeSeen.shut and refusedSeen.shut and nameSeen.shut and #splitSeen.packets == 1 end),
