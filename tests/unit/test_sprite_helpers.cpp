@@ -299,10 +299,12 @@ TEST_F(SpriteHelpers, HandlersThatRemoveWhatTheNextLoadNeeds) {
     loader->addImageAsync("rgb.png", 3);
     loader->addImageAsync("rgb.png", 4);
     loader->addSpriteFramesWithFileAsync("format1.plist", 5); // decoded after rgb.png
-    framesUntil(stage, recorder, 1);
-    stage.frames(10);
-    EXPECT_EQ(recorder.calls, (Calls{{3, "rgb.png"}}));
+    for (int i = 0; i < 1000 && textures->getPendingLoadCount() > 0; ++i) {
+        stage.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_EQ(textures->getPendingLoadCount(), 0u);
+    EXPECT_EQ(recorder.calls, (Calls{{3, "rgb.png"}}));
 
     writable().write("tex.pvr.ccz", pvrTexture());
     writable().write("a.plist", oneFrameSheet("pa.png", "tex.pvr.ccz"));
