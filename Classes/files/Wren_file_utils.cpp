@@ -225,6 +225,19 @@ bool writeWholeFile(const char* path, const unsigned char* data, unsigned int le
     return engine::replaceFile(path, data, length, false);
 }
 
+// One delivery of a side's delivery step. The result counts as delivered, and the step ends with
+// the last one, before the handler runs: the handler may stop the IO threads or ask for more.
+template <class Side, class Result>
+void deliverOne(Side& side, engine::Object* step, engine::SEL_SCHEDULE selector, void (*finished)(const Result&)) {
+    std::unique_ptr<Result> result = side.takeResult();
+    if (!result)
+        return;
+    if (--side.pending == 0)
+        scheduler()->unscheduleSelector(selector, step);
+    if (result->handler != 0 && finished)
+        finished(*result);
+}
+
 } // namespace
 
 unsigned char* Wren_file_utils::Wren_file_utils_read(const char* path, unsigned int* length) {
@@ -350,14 +363,8 @@ Wren_io_read_event* Wren_io_read_event::sharedInst() {
 }
 
 void Wren_io_read_event::Wren_io_event(float) {
-    Wren_file_utils::ReadSide& side = *Wren_file_utils::sharedInst()->m_read;
-    std::unique_ptr<IOReadRet> result = side.takeResult();
-    if (!result)
-        return;
-    if (result->handler != 0 && g_events.readFinished)
-        g_events.readFinished(*result);
-    if (--side.pending == 0)
-        scheduler()->unscheduleSelector(engine::schedule_selector(&Wren_io_read_event::Wren_io_event), this);
+    deliverOne(*Wren_file_utils::sharedInst()->m_read, this,
+               engine::schedule_selector(&Wren_io_read_event::Wren_io_event), g_events.readFinished);
 }
 
 Wren_io_write_event* Wren_io_write_event::sharedInst() {
@@ -369,14 +376,8 @@ Wren_io_write_event* Wren_io_write_event::sharedInst() {
 }
 
 void Wren_io_write_event::Wren_io_event(float) {
-    Wren_file_utils::WriteSide& side = *Wren_file_utils::sharedInst()->m_write;
-    std::unique_ptr<IOWriteRet> result = side.takeResult();
-    if (!result)
-        return;
-    if (result->handler != 0 && g_events.writeFinished)
-        g_events.writeFinished(*result);
-    if (--side.pending == 0)
-        scheduler()->unscheduleSelector(engine::schedule_selector(&Wren_io_write_event::Wren_io_event), this);
+    deliverOne(*Wren_file_utils::sharedInst()->m_write, this,
+               engine::schedule_selector(&Wren_io_write_event::Wren_io_event), g_events.writeFinished);
 }
 
 } // namespace VELD

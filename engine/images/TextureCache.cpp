@@ -71,22 +71,25 @@ void TextureCache::addImageAsync(const std::string& path, LoadedCallback callbac
     }
     auto found = m_textures.find(fullPath);
     if (found != m_textures.end()) {
+        Texture2D* texture = found->second;
+        Retained held(texture); // the callback may remove it from the cache and still use it
         if (callback)
-            callback(found->second);
+            callback(texture);
         return;
     }
     auto waiting = m_waiting.find(fullPath);
     if (waiting != m_waiting.end()) {
         waiting->second.push_back(std::move(callback));
-        return;
+    } else {
+        m_waiting[fullPath].push_back(std::move(callback));
+        startLoader();
+        {
+            std::lock_guard<std::mutex> lock(m_loaderLock);
+            m_requests.push_back(fullPath);
+        }
+        m_requestAdded.notify_one();
     }
-    m_waiting[fullPath].push_back(std::move(callback));
-    startLoader();
-    {
-        std::lock_guard<std::mutex> lock(m_loaderLock);
-        m_requests.push_back(fullPath);
-    }
-    m_requestAdded.notify_one();
+    // Whenever it is not scheduled, also for a file on its way: a restarted director drops the step.
     Scheduler* scheduler = Director::sharedDirector()->getScheduler();
     SEL_SCHEDULE step = schedule_selector(&TextureCache::completeAsyncLoads);
     if (!scheduler->isScheduled(step, this))
@@ -123,7 +126,12 @@ void TextureCache::completeAsyncLoads(float) {
         finished.swap(m_decoded);
     }
     Retained self(this); // a callback may purge the cache
+    // Once a callback has purged the cache, what is still to be delivered is dropped, as a purge
+    // drops every pending load.
+    auto purged = [this] { return g_textureCache != this; };
     for (Decoded& decoded : finished) {
+        if (purged())
+            return;
         auto waiting = m_waiting.find(decoded.fullPath);
         if (waiting == m_waiting.end())
             continue;
@@ -132,9 +140,14 @@ void TextureCache::completeAsyncLoads(float) {
         Texture2D* texture = textureForKey(decoded.fullPath); // loaded synchronously meanwhile
         if (!texture && decoded.ok)
             texture = insert(decoded.fullPath, std::move(decoded.image));
-        for (LoadedCallback& callback : callbacks)
+        // Held for all of its callbacks: one may remove it from the cache, the next is still handed it.
+        Retained held(texture);
+        for (LoadedCallback& callback : callbacks) {
+            if (purged())
+                return;
             if (callback)
                 callback(texture);
+        }
     }
     if (m_waiting.empty())
         Director::sharedDirector()->getScheduler()->unscheduleSelector(

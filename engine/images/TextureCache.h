@@ -23,8 +23,9 @@ public:
     using LoadedCallback = std::function<void(Texture2D* texture)>;
 
     static TextureCache* sharedTextureCache();
-    // Stops the loader thread (pending loads are dropped without callbacks), releases every
-    // texture and deletes the cache.
+    // Stops the loader thread (pending loads are dropped without callbacks, also those whose
+    // callbacks were being called when a callback purged), releases every texture and deletes
+    // the cache.
     static void purgeSharedTextureCache();
 
     // The cached texture of the file, else it is read and decoded now; nullptr when it cannot be
@@ -32,6 +33,8 @@ public:
     Texture2D* addImage(const std::string& path);
     // A cached texture calls back at once; otherwise the file is decoded on the loader thread and
     // the callback runs in a later frame. Requests for a file already on its way share one decode.
+    // The texture is held while its callbacks run, so one may remove it from the cache and the
+    // callbacks after it are still handed a live texture.
     void addImageAsync(const std::string& path, LoadedCallback callback);
 
     Texture2D* textureForKey(const std::string& path) const;

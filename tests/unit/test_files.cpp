@@ -629,4 +629,68 @@ TEST_F(IOThreadsTest, StoppingWritesWhatIsQueuedDropsTheReadsAndStartsAgain) {
     files->stopIOThreads();
 }
 
+// Handlers that stop the IO threads during their delivery (as shutdown does) and ask again: the
+// counts stay true, the delivery step ends with the last delivery, and what was asked after the
+// stop is delivered.
+TEST_F(IOThreadsTest, AHandlerMayStopTheThreadsAndAskAgainDuringDelivery) {
+    static std::vector<std::string> heard;
+    static std::function<void(const std::string&)> then;
+    heard.clear();
+    VELD::Wren_file_utils::setEvents({[](const VELD::IOReadRet& read) {
+                                          heard.push_back(read.path + "=" + std::to_string(read.length));
+                                          then(read.path);
+                                      },
+                                      [](const VELD::IOWriteRet& write) {
+                                          heard.push_back(write.path + "=" + (write.result ? "true" : "false"));
+                                          then(write.path);
+                                      }});
+    Wren_file_utils* files = Wren_file_utils::sharedInst();
+    assets.write("a.txt", "aaaa");
+    assets.write("b.txt", "bb");
+    auto framesUntil = [&](size_t count) {
+        for (int frame = 0; frame < 400 && heard.size() < count; ++frame) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            engine::Director::sharedDirector()->getScheduler()->update(1.0f / 24);
+        }
+        for (int frame = 0; frame < 5; ++frame)
+            engine::Director::sharedDirector()->getScheduler()->update(1.0f / 24);
+    };
+    auto readDelivery = engine::schedule_selector(&VELD::Wren_io_read_event::Wren_io_event);
+    auto writeDelivery = engine::schedule_selector(&VELD::Wren_io_write_event::Wren_io_event);
+
+    then = [&](const std::string& path) {
+        if (path == "a.txt") {
+            files->stopIOThreads(); // drops the read of b.txt
+            files->Wren_file_utils_async_read("b.txt", 1);
+        }
+    };
+    files->Wren_file_utils_async_read("a.txt", 1);
+    files->Wren_file_utils_async_read("b.txt", 1);
+    framesUntil(2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"a.txt=4", "b.txt=2"}));
+    EXPECT_EQ(files->getReadPendingCount(), 0);
+    EXPECT_FALSE(scheduled(readDelivery, VELD::Wren_io_read_event::sharedInst()));
+
+    // Stopped by the last handler: nothing is left pending or scheduled, and the next read comes.
+    heard.clear();
+    then = [&](const std::string&) { files->stopIOThreads(); };
+    const std::string written = inWritable("w.txt");
+    files->Wren_file_utils_async_read("a.txt", 1);
+    files->Wren_file_utils_async_write(written.c_str(), reinterpret_cast<const unsigned char*>("w"), 1, 1);
+    framesUntil(2);
+    EXPECT_EQ(heard.size(), 1u); // the first delivery stops both sides
+    EXPECT_EQ(files->getReadPendingCount() + files->getWritePendingCount(), 0);
+    EXPECT_FALSE(scheduled(readDelivery, VELD::Wren_io_read_event::sharedInst()));
+    EXPECT_FALSE(scheduled(writeDelivery, VELD::Wren_io_write_event::sharedInst()));
+    then = [](const std::string&) {};
+    files->Wren_file_utils_async_read("b.txt", 1);
+    files->Wren_file_utils_async_write(written.c_str(), reinterpret_cast<const unsigned char*>("w"), 1, 1);
+    framesUntil(3);
+    EXPECT_EQ(heard.size(), 3u);
+    EXPECT_EQ(files->getReadPendingCount() + files->getWritePendingCount(), 0);
+    EXPECT_FALSE(scheduled(readDelivery, VELD::Wren_io_read_event::sharedInst()));
+    EXPECT_FALSE(scheduled(writeDelivery, VELD::Wren_io_write_event::sharedInst()));
+    files->stopIOThreads();
+}
+
 } // namespace

@@ -284,6 +284,77 @@ TEST_F(TextureCacheTest, AsynchronousLoadsCallBackOnTheSchedulerStep) {
     EXPECT_EQ(calls, std::vector<std::string>{"cached:64"});
 }
 
+// Here the cache is the texture's only holder when the callbacks run: it was loaded synchronously
+// meanwhile and a frame's drain took the autorelease pool's reference.
+TEST_F(TextureCacheTest, ACallbackThatRemovesItsTextureLeavesTheNextOneALiveTexture) {
+    std::vector<std::string> calls;
+    auto describe = [](engine::Texture2D* texture) {
+        return texture ? std::to_string(texture->getPixelsWide()) + "x" + std::to_string(texture->getPixelsHigh())
+                       : std::string("none");
+    };
+    cache->addImageAsync("sheet.png", [&](engine::Texture2D* texture) {
+        cache->removeTextureForKey("sheet.png");
+        calls.push_back("remover:" + describe(texture));
+    });
+    cache->addImageAsync("sheet.png",
+                         [&](engine::Texture2D* texture) { calls.push_back("next:" + describe(texture)); });
+    ASSERT_NE(cache->addImage("sheet.png"), nullptr);
+    engine::PoolManager::sharedPoolManager()->drainCurrent();
+    runUntilLoaded();
+    EXPECT_EQ(calls, (std::vector<std::string>{"remover:64x32", "next:64x32"}));
+    EXPECT_EQ(cache->textureForKey("sheet.png"), nullptr);
+
+    // A cached texture is handed over at once, and held as long.
+    calls.clear();
+    ASSERT_NE(cache->addImage("rgb.png"), nullptr);
+    engine::PoolManager::sharedPoolManager()->drainCurrent();
+    cache->addImageAsync("rgb.png", [&](engine::Texture2D* texture) {
+        cache->removeAllTextures();
+        calls.push_back("cached:" + describe(texture));
+    });
+    EXPECT_EQ(calls, std::vector<std::string>{"cached:2x2"});
+}
+
+// Callbacks that ask for more while the step delivers, and one that purges the cache: what was
+// still to be delivered is dropped, as a purge at any other time drops it.
+TEST_F(TextureCacheTest, CallbacksMayAskForMoreOrPurgeTheCacheDuringDelivery) {
+    std::vector<std::string> calls;
+    cache->addImageAsync("sheet.png", [&](engine::Texture2D*) {
+        calls.push_back("first");
+        cache->addImageAsync("sheet.png", [&](engine::Texture2D* t) { calls.push_back(t ? "cached" : "none"); });
+        cache->removeTextureForKey("sheet.png");
+        cache->addImageAsync("sheet.png", [&](engine::Texture2D* t) { calls.push_back(t ? "again" : "none"); });
+    });
+    runUntilLoaded();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "cached", "again"}));
+
+    calls.clear();
+    cache->addImageAsync("rgba.png", [&](engine::Texture2D*) {
+        calls.push_back("purger");
+        engine::TextureCache::purgeSharedTextureCache();
+    });
+    cache->addImageAsync("rgba.png", [&](engine::Texture2D*) { calls.push_back("after the purge"); });
+    for (int i = 0; i < 500 && calls.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        engine::Director::sharedDirector()->getScheduler()->update(1.0f / 24);
+    }
+    cache = engine::TextureCache::sharedTextureCache();
+    engine::Director::sharedDirector()->getScheduler()->update(1.0f / 24);
+    EXPECT_EQ(calls, std::vector<std::string>{"purger"});
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+}
+
+// A restarted director drops every scheduled step; asking again for the file on its way schedules
+// the delivery again.
+TEST_F(TextureCacheTest, ARequestAfterTheDirectorDroppedTheStepIsDelivered) {
+    int calls = 0;
+    cache->addImageAsync("sheet.png", [&calls](engine::Texture2D*) { ++calls; });
+    engine::Director::sharedDirector()->getScheduler()->unscheduleAll();
+    cache->addImageAsync("sheet.png", [&calls](engine::Texture2D*) { ++calls; });
+    runUntilLoaded();
+    EXPECT_EQ(calls, 2);
+}
+
 TEST_F(TextureCacheTest, PurgingDropsPendingLoadsWithoutCallbacks) {
     int calls = 0;
     for (int i = 0; i < 5; ++i)

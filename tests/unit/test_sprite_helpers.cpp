@@ -16,6 +16,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,12 +143,18 @@ TEST(SpriteFrames, GetRectAndIsTouchItem) {
     EXPECT_EQ(VELD::getRect(nullptr), Rect());
 }
 
-// Records the loader's handler calls: (handler, name).
+// Records the loader's handler calls: (handler, name), then runs what the handler is to do.
 struct LoadRecorder {
     LoadRecorder() {
         current() = this;
         VELD::WidgetEvents events{};
-        events.imageLoaded = [](int handler, const char* name) { current()->calls.emplace_back(handler, name); };
+        events.imageLoaded = [](int handler, const char* name) {
+            LoadRecorder* recorder = current();
+            recorder->calls.emplace_back(handler, name);
+            auto action = recorder->actions.find(handler);
+            if (action != recorder->actions.end())
+                action->second();
+        };
         VELD::setWidgetEvents(events);
     }
     ~LoadRecorder() { current() = nullptr; }
@@ -155,6 +163,7 @@ struct LoadRecorder {
         return recorder;
     }
     std::vector<std::pair<int, std::string>> calls;
+    std::map<int, std::function<void()>> actions; // by handler
 };
 
 // Frames until `count` handler calls have come (the loader thread takes real time), at most 5 s.
@@ -264,6 +273,62 @@ TEST_F(SpriteHelpers, ReleaseDropsWhatIsOnItsWay) {
     }
     EXPECT_TRUE(recorder.calls.empty());
     EXPECT_EQ(engine::TextureCache::sharedTextureCache()->getPendingLoadCount(), 0u);
+}
+
+// Handlers that take what the loads after them need: the texture (which only the texture cache
+// held, after a frame's drain), the loader itself, and a handler that asks for more.
+TEST_F(SpriteHelpers, HandlersThatRemoveWhatTheNextLoadNeeds) {
+    test::Stage stage;
+    LoadRecorder recorder;
+    engine::TextureCache* textures = engine::TextureCache::sharedTextureCache();
+    VELD::GImgAsyncLoader* loader = VELD::GImgAsyncLoader::sharedInst();
+    recorder.actions[1] = [textures] { textures->removeTextureForKey("sheet.png"); };
+    loader->addImageAsync("sheet.png", 1);
+    loader->addSpriteFramesWithFileAsync("run.plist", 2);
+    ASSERT_NE(textures->addImage("sheet.png"), nullptr);
+    engine::PoolManager::sharedPoolManager()->drainCurrent();
+    framesUntil(stage, recorder, 2);
+    EXPECT_EQ(recorder.calls, (Calls{{1, "sheet.png"}, {2, "run.plist"}}));
+    engine::SpriteFrame* frame = engine::SpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("run1.png");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getTexture()->getPixelsWide(), 64u);
+
+    // Released by a handler: the loads still on their way call nothing, on either path.
+    recorder.calls.clear();
+    recorder.actions[3] = [] { VELD::GImgAsyncLoader::releaseInst(); };
+    loader->addImageAsync("rgb.png", 3);
+    loader->addImageAsync("rgb.png", 4);
+    loader->addSpriteFramesWithFileAsync("format1.plist", 5); // decoded after rgb.png
+    for (int i = 0; i < 1000 && textures->getPendingLoadCount() > 0; ++i) {
+        stage.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(textures->getPendingLoadCount(), 0u);
+    EXPECT_EQ(recorder.calls, (Calls{{3, "rgb.png"}}));
+
+    writable().write("tex.pvr.ccz", pvrTexture());
+    writable().write("a.plist", oneFrameSheet("pa.png", "tex.pvr.ccz"));
+    writable().write("b.plist", oneFrameSheet("pb.png", "tex.pvr.ccz"));
+    const std::string a = writable().path() + "a.plist";
+    loader = VELD::GImgAsyncLoader::sharedInst();
+    recorder.calls.clear();
+    recorder.actions[6] = [] { VELD::GImgAsyncLoader::releaseInst(); };
+    loader->addSpriteFramesWithFileAsync("a.plist", 6);
+    loader->addSpriteFramesWithFileAsync("b.plist", 7);
+    stage.frames(3);
+    EXPECT_EQ(recorder.calls, (Calls{{6, a}}));
+
+    // A handler of the frame step asks for another sheet of that step: it loads a frame later.
+    engine::SpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFramesFromFile(a);
+    loader = VELD::GImgAsyncLoader::sharedInst();
+    recorder.calls.clear();
+    recorder.actions[8] = [] { VELD::GImgAsyncLoader::sharedInst()->addSpriteFramesWithFileAsync("b.plist", 9); };
+    loader->addSpriteFramesWithFileAsync("a.plist", 8);
+    stage.frames(1);
+    EXPECT_EQ(recorder.calls, (Calls{{8, a}}));
+    stage.frames(1);
+    EXPECT_EQ(recorder.calls, (Calls{{8, a}, {9, writable().path() + "b.plist"}}));
+    EXPECT_EQ(loader->getQueuedTextureCount(), 0u);
 }
 
 } // namespace

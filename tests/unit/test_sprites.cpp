@@ -218,6 +218,36 @@ TEST_F(SpriteSheetTest, AsynchronousLoadAddsTheFramesWhenTheTextureIsIn) {
     EXPECT_EQ(calls.back(), "again:yes");
 }
 
+// The sheets' loads are callbacks of their texture's load; one before them may take what they need:
+// the texture (which only the texture cache held, after a frame's drain) or the frame cache.
+TEST_F(SpriteSheetTest, SheetsLoadWhenAnEarlierCallbackRemovedTheirTextureOrTheFrameCache) {
+    engine::TextureCache* textures = engine::TextureCache::sharedTextureCache();
+    std::vector<std::string> calls;
+    textures->addImageAsync("sheet.png", [&](engine::Texture2D*) {
+        textures->removeTextureForKey("sheet.png");
+        calls.push_back("texture removed");
+    });
+    cache->addSpriteFramesWithFileAsync("run.plist", [&](bool loaded) {
+        calls.push_back(loaded ? "run:yes" : "run:no");
+        SpriteFrameCache::purgeSharedSpriteFrameCache();
+    });
+    cache->addSpriteFramesWithFileAsync("one.plist",
+                                        [&](bool loaded) { calls.push_back(loaded ? "one:yes" : "one:no"); });
+    ASSERT_NE(textures->addImage("sheet.png"), nullptr);
+    engine::PoolManager::sharedPoolManager()->drainCurrent();
+    for (int i = 0; i < 500 && textures->getPendingLoadCount() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        engine::Director::sharedDirector()->getScheduler()->update(1.0f / 24);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"texture removed", "run:yes", "one:yes"}));
+    cache = SpriteFrameCache::sharedSpriteFrameCache();
+    EXPECT_EQ(cache->spriteFrameByName("run1.png"), nullptr); // went with the purged cache
+    SpriteFrame* frame = cache->spriteFrameByName("one.plist");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getTexture()->getPixelsWide(), 64u); // the frame holds the texture the cache let go
+    EXPECT_EQ(textures->textureForKey("sheet.png"), nullptr);
+}
+
 void expectCorners(const Point (&actual)[4], const Point (&expected)[4], const char* what) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(actual[i].x, expected[i].x) << what << " corner " << i;

@@ -168,6 +168,7 @@ end))
 T.ok(inCoroutine[1] == false and inCoroutine[2] ~= nil, "a bad sheet calls back at once, in the coroutine")
 collectgarbage("collect")
 
+local afterRemoval
 T.steps({
     function()
         T.raises("invalid 'self' in function 'getOpacity'", doomed.getOpacity, doomed)
@@ -188,5 +189,18 @@ T.steps({
         T.eq(sheetsLoaded[2][2], "images/format1.plist", "with its name")
         T.ok(frames:spriteFrameByName("f1.png") ~= nil, "its frames are in")
         collectgarbage("collect")
+    end,
+    function()
+        -- bg.png is loaded meanwhile; once the frame's pool is drained only the cache holds it.
+        textures:addImageAsync("images/bg.png", function() textures:removeTextureForKey("images/bg.png") end)
+        textures:addImageAsync("images/bg.png", function(t, path) afterRemoval = { tolua.type(t), t:getPixelsWide(), path } end)
+        textures:addImage("images/bg.png")
+    end,
+    T.waitFor(function() return afterRemoval ~= nil end),
+    function()
+        T.eq(afterRemoval[1], "Texture2D", "the callback after one that removed the texture is handed it alive")
+        T.eq(afterRemoval[2], 2, "its pixels")
+        T.eq(afterRemoval[3], "images/bg.png", "with its path")
+        T.eq(textures:textureForKey("images/bg.png"), nil, "and the cache let it go")
     end,
 })
