@@ -37,4 +37,15 @@ void dropPendingInput();
 // Registers the `sim` table (global and package.loaded).
 void registerSimModule(lua_State* L);
 
+// An input call of the `sim` module (sim.touch and the like): what --record writes and --replay
+// makes again (SimRecord.h).
+struct InputCall {
+    const char* name;
+    int (*function)(lua_State*);
+    // What it takes, one letter per argument: 's' a string, 'n' a number. It ignores any more.
+    const char* arguments;
+};
+// The input call of that name, or nullptr.
+const InputCall* findInputCall(const std::string& name);
+
 } // namespace sim

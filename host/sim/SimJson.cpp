@@ -54,6 +54,9 @@ public:
 
 private:
     static constexpr int kMaxDepth = 64;
+    // A Value is some hundred bytes: without a bound, a line of "1," repeated would take fifty
+    // times its size.
+    static constexpr size_t kMaxValues = 1024;
 
     void skipSpace() {
         while (m_at < m_text.size() &&
@@ -77,7 +80,7 @@ private:
     }
 
     bool parseValue(Value& value, int depth) {
-        if (depth > kMaxDepth)
+        if (depth > kMaxDepth || ++m_values > kMaxValues)
             return false;
         skipSpace();
         if (m_at >= m_text.size())
@@ -103,16 +106,38 @@ private:
         return parseNumber(value);
     }
 
+    // JSON's form only (strtod alone would take "-inf", "nan" and hex too), and only what a double
+    // holds: "1e999" is refused rather than read as infinity.
     bool parseNumber(Value& value) {
-        const char* start = m_text.c_str() + m_at;
-        if (*start != '-' && (*start < '0' || *start > '9'))
+        size_t end = m_at;
+        auto at = [&](char c) { return end < m_text.size() && m_text[end] == c; };
+        auto digits = [&] {
+            size_t first = end;
+            while (end < m_text.size() && m_text[end] >= '0' && m_text[end] <= '9')
+                ++end;
+            return end > first;
+        };
+        if (at('-'))
+            ++end;
+        if (!digits())
             return false;
-        char* end = nullptr;
-        value.number = strtod(start, &end);
-        if (end == start)
+        if (at('.')) {
+            ++end;
+            if (!digits())
+                return false;
+        }
+        if (at('e') || at('E')) {
+            ++end;
+            if (at('+') || at('-'))
+                ++end;
+            if (!digits())
+                return false;
+        }
+        value.number = strtod(m_text.substr(m_at, end - m_at).c_str(), nullptr);
+        if (!std::isfinite(value.number))
             return false;
         value.type = Value::Type::Number;
-        m_at += static_cast<size_t>(end - start);
+        m_at = end;
         return true;
     }
 
@@ -223,6 +248,7 @@ private:
 
     const std::string& m_text;
     size_t m_at = 0;
+    size_t m_values = 0;
 };
 
 } // namespace

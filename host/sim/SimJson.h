@@ -25,7 +25,8 @@ struct Value {
     const Value* find(const std::string& key) const;
 };
 
-// Parses one complete JSON value (surrounding white space allowed); false for anything else.
+// Parses one complete JSON value (surrounding white space allowed) of at most 64 levels and 1024
+// values, its numbers finite doubles; false for anything else.
 bool parse(const std::string& text, Value& value);
 
 } // namespace json

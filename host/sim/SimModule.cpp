@@ -212,24 +212,31 @@ int javaAnswer(lua_State* L) {
     return 0;
 }
 
+// Input: recorded by --record and fed back by --replay (SimRecord.h).
+const InputCall kInputCalls[] = {{"touch", touch, "snnn"},
+                                 {"background", background, ""},
+                                 {"foreground", foreground, ""},
+                                 {"javaText", javaText, "ns"},
+                                 {"javaInt", javaInt, "nn"},
+                                 {"insertText", insertText, "s"},
+                                 {"deleteBackward", deleteBackward, ""},
+                                 {"loseContext", queueContextLoss, ""}};
+
 } // namespace
+
+const InputCall* findInputCall(const std::string& name) {
+    for (const InputCall& call : kInputCalls)
+        if (name == call.name)
+            return &call;
+    return nullptr;
+}
 
 void registerSimModule(lua_State* L) {
     static const luaL_Reg functions[] = {
         {"frame", frame}, {"quit", quit}, {"screenshot", screenshot}, {"javaAnswer", javaAnswer}, {nullptr, nullptr}};
-    // Input: recorded by --record and fed back by --replay (SimRecord.h).
-    static const luaL_Reg inputFunctions[] = {{"touch", touch},
-                                              {"background", background},
-                                              {"foreground", foreground},
-                                              {"javaText", javaText},
-                                              {"javaInt", javaInt},
-                                              {"insertText", insertText},
-                                              {"deleteBackward", deleteBackward},
-                                              {"loseContext", queueContextLoss},
-                                              {nullptr, nullptr}};
     luaL_register(L, "sim", functions); // sets the global and package.loaded.sim
-    for (const luaL_Reg* input = inputFunctions; input->name; ++input)
-        registerInputFunction(L, input->name, input->func);
+    for (const InputCall& call : kInputCalls)
+        registerInputFunction(L, call);
     // The answers belong to the scripts of one Lua state (a restart by --watch begins without).
     g_javaAnswers.clear();
     VELD::setJavaAnswerer(answerJava);

@@ -30,7 +30,7 @@ bool g_recordFailed = false;
 struct RecordedCall {
     unsigned frame;
     std::string call;
-    std::vector<json::Value> args;
+    std::vector<json::Value> args; // checked against the call's arguments; none for an unknown call
     size_t line;
 };
 bool g_replaying = false;
@@ -53,39 +53,35 @@ void writeRecordLine(const std::string& line) {
     }
 }
 
-// False (and nothing appended) for a value a record cannot hold.
-bool appendArgument(std::string& out, lua_State* L, int index) {
-    switch (lua_type(L, index)) {
-    case LUA_TNIL:
-        out += "null";
-        return true;
-    case LUA_TBOOLEAN:
-        out += lua_toboolean(L, index) ? "true" : "false";
-        return true;
-    case LUA_TNUMBER:
+// Appends the argument as the call took it: luaL_check* turns numbers and strings into each other,
+// so "1" for a number is written 1. A number JSON cannot hold is written null. False (and nothing
+// appended) for a value of neither kind.
+bool appendArgument(std::string& out, lua_State* L, int index, char kind) {
+    if (kind == 'n') {
+        if (!lua_isnumber(L, index))
+            return false;
         json::appendNumber(out, lua_tonumber(L, index));
         return true;
-    case LUA_TSTRING: {
-        size_t length = 0;
-        const char* text = lua_tolstring(L, index, &length);
-        json::appendString(out, std::string(text, length));
-        return true;
     }
-    default:
+    if (!lua_isstring(L, index))
         return false;
-    }
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    json::appendString(out, std::string(text, length));
+    return true;
 }
 
-void recordCall(lua_State* L, const char* name, int argumentCount) {
+// Records the arguments the call takes; it ignored any more.
+void recordCall(lua_State* L, const InputCall& call) {
     std::string line = "{\"frame\":" + std::to_string(host().frame + 1) + ",\"call\":";
-    json::appendString(line, name);
+    json::appendString(line, call.name);
     line += ",\"args\":[";
-    for (int i = 1; i <= argumentCount; ++i) {
+    for (int i = 1; call.arguments[i - 1]; ++i) {
         if (i > 1)
             line += ",";
-        if (!appendArgument(line, L, i)) {
-            engine::log("veld-sim: warning: sim.%s called with a %s, which a record cannot hold; not recorded", name,
-                        luaL_typename(L, i));
+        if (!appendArgument(line, L, i, call.arguments[i - 1])) {
+            engine::log("veld-sim: warning: sim.%s called with a %s, which a record cannot hold; not recorded",
+                        call.name, luaL_typename(L, i));
             return;
         }
     }
@@ -111,22 +107,21 @@ bool recordHostTouch(const char* phase, int id, float x, float y) {
 
 namespace {
 
-// sim.<name>(...) as scripts see it; upvalues: the name, the unwrapped function.
+// sim.<name>(...) as scripts see it; upvalue: its InputCall.
 int inputWrapper(lua_State* L) {
-    const char* name = lua_tostring(L, lua_upvalueindex(1));
+    const InputCall& call = *static_cast<const InputCall*>(lua_touserdata(L, lua_upvalueindex(1)));
     if (g_replaying) {
         if (!g_warnedScriptInput) {
             g_warnedScriptInput = true;
-            engine::log("veld-sim: replaying: input calls from scripts (sim.%s first) are ignored", name);
+            engine::log("veld-sim: replaying: input calls from scripts (sim.%s first) are ignored", call.name);
         }
         return 0;
     }
     // Called directly, so its argument errors name sim.<name>; input functions leave their
     // arguments in place, so they are recorded once the function has accepted them.
-    int argumentCount = lua_gettop(L);
-    int results = lua_tocfunction(L, lua_upvalueindex(2))(L);
+    int results = call.function(L);
     if (g_record)
-        recordCall(L, name, argumentCount);
+        recordCall(L, call);
     return results;
 }
 
@@ -151,9 +146,33 @@ void pushArgument(lua_State* L, const json::Value& value) {
     failUsage("replay file " + file + ":" + std::to_string(line) + ": " + what);
 }
 
-bool isWholeNumber(const json::Value* value) {
-    return value && value->type == json::Value::Type::Number && value->number >= 0 && value->number <= 4e9 &&
+// A frame number (below 2^32) or, with kMaxClock, a clock in microseconds: exact in a double, and
+// far from overflowing when the run's time is added to it.
+constexpr double kMaxFrame = 4e9;
+constexpr double kMaxClock = 9007199254740992.0; // 2^53
+
+bool isWholeNumber(const json::Value* value, double max = kMaxFrame) {
+    return value && value->type == json::Value::Type::Number && value->number >= 0 && value->number <= max &&
            value->number == static_cast<double>(static_cast<long long>(value->number));
+}
+
+// A recorded call of this build must fit the call: as many arguments as it takes, each of its
+// kind. A number may be null: the recorder's form of one JSON cannot hold, which the call refuses.
+void checkArguments(const std::string& file, size_t line, const InputCall& call, const std::vector<json::Value>& args) {
+    const size_t count = strlen(call.arguments);
+    if (args.size() != count)
+        badRecord(file, line,
+                  std::string("sim.") + call.name + " takes " + std::to_string(count) +
+                      (count == 1 ? " argument, not " : " arguments, not ") + std::to_string(args.size()));
+    for (size_t i = 0; i < count; ++i) {
+        const bool isString = call.arguments[i] == 's';
+        const json::Value::Type type = args[i].type;
+        if (isString ? type != json::Value::Type::String
+                     : type != json::Value::Type::Number && type != json::Value::Type::Null)
+            badRecord(file, line,
+                      "argument " + std::to_string(i + 1) + " of sim." + call.name + " is not a " +
+                          (isString ? "string" : "number"));
+    }
 }
 
 } // namespace
@@ -183,42 +202,41 @@ void loadReplay(const std::string& file, const std::string& game) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         failUsage("cannot read the replay file " + file);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t newline = text.find('\n', start);
-        lines.push_back(text.substr(start, newline == std::string::npos ? std::string::npos : newline - start));
-        start = newline == std::string::npos ? text.size() : newline + 1;
-    }
-    const bool lastLineCut = !text.empty() && text.back() != '\n';
 
     unsigned lastFrame = 0;
     bool ended = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        size_t lineNumber = i + 1;
+    size_t lineNumber = 0;
+    for (size_t start = 0; start < text.size();) {
+        const size_t newline = text.find('\n', start);
+        const bool cut = newline == std::string::npos; // a last line without its newline
+        const std::string line = text.substr(start, cut ? std::string::npos : newline - start);
+        start = cut ? text.size() : newline + 1;
+        ++lineNumber;
         json::Value value;
-        if (!json::parse(lines[i], value) || value.type != json::Value::Type::Object) {
-            if (lastLineCut && i + 1 == lines.size() && i > 0) {
+        if (!json::parse(line, value) || value.type != json::Value::Type::Object) {
+            if (cut && lineNumber > 1) {
                 engine::log("veld-sim: warning: the replay file %s ends in a cut line; replaying the %zu calls "
                             "before it",
                             file.c_str(), g_replay.size());
                 break;
             }
-            badRecord(file, lineNumber, i == 0 ? "not a veld-sim record" : "not a recorded call");
+            badRecord(file, lineNumber, lineNumber == 1 ? "not a veld-sim record" : "not a recorded call");
         }
-        if (i == 0) {
+        if (lineNumber == 1) {
             const json::Value* kind = value.find("veld-sim");
             const json::Value* version = value.find("version");
             const json::Value* recordedGame = value.find("game");
             const json::Value* clock = value.find("clock");
-            if (!kind || kind->string != "record" || !recordedGame || !clock ||
-                clock->type != json::Value::Type::Number)
+            if (!kind || kind->string != "record" || !recordedGame || recordedGame->type != json::Value::Type::String ||
+                !clock || clock->type != json::Value::Type::Number)
                 badRecord(file, lineNumber, "not a veld-sim record");
             if (!version || version->number != kRecordVersion)
                 badRecord(file, lineNumber, "a record of another veld-sim version");
             if (recordedGame->string != game)
                 failUsage("replay file " + file + " is a session of the game '" + recordedGame->string + "', not '" +
                           game + "'");
+            if (!isWholeNumber(clock, kMaxClock))
+                badRecord(file, lineNumber, "a bad clock");
             g_replayClock = static_cast<long long>(clock->number);
             continue;
         }
@@ -238,9 +256,13 @@ void loadReplay(const std::string& file, const std::string& game) {
             !args || args->type != json::Value::Type::Array)
             badRecord(file, lineNumber, "not a recorded call");
         lastFrame = static_cast<unsigned>(frame->number);
-        g_replay.push_back({lastFrame, call->string, args->array, lineNumber});
+        // A call this build does not have is said and skipped when its frame comes.
+        const InputCall* input = findInputCall(call->string);
+        if (input)
+            checkArguments(file, lineNumber, *input, args->array);
+        g_replay.push_back({lastFrame, call->string, input ? args->array : std::vector<json::Value>(), lineNumber});
     }
-    if (lines.empty())
+    if (lineNumber == 0)
         badRecord(file, 1, "not a veld-sim record");
     g_replaying = true;
 }
@@ -268,6 +290,12 @@ void feedReplay(unsigned frame) {
             continue;
         }
         lua_State* L = luaEngine->callState();
+        // The arguments fit the call (loadReplay): a handful, but the stack is checked all the same.
+        if (!lua_checkstack(L, static_cast<int>(call.args.size()) + 1)) {
+            engine::log("veld-sim: warning: replay line %zu: no room for the arguments of sim.%s", call.line,
+                        call.call.c_str());
+            continue;
+        }
         for (const json::Value& argument : call.args)
             pushArgument(L, argument);
         if (!luaEngine->callFunctionByHandler(function->second, static_cast<int>(call.args.size()), 0))
@@ -276,13 +304,12 @@ void feedReplay(unsigned frame) {
     }
 }
 
-void registerInputFunction(lua_State* L, const char* name, lua_CFunction function) {
-    lua_pushcfunction(L, function);
-    g_inputFunctions[name] = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_pushstring(L, name);
-    lua_pushcfunction(L, function);
-    lua_pushcclosure(L, inputWrapper, 2);
-    lua_setfield(L, -2, name);
+void registerInputFunction(lua_State* L, const InputCall& call) {
+    lua_pushcfunction(L, call.function);
+    g_inputFunctions[call.name] = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, const_cast<InputCall*>(&call)); // read back as const
+    lua_pushcclosure(L, inputWrapper, 1);
+    lua_setfield(L, -2, call.name);
 }
 
 } // namespace sim

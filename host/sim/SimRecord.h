@@ -15,13 +15,15 @@ extern "C" {
 
 namespace sim {
 
+struct InputCall;
+
 // Opens the record and writes its header; a file that cannot be written ends the run (status 2).
 void startRecording(const std::string& file, const std::string& game, long long clockStart);
 // Writes the last frame and closes the record.
 void finishRecording(unsigned lastFrame);
 
-// Reads a whole record; one of another game or with a broken line ends the run (status 2), a cut
-// last line is dropped with a warning.
+// Reads a whole record; one of another game, with a broken line or with a call whose arguments
+// do not fit it ends the run (status 2), a cut last line is dropped with a warning.
 void loadReplay(const std::string& file, const std::string& game);
 bool replaying();
 long long replayClockStart();
@@ -35,8 +37,8 @@ void feedReplay(unsigned frame);
 // false while replaying, when such input is ignored.
 bool recordHostTouch(const char* phase, int id, float x, float y);
 
-// Sets sim[name] (the table at the top of the stack) to a wrapper of `function` that records each
-// successful call while recording, and ignores calls from scripts while replaying.
-void registerInputFunction(lua_State* L, const char* name, lua_CFunction function);
+// Sets sim[call.name] (the table at the top of the stack) to a wrapper of call.function that
+// records each successful call while recording, and ignores calls from scripts while replaying.
+void registerInputFunction(lua_State* L, const InputCall& call);
 
 } // namespace sim

@@ -6,12 +6,17 @@
 #include "engine/base/Log.h"
 #include "engine/lua/LuaEngine.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -41,35 +46,74 @@ bool g_missing = false;
 std::chrono::steady_clock::time_point g_nextPoll;
 std::string g_changed;
 
+// One poll's walk of the script folder. Links are followed (a folder of shared scripts may be
+// linked in), but each folder is read once, known by its device and inode, so links to a folder
+// inside itself make no loop; and the walk reads a bounded number of entries, so a link to "/" does
+// not stall every poll.
+struct Scan {
+    explicit Scan(Snapshot& snapshot) : out(snapshot) {}
+    Snapshot& out;
+    std::set<std::pair<dev_t, ino_t>> seenFolders;
+    size_t entries = 0;
+    bool truncated = false;
+};
+constexpr size_t kMaxScanEntries = 10000;
+constexpr int kMaxScanDepth = 32;
+bool g_warnedTruncated = false;
+
 // False when the folder cannot be read.
-bool scan(const std::string& dir, const std::string& relative, Snapshot& out, int depth = 0) {
+bool scan(Scan& walk, const std::string& dir, const std::string& relative, int depth = 0) {
     DIR* handle = opendir(dir.c_str());
     if (!handle)
         return false;
+    struct stat folder;
+    if (fstat(dirfd(handle), &folder) != 0 || !walk.seenFolders.insert({folder.st_dev, folder.st_ino}).second) {
+        closedir(handle);
+        return true;
+    }
+    std::vector<std::string> names;
     while (struct dirent* entry = readdir(handle)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..")
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
             continue;
+        if (walk.entries == kMaxScanEntries) {
+            walk.truncated = true;
+            break;
+        }
+        ++walk.entries;
+        names.push_back(entry->d_name);
+    }
+    closedir(handle);
+    // In name order, so that a folder reached by two names is watched under the same one at every
+    // poll.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
         std::string path = dir + "/" + name;
         struct stat info;
         if (stat(path.c_str(), &info) != 0)
             continue; // gone since readdir, or a dangling link
         if (S_ISDIR(info.st_mode)) {
-            if (depth < 32)
-                scan(path, relative + "/" + name, out, depth + 1);
+            if (depth < kMaxScanDepth)
+                scan(walk, path, relative + "/" + name, depth + 1);
         } else if (S_ISREG(info.st_mode)) {
-            out[relative + "/" + name] = {static_cast<long long>(info.st_size),
-                                          static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL +
-                                              info.st_mtim.tv_nsec};
+            walk.out[relative + "/" + name] = {static_cast<long long>(info.st_size),
+                                               static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL +
+                                                   info.st_mtim.tv_nsec};
         }
     }
-    closedir(handle);
     return true;
 }
 
 bool takeSnapshot(Snapshot& out) {
     out.clear();
-    return scan(g_scriptDir, "script", out);
+    Scan walk(out);
+    if (!scan(walk, g_scriptDir, "script"))
+        return false;
+    if (walk.truncated && !g_warnedTruncated) {
+        g_warnedTruncated = true;
+        engine::log("veld-sim: warning: script/ holds over %zu entries, links followed; only %zu are watched",
+                    kMaxScanEntries, kMaxScanEntries);
+    }
+    return true;
 }
 
 // The error of the first changed Lua file that does not compile; empty when all compile.

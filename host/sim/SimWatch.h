@@ -1,6 +1,7 @@
 // --watch: notices saved files under the game's script/ folder. The folder is polled every 100 ms
 // of real time (names, sizes and modification times), so editors that save by renaming are seen
-// too; a change counts once the folder has looked the same for one more poll.
+// too; a change counts once the folder has looked the same for one more poll. Links are followed,
+// each folder read once a poll, and a poll reads a bounded number of entries (warned once).
 #pragma once
 
 #include <string>

@@ -14,7 +14,8 @@ head -1 "$work/session.jsonl" | grep -q '^{"veld-sim":"record","version":1,"game
     fail "record header: $(head -1 "$work/session.jsonl")"
 grep -q '^{"frame":6,"call":"touch","args":\["began",1,[0-9]*,[0-9]*\]}$' "$work/session.jsonl" ||
     fail "a touch of frame 5 is delivered in frame 6: $(sed -n 2p "$work/session.jsonl")"
-grep -q '"call":"javaText","args":\[1,"hello [0-9]*"\]' "$work/session.jsonl" || fail "Java messages are recorded"
+grep -q '"call":"javaText","args":\[1,"hello [0-9]*"\]}$' "$work/session.jsonl" ||
+    fail "Java messages are recorded as the call took them: $(grep javaText "$work/session.jsonl")"
 [ "$(tail -1 "$work/session.jsonl")" = '{"end":60}' ] || fail "record end line: $(tail -1 "$work/session.jsonl")"
 
 run --replay "$work/session.jsonl"
@@ -47,5 +48,46 @@ expect_refused "a broken line" "$work/broken.jsonl" '^veld-sim: replay file .*br
 echo 'not json' >"$work/garbage.jsonl"
 expect_refused "not a record" "$work/garbage.jsonl" '^veld-sim: replay file .*garbage.jsonl:1: not a veld-sim record$'
 expect_refused "a missing file" "$work/none.jsonl" '^veld-sim: cannot read the replay file '
+
+# Crafted records: every call's arguments are checked against what the call takes, and every
+# number against the range it is read into, before the game starts.
+header='{"veld-sim":"record","version":1,"game":"replay","clock":1700000000000000}'
+many=$(printf ',"a"%.0s' $(seq 200))
+while IFS='|' read -r name line message; do
+    printf '%s\n%s\n{"end":3}\n' "$header" "$line" >"$work/crafted.jsonl"
+    expect_refused "$name" "$work/crafted.jsonl" "^veld-sim: replay file .*crafted.jsonl:2: $message\$"
+done <<CASES
+200 arguments|{"frame":1,"call":"background","args":[1${many}]}|sim.background takes 0 arguments, not 201
+200 strings|{"frame":1,"call":"touch","args":["began"${many}]}|sim.touch takes 4 arguments, not 201
+too few|{"frame":1,"call":"touch","args":["began",1,2]}|sim.touch takes 4 arguments, not 3
+a number for a string|{"frame":1,"call":"touch","args":[1,1,2,3]}|argument 1 of sim.touch is not a string
+a string for a number|{"frame":1,"call":"javaInt","args":[1,"2"]}|argument 2 of sim.javaInt is not a number
+a table|{"frame":1,"call":"insertText","args":[["x"]]}|argument 1 of sim.insertText is not a string
+null for a string|{"frame":1,"call":"insertText","args":[null]}|argument 1 of sim.insertText is not a string
+a number JSON has not|{"frame":1,"call":"javaInt","args":[1,-inf]}|not a recorded call
+a hex number|{"frame":1,"call":"javaInt","args":[1,0x10]}|not a recorded call
+a number past a double|{"frame":1,"call":"javaInt","args":[1,1e999]}|not a recorded call
+a huge frame|{"frame":1e300,"call":"background","args":[]}|not a recorded call
+a huge end|{"end":1e300}|a bad end frame
+CASES
+printf '{"veld-sim":"record","version":1,"game":"replay","clock":1e300}\n{"end":3}\n' >"$work/clock.jsonl"
+expect_refused "a huge clock" "$work/clock.jsonl" '^veld-sim: replay file .*clock.jsonl:1: a bad clock$'
+printf '{"veld-sim":"record","version":1,"game":5,"clock":0}\n{"end":3}\n' >"$work/game.jsonl"
+expect_refused "a game that is no name" "$work/game.jsonl" '^veld-sim: replay file .*game.jsonl:1: not a veld-sim record$'
+
+# What a record may hold and a call may still refuse: a call this build does not have (whatever
+# its arguments) and a number JSON cannot hold (written as null) are warned about and skipped.
+{
+    echo "$header"
+    echo "{\"frame\":1,\"call\":\"shake\",\"args\":[1$many]}"
+    echo '{"frame":2,"call":"touch","args":["began",1,null,5]}'
+    echo '{"end":3}'
+} >"$work/skipped.jsonl"
+run --replay "$work/skipped.jsonl"
+[ $status -eq 0 ] || fail "skipped calls: status $status: $(cat "$work/out")"
+grep -q '^veld-sim: warning: replay line 2: this build has no input call sim.shake$' "$work/out" ||
+    fail "an unknown call: $(grep veld-sim "$work/out")"
+grep -q '^veld-sim: warning: replay line 3: sim.touch refused its recorded arguments$' "$work/out" ||
+    fail "a null number: $(grep veld-sim "$work/out")"
 
 finish "veld-sim record and replay"

@@ -33,6 +33,31 @@ wait $game
 status=$?
 [ $status -eq 143 ] || fail "status $status after SIGTERM, want 143"
 
+# Links: two to the folder itself (followed, they would make 2^32 folders of the scan), one to a
+# folder outside it, whose files are watched, and one to nothing.
+cp -r "$games/watch" "$work/links"
+mkdir "$work/shared"
+echo 'return 1' >"$work/shared/lib.lua"
+ln -s . "$work/links/script/a"
+ln -s . "$work/links/script/b"
+ln -s "$work/shared" "$work/links/script/shared"
+ln -s "$work/nothing" "$work/links/script/dangling"
+# More entries than a scan reads, in a folder that sorts after the others.
+mkdir "$work/links/script/zz"
+(cd "$work/links/script/zz" && seq 10001 | xargs touch)
+"$sim" --watch --no-startup-pause --writable "$work/w" --seconds 30 "$work/links" >"$work/out" 2>&1 &
+game=$!
+if wait_for "$work/out" '^running version 1$' 20; then
+    grep -q '^veld-sim: warning: script/ holds over 10000 entries, links followed; only 10000 are watched$' "$work/out" || fail "a folder past the scan's bound: $(grep veld-sim "$work/out")"
+    echo 'return 2' >"$work/shared/lib.lua"
+    wait_for "$work/out" '^veld-sim: script/shared/lib.lua changed; the game restarted$' 5 ||
+        fail "a file in a linked folder: $(grep veld-sim "$work/out")"
+else
+    fail "links: the game did not start: $(cat "$work/out")"
+fi
+kill -s TERM $game
+wait $game
+
 "$sim" --watch --virtual-time --frames 1 "$games/empty" >"$work/out" 2>&1
 [ $? -eq 2 ] && grep -q '^veld-sim: --watch: no script folder in ' "$work/out" || fail "--watch without script/: $(cat "$work/out")"
 

@@ -25,7 +25,9 @@ DirectorExt:registerTickHandle(function()
     if frame == 20 then
         sim.background()
         sim.foreground()
-        sim.javaText(1, "hello " .. math.random(1, 1000))
+        -- A number given as a string and an argument the call does not take: the record holds
+        -- what the call took.
+        sim.javaText("1", "hello " .. math.random(1, 1000), "not taken")
     end
     if frame == 60 then
         print(string.format("end state: touches %d sum %d backgrounds %d", touches, sum, backgrounds))
