@@ -7,6 +7,7 @@
 #include "engine/base/Object.h"
 
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -78,9 +79,10 @@ private:
     std::string m_error;
 };
 
-// A request in the worker's hands and its outcome (HttpClient.cpp).
+// A request in the worker's hands, its outcome and the worker's own state (HttpClient.cpp).
 struct HttpTransfer;
 struct HttpResult;
+struct HttpWorker;
 struct CurlLibrary;
 
 class HttpClient : public Object {
@@ -111,7 +113,15 @@ public:
 
 private:
     HttpClient();
+    // The worker thread: sets up the queued transfers, performs them, turns the finished ones into
+    // results and waits for more, for the life of the process.
     void workerLoop();
+    // Loads libcurl and makes the multi handle; null, with every queued request ended, when either fails.
+    std::unique_ptr<HttpWorker> openWorker();
+    void startQueuedTransfers(HttpWorker& worker);
+    void finishDoneTransfers(HttpWorker& worker);
+    // Hands a result to the GL thread's delivery.
+    void finish(HttpResult* result);
     // The outcome of a request sent when libcurl cannot be had; takes the transfer. Under m_lock.
     HttpResult* unavailableResult(HttpTransfer* transfer) const;
 
