@@ -2,11 +2,14 @@
 // libcurl. Responses go back to their targets on the GL thread, from a step the client schedules
 // on the director's scheduler while requests are outstanding. TLS peers are always verified;
 // only http and https URLs are fetched, and redirects come back as responses, not followed.
+// What responses hold is bounded, each and all together, and every request has a deadline.
 #pragma once
 
 #include "engine/base/Object.h"
 
+#include <atomic>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -78,9 +81,10 @@ private:
     std::string m_error;
 };
 
-// A request in the worker's hands and its outcome (HttpClient.cpp).
+// A request in the worker's hands, its outcome and the worker's own state (HttpClient.cpp).
 struct HttpTransfer;
 struct HttpResult;
+struct HttpWorker;
 struct CurlLibrary;
 
 class HttpClient : public Object {
@@ -103,6 +107,21 @@ public:
     // the text "Response too large: more than <limit> bytes" and no body.
     void setResponseSizeLimit(size_t bytes);
     size_t getResponseSizeLimit() const;
+    // The most bytes of body all responses together may hold, each from its first byte until it
+    // has been delivered (default 96 MiB; 0: no limit); transfers started later use the new value.
+    // A response whose bytes would take the total past it ends with -63, the text "Response too
+    // large: the responses in flight together hold more than <limit> bytes" and no body; the
+    // others go on.
+    void setInFlightSizeLimit(size_t bytes);
+    size_t getInFlightSizeLimit() const;
+    // The bytes of body the responses hold now, received or waiting for delivery.
+    size_t heldResponseBytes() const;
+    // The longest a request may take, from the moment the worker starts it to its last byte, however
+    // slowly those bytes come (default 300 s; 0: no deadline); transfers started later use the new
+    // value. A request past it ends with -28 (CURLE_OPERATION_TIMEDOUT), the text "Operation timed
+    // out: not finished within <seconds> s" and the part of the body received.
+    void setRequestDeadline(int seconds);
+    int getRequestDeadline() const;
 
     // The scheduled step: calls the targets of the responses that have arrived, in arrival order.
     void dispatchResponses(float dt = 0);
@@ -111,12 +130,20 @@ public:
 
 private:
     HttpClient();
+    // The worker thread: sets up the queued transfers, performs them, turns the finished ones into
+    // results and waits for more, for the life of the process.
     void workerLoop();
+    // Loads libcurl and makes the multi handle; null, with every queued request ended, when either fails.
+    std::unique_ptr<HttpWorker> openWorker();
+    void startQueuedTransfers(HttpWorker& worker);
+    void finishDoneTransfers(HttpWorker& worker);
+    // Hands a result to the GL thread's delivery.
+    void finish(HttpResult* result);
     // The outcome of a request sent when libcurl cannot be had; takes the transfer. Under m_lock.
     HttpResult* unavailableResult(HttpTransfer* transfer) const;
 
     // guards m_curl, m_multi, m_unavailable, m_queued, m_finished, m_connectTimeout, m_readTimeout,
-    // m_responseSizeLimit, m_workerStarted
+    // m_responseSizeLimit, m_inFlightSizeLimit, m_requestDeadline, m_workerStarted
     mutable std::mutex m_lock;
     const CurlLibrary* m_curl = nullptr; // set by the worker once libcurl is loaded
     // The libcurl multi handle, made by the worker, which alone drives it; others only wake it.
@@ -128,7 +155,13 @@ private:
     int m_connectTimeout = 30;
     int m_readTimeout = 60;
     size_t m_responseSizeLimit = size_t{64} << 20;
+    size_t m_inFlightSizeLimit = size_t{96} << 20;
+    int m_requestDeadline = 300;
     bool m_workerStarted = false;
+    // Bytes of body the responses hold, from the first byte received to delivery. Atomic, as the
+    // worker adds as bytes arrive and takes off a response that fails for its size, while the GL
+    // thread takes off each delivered one.
+    std::atomic<size_t> m_heldResponseBytes{0};
     size_t m_outstanding = 0; // GL thread only
 };
 

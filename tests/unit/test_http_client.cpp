@@ -1,6 +1,7 @@
 // The engine's HTTP client against a loopback server that keeps connections alive: the read
-// time-out of a fresh, a reused and a redirected request, and the response size limit against a
-// body without an end and one declared too long.
+// time-out of a fresh, a reused and a redirected request; the response size limit against a
+// body without an end and one declared too long; the limit on what all responses in flight hold
+// together; and the request deadline against a body that trickles in.
 #include "engine/base/Object.h"
 #include "engine/services/HttpClient.h"
 
@@ -26,7 +27,8 @@ using engine::HttpResponse;
 
 // An HTTP/1.1 server on 127.0.0.1 that serves each connection on a thread of its own and keeps
 // it open between requests. GET /ok answers "fine"; /moved redirects to /stall; /stall never
-// answers; /endless sends chunks until the client goes; /huge declares a body of 1 GiB.
+// answers; /endless sends chunks until the client goes; /huge declares a body of 1 GiB; /trickle
+// declares 1,000 bytes and sends one every 100 ms; /partial declares 8 bytes, sends 4 and stalls.
 class KeepAliveServer {
 public:
     KeepAliveServer() {
@@ -111,6 +113,15 @@ private:
                 while (!stopping() && sendAll(fd, piece)) {
                 }
                 break;
+            } else if (target == "/trickle") {
+                sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+                for (int sent = 0; sent < 1000 && !stopping() && sendAll(fd, "x"); ++sent)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                break;
+            } else if (target == "/partial") {
+                sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nfine");
+                std::unique_lock<std::mutex> lock(m_lock);
+                m_stopped.wait(lock, [this] { return m_stop; });
             } else { // /stall: keeps the connection and says nothing
                 std::unique_lock<std::mutex> lock(m_lock);
                 m_stopped.wait(lock, [this] { return m_stop; });
@@ -154,6 +165,8 @@ protected:
     void TearDown() override {
         client->setTimeoutForRead(60);
         client->setResponseSizeLimit(size_t{64} << 20);
+        client->setInFlightSizeLimit(size_t{96} << 20);
+        client->setRequestDeadline(300);
         recorder->release();
     }
     void get(const std::string& path) {
@@ -232,6 +245,60 @@ TEST_F(HttpClientTest, AResponseAboveTheSizeLimitEndsWithAnErrorAndNoBody) {
     ASSERT_TRUE(responses(4));
     EXPECT_EQ(recorder->outcomes[3].code, 200);
     EXPECT_EQ(recorder->outcomes[3].bodySize, 4u);
+}
+
+TEST_F(HttpClientTest, ResponsesInFlightTogetherHoldNoMoreThanTheirLimit) {
+    EXPECT_EQ(client->getInFlightSizeLimit(), size_t{96} << 20);
+    client->setResponseSizeLimit(8 << 20);
+    client->setInFlightSizeLimit(1 << 20);
+    client->setTimeoutForRead(10); // only a size limit ends an endless body
+    const size_t endless = 30;
+    for (size_t i = 0; i < endless; ++i)
+        get("/endless");
+    ASSERT_TRUE(responses(endless));
+    for (const Recorder::Outcome& outcome : recorder->outcomes) {
+        EXPECT_EQ(outcome.code, -63) << outcome.error;
+        EXPECT_EQ(outcome.error, "Response too large: the responses in flight together hold more than 1048576 bytes");
+        EXPECT_EQ(outcome.bodySize, 0u);
+    }
+    EXPECT_EQ(client->heldResponseBytes(), 0u) << "a failed response gives its bytes back";
+
+    // The four bytes a stalled request holds fill a limit of 4, and the next body fails.
+    client->setInFlightSizeLimit(4);
+    client->setTimeoutForRead(2);
+    get("/partial");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (client->heldResponseBytes() < 4 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(client->heldResponseBytes(), 4u);
+    get("/ok");
+    ASSERT_TRUE(responses(endless + 2));
+    for (size_t i = endless; i < endless + 2; ++i) {
+        const Recorder::Outcome& outcome = recorder->outcomes[i];
+        if (outcome.tag == "/ok") {
+            EXPECT_EQ(outcome.code, -63);
+            EXPECT_EQ(outcome.error, "Response too large: the responses in flight together hold more than 4 bytes");
+        } else {
+            EXPECT_EQ(outcome.code, -28) << outcome.error;
+            EXPECT_EQ(outcome.bodySize, 4u);
+        }
+    }
+    EXPECT_EQ(client->heldResponseBytes(), 0u) << "a delivered response gives its bytes back";
+}
+
+TEST_F(HttpClientTest, ATrickleEndsAtTheRequestDeadlineThoughEachByteRestartsTheReadTimeOut) {
+    EXPECT_EQ(client->getRequestDeadline(), 300);
+    client->setRequestDeadline(2); // the read time-out is 1 s, and a byte comes every 100 ms
+    get("/trickle");
+    get("/ok");
+    ASSERT_TRUE(responses(2));
+    const Recorder::Outcome& ok = recorder->outcomes[0];
+    const Recorder::Outcome& trickle = recorder->outcomes[1];
+    EXPECT_EQ(ok.code, 200);
+    EXPECT_EQ(trickle.code, -28) << trickle.error;
+    EXPECT_EQ(trickle.error, "Operation timed out: not finished within 2 s");
+    EXPECT_GT(trickle.bodySize, 0u) << "the part received comes with it";
+    EXPECT_LT(trickle.bodySize, 1000u);
 }
 
 } // namespace

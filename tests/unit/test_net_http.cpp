@@ -1,6 +1,6 @@
 // The engine's HTTP client and GHttpSender against a loopback HTTP server: the three request
-// kinds, what the handler receives, HTTP and transport failures, time-outs, several requests
-// at once, and delivery on the GL thread by the scheduled step.
+// kinds, what the handler receives, HTTP and transport failures, time-outs and the deadline,
+// several requests at once, and delivery on the GL thread by the scheduled step.
 #include "../net/NetPeers.h"
 #include "../net/NetTestSupport.h"
 #include "TestSupport.h"
@@ -121,6 +121,38 @@ TEST_F(NetHttp, AStalledTransferEndsAfterTheReadTimeOutWhileOthersGoOn) {
     client->setTimeoutForRead(readTimeout);
     EXPECT_EQ(response(1), "h1|true|fast|200|fast|||0") << "the second request did not wait for the first";
     EXPECT_EQ(host->eval("responses[2]:match('^h1|true|slow|(%-%d+)|')"), "-28") << response(2);
+}
+
+TEST_F(NetHttp, ARequestPastItsDeadlineReachesTheHandlerWithTheTimeOutCodeAndText) {
+    HttpClient* client = HttpClient::getInstance();
+    int deadline = client->getRequestDeadline();
+    client->setRequestDeadline(1); // the read time-out stays far longer
+    ASSERT_EQ(host->run("sender:httpPost('" + base + "/stall', 'late')"), "");
+    ASSERT_TRUE(responses(1));
+    client->setRequestDeadline(deadline);
+    EXPECT_EQ(response(1), "h1|true|late|-28||Operation timed out: not finished within 1 s||0");
+}
+
+// A connect that gets no answer ends at the shorter of the connect time-out and the deadline,
+// and the text says which.
+TEST_F(NetHttp, AnUnansweredConnectEndsAtTheConnectTimeOutOrTheDeadlineWhicheverIsShorter) {
+    HttpClient* client = HttpClient::getInstance();
+    int connectTimeout = client->getTimeoutForConnect(), deadline = client->getRequestDeadline();
+    netpeer::SilentListener silent;
+    const std::string url = "http://127.0.0.1:" + std::to_string(silent.port()) + "/";
+    client->setTimeoutForConnect(1);
+    client->setRequestDeadline(3);
+    ASSERT_EQ(host->run("sender:httpPost('" + url + "', 'connect')"), "");
+    ASSERT_TRUE(responses(1));
+    client->setTimeoutForConnect(3);
+    client->setRequestDeadline(1);
+    ASSERT_EQ(host->run("sender:httpPost('" + url + "', 'deadline')"), "");
+    ASSERT_TRUE(responses(2));
+    client->setTimeoutForConnect(connectTimeout);
+    client->setRequestDeadline(deadline);
+    EXPECT_EQ(host->eval("responses[1]:match('^h1|true|connect|(%-%d+)||')"), "-28") << response(1);
+    EXPECT_EQ(response(1).find("not finished within"), std::string::npos) << response(1);
+    EXPECT_EQ(response(2), "h1|true|deadline|-28||Operation timed out: not finished within 1 s||0");
 }
 
 TEST_F(NetHttp, ResponsesWithoutAHandlerAreLoggedAndDropped) {
