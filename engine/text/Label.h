@@ -26,8 +26,8 @@ public:
         float width = 0;
     };
 
-    // Beyond this a text is cut: far more than a full texture of the smallest readable glyphs shows,
-    // and few enough that laying it out stays within a frame.
+    // Beyond this a text is cut: several screens full of the smallest readable glyphs, and few
+    // enough that laying it out stays within a frame.
     static constexpr size_t kMaxTextBytes = 256 * 1024;
 
     static Label* create(const std::string& text, const std::string& fontName, float fontSize);
