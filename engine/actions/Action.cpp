@@ -14,6 +14,33 @@ void Action::stop() {
     ++m_runGeneration;
 }
 
+bool Action::claimFor(const Action* owner) {
+    if (markFor(owner))
+        return true;
+    releaseFrom(owner);
+    return false;
+}
+
+bool Action::markFor(const Action* owner) {
+    if (m_runOwner == owner)
+        return true; // a part met again through another composite of the same run
+    if (isInUse())
+        return false;
+    m_runOwner = owner;
+    for (size_t i = 0; i < getPartCount(); ++i)
+        if (!getPart(i)->markFor(owner))
+            return false;
+    return true;
+}
+
+void Action::releaseFrom(const Action* owner) {
+    if (m_runOwner != owner)
+        return;
+    m_runOwner = nullptr;
+    for (size_t i = 0; i < getPartCount(); ++i)
+        getPart(i)->releaseFrom(owner);
+}
+
 FiniteTimeAction::FiniteTimeAction(float duration) : m_duration(sanitizedDuration(duration)) {}
 
 void FiniteTimeAction::startWithTarget(Node* target) {

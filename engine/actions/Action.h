@@ -7,6 +7,7 @@
 #include "engine/base/Object.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace engine {
@@ -39,13 +40,32 @@ public:
     // 0 for an action without parts, else one more than its deepest part.
     unsigned getNestingDepth() const { return m_nestingDepth; }
 
+    // The action a node runs that this one takes part in (itself, or a composite holding it), from
+    // the start of that run to its end, also while the action waits for its turn in a composite;
+    // nullptr when it takes part in none. Such an action is in use: a node refuses to run it or a
+    // composite holding it, so that one action never runs in two places at once.
+    const Action* getRunOwner() const { return m_runOwner; }
+    bool isInUse() const { return m_target || m_runOwner; }
+    // Marks this action and all its parts as taking part in the run of `owner`; false, with
+    // nothing marked, when one of them is in use already. The action manager does this when a
+    // node runs the action, and releaseFrom when the run ends.
+    bool claimFor(const Action* owner);
+    void releaseFrom(const Action* owner);
+
 protected:
+    // The parts of a composite action.
+    virtual size_t getPartCount() const { return 0; }
+    virtual Action* getPart(size_t) const { return nullptr; }
+
     Node* m_target = nullptr;
     unsigned m_nestingDepth = 0;
 
 private:
+    bool markFor(const Action* owner);
+
     int m_tag = kInvalidTag;
     unsigned m_runGeneration = 0;
+    const Action* m_runOwner = nullptr;
 };
 
 // An action with a duration in seconds; negative and NaN durations count as 0, and durations
@@ -64,7 +84,11 @@ public:
     // The first step of a run only marks its start (progress 0, or 1 for a zero duration); later
     // steps add their seconds, so the progress reaches 1 after `duration` seconds of steps.
     void step(float dt) override;
-    bool isDone() const override { return m_elapsed >= m_duration; }
+    bool isDone() const override { return m_elapsed >= m_duration && !isCatchingUp(); }
+    // True after update(1) while the action still owes work of its end to later steps: a Repeat
+    // that has used up the repetitions of this step, or a composite waiting for such a part.
+    // Composites do not end a part that is catching up.
+    virtual bool isCatchingUp() const { return false; }
 
 protected:
     static float sanitizedDuration(float seconds) { return seconds > 0 ? std::min(seconds, kMaxDuration) : 0; }

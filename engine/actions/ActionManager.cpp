@@ -1,6 +1,7 @@
 #include "engine/actions/ActionManager.h"
 
 #include "engine/actions/Action.h"
+#include "engine/actions/CompositeActions.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 
@@ -22,8 +23,12 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         log("ActionManager::addAction: refused a null %s", action ? "node" : "action");
         return;
     }
-    if (action->isRunning()) {
+    if (action->isInUse()) {
         log("ActionManager::addAction: refused an action that is already running");
+        return;
+    }
+    if (!action->claimFor(action)) {
+        log("ActionManager::addAction: refused an action with a part that is already running");
         return;
     }
     Element* element = find(target);
@@ -42,6 +47,7 @@ void ActionManager::stopSlot(Element* element, size_t index) {
     element->actions[index] = nullptr;
     m_purgeNeeded = true;
     action->stop();
+    action->releaseFrom(action);
     action->release();
 }
 
@@ -134,6 +140,7 @@ void ActionManager::update(float dt) {
             if (!action)
                 continue;
             Retained keepAction(action);
+            Repeat::beginStep();
             action->step(dt);
             if (element->actions[a] == action && action->isDone())
                 stopSlot(element, a);

@@ -22,8 +22,8 @@ public:
     ActionManager() = default;
     ~ActionManager() override;
 
-    // Starts the action on the node. Refused (logged) for a null action or node and for an
-    // action that is already running.
+    // Starts the action on the node. Refused (logged) for a null action or node, for an action
+    // that is already running (or takes part in a running action) and for one with such a part.
     void addAction(Action* action, Node* target, bool paused);
     // Stops and forgets actions; stopping an action that is not here does nothing.
     void removeAction(Action* action);

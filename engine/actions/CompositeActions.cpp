@@ -102,6 +102,8 @@ void Sequence::update(float t) {
         part->update(1);
         if (getRunGeneration() != run)
             return; // a callback in the part stopped or restarted this sequence
+        if (part->isCatchingUp())
+            return;
         part->stop();
         m_currentRunning = false;
         m_currentStart = end;
@@ -148,14 +150,20 @@ void Spawn::update(float t) {
         part->update(ends ? 1.0f : static_cast<float>(now / part->getDuration()));
         if (getRunGeneration() != run)
             return;
-        if (ends) {
+        if (ends && !part->isCatchingUp()) {
             part->stop();
             m_finished[i] = true;
         }
     }
 }
 
+bool Spawn::isCatchingUp() const {
+    return std::find(m_finished.begin(), m_finished.end(), false) != m_finished.end();
+}
+
 // ---- Repeat
+
+unsigned Repeat::s_repetitionsLeft = Repeat::kMaxRepetitionsPerStep;
 
 Repeat* Repeat::create(FiniteTimeAction* part, unsigned times) {
     if (!part || nestsTooDeeply(part, "Repeat::create"))
@@ -202,12 +210,16 @@ void Repeat::update(float t) {
             m_part->update(static_cast<float>((now - start) / partDuration));
             return;
         }
+        if (s_repetitionsLeft == 0)
+            return; // the end of this repetition waits for the next step
         m_part->update(1);
-        if (getRunGeneration() != run)
+        if (getRunGeneration() != run || m_part->isCatchingUp())
             return;
         m_part->stop();
         m_partRunning = false;
         ++m_completed;
+        if (s_repetitionsLeft > 0) // a Repeat inside may have taken the last one
+            --s_repetitionsLeft;
     }
 }
 

@@ -1,6 +1,8 @@
 // Actions made of other actions: one after another, all at once, a number of times, for ever.
 // Parts are retained by the composite and are fixed at creation, so composites cannot form
-// cycles; creation refuses (logs, returns nullptr) nesting deeper than kMaxActionNesting.
+// cycles; creation refuses (logs, returns nullptr) nesting deeper than kMaxActionNesting. A part
+// may be in use when its composite is made (a new play made before the old one stops); a node
+// refuses to run a composite while one of its parts is in use.
 #pragma once
 
 #include "engine/actions/Action.h"
@@ -24,6 +26,9 @@ protected:
     static T* createFromParts(const std::vector<FiniteTimeAction*>& parts, const char* what,
                               float (*combine)(float, float));
 
+    size_t getPartCount() const override { return m_parts.size(); }
+    Action* getPart(size_t index) const override { return m_parts[index]; }
+
     std::vector<FiniteTimeAction*> m_parts;
 };
 
@@ -39,6 +44,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    bool isCatchingUp() const override { return m_current < m_parts.size(); }
 
 private:
     friend class ActionWithParts;
@@ -60,6 +66,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    bool isCatchingUp() const override;
 
 private:
     friend class ActionWithParts;
@@ -71,16 +78,29 @@ private:
 // Runs its part `times` times in a row (0 times: it does nothing and is done at once).
 class Repeat : public FiniteTimeAction {
 public:
+    // The repetitions one step of an action a node runs may complete, over all the Repeats in it;
+    // those left follow in the next steps (the Repeat catches up), so that repetitions of no length
+    // cannot stall a frame. The action manager gives each step this budget (beginStep).
+    static constexpr unsigned kMaxRepetitionsPerStep = 10000;
+    static void beginStep() { s_repetitionsLeft = kMaxRepetitionsPerStep; }
+
     static Repeat* create(FiniteTimeAction* part, unsigned times);
     ~Repeat() override;
 
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    bool isCatchingUp() const override { return m_completed < m_times; }
+
+protected:
+    size_t getPartCount() const override { return 1; }
+    Action* getPart(size_t) const override { return m_part; }
 
 private:
     template <class T, class... Args> friend T* newAutoreleased(Args&&... args);
     Repeat(FiniteTimeAction* part, unsigned times);
+
+    static unsigned s_repetitionsLeft; // GL thread only
 
     FiniteTimeAction* m_part;
     unsigned m_times;
@@ -100,6 +120,10 @@ public:
     void step(float dt) override;
     void update(float) override {}
     bool isDone() const override { return false; }
+
+protected:
+    size_t getPartCount() const override { return 1; }
+    Action* getPart(size_t) const override { return m_part; }
 
 private:
     template <class T, class... Args> friend T* newAutoreleased(Args&&... args);

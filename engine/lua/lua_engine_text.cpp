@@ -12,6 +12,13 @@ constexpr const char* kLabel = "Label";
 constexpr const char* kTextField = "TextField";
 constexpr const char* kMenuItemLabel = "MenuItemLabel";
 
+// A checked string argument with every byte, NULs included (a label draws a NUL as nothing).
+std::string stringAt(lua_State* L, int index) {
+    size_t length = 0;
+    const char* text = toString(L, index, &length);
+    return std::string(text, length);
+}
+
 // Left 0, centre 1, right 2; any other number is left.
 TextAlignment toAlignment(int value) {
     return value == 1 ? TextAlignment::Center : value == 2 ? TextAlignment::Right : TextAlignment::Left;
@@ -32,9 +39,9 @@ int w_Label_create(lua_State* L) {
     int alignment = boxed ? optInt(L, 6, 0, op) : 0;
     checkEnd(L, boxed ? 7 : 6, op);
     StackCheck guard(L, 1);
-    pushObject(
-        L, boxed ? Label::create(toString(L, 2), toString(L, 3), fontSize, toValue<Size>(L, 5), toAlignment(alignment))
-                 : Label::create(toString(L, 2), toString(L, 3), fontSize));
+    const std::string text = stringAt(L, 2);
+    pushObject(L, boxed ? Label::create(text, toString(L, 3), fontSize, toValue<Size>(L, 5), toAlignment(alignment))
+                        : Label::create(text, toString(L, 3), fontSize));
     return 1;
 }
 
@@ -121,9 +128,10 @@ int w_TextField_create(lua_State* L) {
     float fontSize = checkFloat(L, font + 1, op);
     checkEnd(L, font + 2, op);
     StackCheck guard(L, 1);
-    pushObject(L, boxed ? TextField::create(toString(L, 2), toValue<Size>(L, 3), toAlignment(alignment),
-                                            toString(L, font), fontSize)
-                        : TextField::create(toString(L, 2), toString(L, font), fontSize));
+    const std::string placeholder = stringAt(L, 2);
+    pushObject(L, boxed ? TextField::create(placeholder, toValue<Size>(L, 3), toAlignment(alignment), toString(L, font),
+                                            fontSize)
+                        : TextField::create(placeholder, toString(L, font), fontSize));
     return 1;
 }
 
@@ -153,12 +161,13 @@ int w_TextField_isAttachedWithIME(lua_State* L) {
 int w_TextField_setPlaceHolder(lua_State* L) {
     constexpr const char* op = "setPlaceHolder";
     checkObject(L, 1, kTextField, op);
-    const char* placeholder = checkNullableString(L, 2, op);
+    size_t length = 0;
+    const char* placeholder = checkNullableString(L, 2, op, &length);
     checkEnd(L, 3, op);
     TextField* self = checkSelf<TextField>(L, op);
     StackCheck guard(L, 0);
     if (placeholder)
-        self->setPlaceHolder(placeholder);
+        self->setPlaceHolder(std::string(placeholder, length));
     return 0;
 }
 

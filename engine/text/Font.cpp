@@ -4,7 +4,10 @@
 #include "engine/files/FileUtils.h"
 #include "engine/images/Image.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <ft2build.h>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -34,6 +37,17 @@ FT_Face faceOf(void* face) {
     return static_cast<FT_Face>(face);
 }
 
+// The largest code point UTF-8 encodes.
+constexpr uint32_t kLastCodePoint = 0x10FFFF;
+
+int inkReachOf(FT_Face face) {
+    const FT_BBox& box = face->bbox;
+    long reach = 2L * face->units_per_EM;
+    for (long extent : {box.xMin, box.yMin, box.xMax, box.yMax})
+        reach = std::max(reach, std::labs(extent));
+    return static_cast<int>(std::min(reach, long(std::numeric_limits<int>::max())));
+}
+
 } // namespace
 
 const char* Font::fallbackFile() {
@@ -42,7 +56,8 @@ const char* Font::fallbackFile() {
 
 Font::Font(void* face, std::string file)
     : m_face(face), m_file(std::move(file)), m_unitsPerEM(faceOf(face)->units_per_EM),
-      m_lineHeight(faceOf(face)->height), m_ascender(faceOf(face)->ascender) {}
+      m_lineHeight(faceOf(face)->height), m_ascender(faceOf(face)->ascender), m_inkReach(inkReachOf(faceOf(face))),
+      m_advancePages(kLastCodePoint / kAdvancePageSize + 1) {}
 
 Font* Font::fontForName(const std::string& name) {
     static std::map<std::string, Font*> byName;
@@ -86,6 +101,22 @@ Font* Font::fontForName(const std::string& name) {
 }
 
 int Font::advance(uint32_t codePoint) {
+    if (codePoint > kLastCodePoint)
+        return advanceFromFace(codePoint);
+    std::unique_ptr<int[]>& page = m_advancePages[codePoint / kAdvancePageSize];
+    if (!page) {
+        page.reset(new int[kAdvancePageSize]);
+        std::fill(page.get(), page.get() + kAdvancePageSize, kUnknownAdvance);
+    }
+    int& known = page[codePoint % kAdvancePageSize];
+    if (known == kUnknownAdvance)
+        known = advanceFromFace(codePoint);
+    return known;
+}
+
+int Font::advanceFromFace(uint32_t codePoint) const {
+    if (codePoint == 0)
+        return 0;
     FT_Face face = faceOf(m_face);
     FT_Fixed units = 0;
     if (FT_Get_Advance(face, FT_Get_Char_Index(face, codePoint), FT_LOAD_NO_SCALE, &units) != 0)
@@ -96,6 +127,8 @@ int Font::advance(uint32_t codePoint) {
 bool Font::render(uint32_t codePoint, float pixelSize, Glyph& out) {
     FT_Face face = faceOf(m_face);
     out = Glyph();
+    if (codePoint == 0)
+        return false;
     // No glyph is drawn larger than the largest image; a bigger size would not fit the cast either.
     if (!(pixelSize > 0 && pixelSize <= kMaxImageSide))
         return false;
@@ -114,6 +147,15 @@ bool Font::render(uint32_t codePoint, float pixelSize, Glyph& out) {
         for (unsigned column = 0; column < out.width; ++column)
             out.coverage[size_t(row) * out.width + column] = bitmap.buffer[row * bitmap.pitch + int(column)];
     return true;
+}
+
+size_t utf8PrefixWithin(const char* text, size_t length, size_t limit) {
+    if (length <= limit)
+        return length;
+    size_t end = limit;
+    for (int back = 0; back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back)
+        --end;
+    return end;
 }
 
 std::vector<uint32_t> decodeUtf8(const std::string& text) {

@@ -3,7 +3,9 @@
 // GL thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,13 +23,20 @@ public:
     const std::string& getFile() const { return m_file; }
     unsigned getUnitsPerEM() const { return m_unitsPerEM; }
     // In font units: the horizontal advance of a code point (the missing-glyph box for one the
-    // font lacks), the distance between baselines and the height above the baseline.
+    // font lacks, nothing for NUL), the distance between baselines and the height above the
+    // baseline. FreeType is asked once for each code point's advance; the font keeps it.
     int advance(uint32_t codePoint);
     int lineHeight() const { return m_lineHeight; }
     int ascender() const { return m_ascender; }
+    // In font units, how far from its pen position on the baseline a glyph's ink may reach in any
+    // direction: the face's bounding box, and at least two ems, so that a font whose box claims
+    // too little loses no ink where a label leaves out glyphs far outside its image.
+    int inkReach() const { return m_inkReach; }
 
     // Renders a code point's coverage at `pixelSize` pixels per em; left and top place the
-    // bitmap relative to the pen on the baseline (top upwards).
+    // bitmap relative to the pen on the baseline (top upwards). False, with an empty glyph, for
+    // NUL and where FreeType renders nothing. Labels take glyphs from the GlyphCache, which
+    // renders each one once.
     struct Glyph {
         unsigned width = 0, height = 0;
         int left = 0, top = 0;
@@ -37,14 +46,27 @@ public:
 
 private:
     explicit Font(void* face, std::string file);
+    int advanceFromFace(uint32_t codePoint) const;
+
+    // Code points' advances in pages of kAdvancePageSize, each made when one of its code points is
+    // first asked for; kUnknownAdvance marks those not asked yet.
+    static constexpr uint32_t kAdvancePageSize = 256;
+    static constexpr int kUnknownAdvance = INT32_MIN;
     void* m_face; // FT_Face
     std::string m_file;
     unsigned m_unitsPerEM;
     int m_lineHeight;
     int m_ascender;
+    int m_inkReach;
+    std::vector<std::unique_ptr<int[]>> m_advancePages;
 };
 
 // Decodes UTF-8; bytes that do not form a character each give U+FFFD.
 std::vector<uint32_t> decodeUtf8(const std::string& text);
+
+// The length of the longest start of `text` (of `length` bytes) within `limit` bytes that does not
+// end inside a character: it ends before a byte that continues one (0x80-0xBF), backing off at
+// most the three bytes a character may continue by.
+size_t utf8PrefixWithin(const char* text, size_t length, size_t limit);
 
 } // namespace engine

@@ -1,7 +1,9 @@
 #include "engine/text/Label.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/images/Texture2D.h"
+#include "engine/text/GlyphCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +36,16 @@ const std::string& Label::getFontFile() const {
     return m_font ? m_font->getFile() : none;
 }
 
+void Label::cutToLimit(std::string& text, const char* who) {
+    if (text.size() <= kMaxTextBytes)
+        return;
+    text.resize(utf8PrefixWithin(text.data(), text.size(), kMaxTextBytes));
+    log("%s: a text longer than %zu bytes is cut to %zu", who, kMaxTextBytes, text.size());
+}
+
 void Label::setString(const std::string& text) {
     m_text = text;
+    cutToLimit(m_text, "Label");
     updateText();
 }
 
@@ -119,6 +129,7 @@ void Label::layOut() {
 }
 
 void Label::renderTexture() {
+    m_drawnGlyphs = 0;
     const Size size = getContentSize();
     if (m_lines.empty() || size.width <= 0 || size.height <= 0) {
         setTexture(nullptr);
@@ -137,29 +148,22 @@ void Label::renderTexture() {
     image.pixels.assign(size_t(image.width) * image.height, 0);
     const float pixelSize = m_fontSize * scale;
     const float toPixels = pixelSize / m_font->getUnitsPerEM();
-    Font::Glyph glyph;
+    GlyphCache::Strike* strike = GlyphCache::sharedGlyphCache()->strike(m_font, pixelSize);
+    // A glyph whose pen lies farther outside the image than any ink reaches is passed over (a pixel
+    // more each way for the rounding of the pen and the bitmap's edges); only its advance counts.
+    const double reach = double(m_font->inkReach()) * toPixels + 2;
+    const double right = image.width + reach, bottom = image.height + reach;
     // Lines run from the top of the box; the pen moves by the same advances the layout measured.
-    for (size_t index = 0; index < m_lines.size(); ++index) {
+    for (size_t index = 0; strike && index < m_lines.size(); ++index) {
         const Line& line = m_lines[index];
         float baseline = (m_font->lineHeight() * float(index) + m_font->ascender()) * toPixels;
+        if (baseline < -reach || baseline > bottom)
+            continue;
         float pen = line.x * scale;
         for (uint32_t character : line.characters) {
-            if (m_font->render(character, pixelSize, glyph)) {
-                int left = static_cast<int>(std::lround(pen)) + glyph.left;
-                int top = static_cast<int>(std::lround(baseline)) - glyph.top;
-                for (unsigned row = 0; row < glyph.height; ++row) {
-                    int y = top + int(row);
-                    if (y < 0 || y >= int(image.height))
-                        continue;
-                    for (unsigned column = 0; column < glyph.width; ++column) {
-                        int x = left + int(column);
-                        if (x < 0 || x >= int(image.width))
-                            continue;
-                        uint8_t& pixel = image.pixels[size_t(y) * image.width + size_t(x)];
-                        pixel = std::max(pixel, glyph.coverage[size_t(row) * glyph.width + column]);
-                    }
-                }
-            }
+            if (pen >= -reach && pen <= right)
+                drawGlyph(strike->glyph(character), static_cast<int>(std::lround(pen)),
+                          static_cast<int>(std::lround(baseline)), image);
             pen += m_font->advance(character) * toPixels;
         }
     }
@@ -167,6 +171,22 @@ void Label::renderTexture() {
     setTexture(texture);
     const Size& shown = texture->getContentSize();
     setTextureRect(Rect(0, 0, std::min(size.width, shown.width), std::min(size.height, shown.height)), false, size);
+}
+
+void Label::drawGlyph(const Font::Glyph& glyph, int pen, int baseline, Image& image) {
+    // The glyph's rows and columns that fall inside the image; coverage adds up as the brighter.
+    const long left = long(pen) + glyph.left, top = long(baseline) - glyph.top;
+    const long firstRow = std::max(0L, -top), endRow = std::min(long(glyph.height), long(image.height) - top);
+    const long firstColumn = std::max(0L, -left), endColumn = std::min(long(glyph.width), long(image.width) - left);
+    if (firstRow >= endRow || firstColumn >= endColumn)
+        return;
+    ++m_drawnGlyphs;
+    for (long row = firstRow; row < endRow; ++row) {
+        const uint8_t* from = &glyph.coverage[size_t(row) * glyph.width];
+        uint8_t* to = &image.pixels[size_t(top + row) * image.width];
+        for (long column = firstColumn; column < endColumn; ++column)
+            to[left + column] = std::max(to[left + column], from[column]);
+    }
 }
 
 } // namespace engine

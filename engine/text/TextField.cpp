@@ -2,6 +2,8 @@
 
 #include "engine/base/GLView.h"
 
+#include <cstring>
+
 namespace engine {
 
 TextField* TextField::create(const std::string& placeholder, const std::string& fontName, float fontSize) {
@@ -17,7 +19,9 @@ TextField* TextField::create(const std::string& placeholder, const Size& dimensi
 
 TextField::TextField(const std::string& placeholder, const std::string& fontName, float fontSize,
                      const Size& dimensions, TextAlignment alignment)
-    : Label(fontName, fontSize, dimensions, alignment), m_placeholder(placeholder) {}
+    : Label(fontName, fontSize, dimensions, alignment), m_placeholder(placeholder) {
+    cutToLimit(m_placeholder, "TextField");
+}
 
 TextField::~TextField() {
     if (isAttachedWithIME())
@@ -26,11 +30,13 @@ TextField::~TextField() {
 
 void TextField::setString(const std::string& text) {
     m_inputText = text;
+    cutToLimit(m_inputText, "TextField");
     Label::setString(m_inputText.empty() ? m_placeholder : m_inputText);
 }
 
 void TextField::setPlaceHolder(const std::string& placeholder) {
     m_placeholder = placeholder;
+    cutToLimit(m_placeholder, "TextField");
     if (m_inputText.empty())
         Label::setString(m_placeholder);
 }
@@ -62,13 +68,15 @@ void TextField::didDetachWithIME() {
 void TextField::insertText(const char* text, size_t length) {
     if (m_delegate && m_delegate->onTextFieldInsertText(this, text, length))
         return;
-    std::string inserted(text, length);
-    size_t lineFeed = inserted.find('\n');
-    if (lineFeed != 0) {
-        inserted.resize(std::min(lineFeed, inserted.size()));
-        setString(m_inputText + inserted);
+    const char* lineFeed = static_cast<const char*>(std::memchr(text, '\n', length));
+    const size_t taken = lineFeed ? size_t(lineFeed - text) : length;
+    if (taken > 0) {
+        // A byte past what the text may hold is enough for setString to cut and log.
+        std::string next = m_inputText;
+        next.append(text, std::min(taken, kMaxTextBytes - std::min(next.size(), kMaxTextBytes) + 1));
+        setString(next);
     }
-    if (lineFeed != std::string::npos)
+    if (lineFeed)
         detachWithIME();
 }
 

@@ -37,7 +37,8 @@ public:
               TextAlignment alignment);
     ~TextField() override;
 
-    // The text; the label shows the placeholder while it is empty.
+    // The text (at most kMaxTextBytes, like a label's); the label shows the placeholder while it
+    // is empty.
     void setString(const std::string& text) override;
     const std::string& getString() const override { return m_inputText; }
     void setPlaceHolder(const std::string& placeholder);
@@ -52,7 +53,8 @@ public:
     void didAttachWithIME() override;
     bool canDetachWithIME() override;
     void didDetachWithIME() override;
-    // Inserts the text up to a line feed; a line feed (the keyboard's return key) then detaches.
+    // Inserts the text up to a line feed (what passes kMaxTextBytes is cut); a line feed (the
+    // keyboard's return key) then detaches.
     void insertText(const char* text, size_t length) override;
     // Removes the last UTF-8 character.
     void deleteBackward() override;

@@ -269,6 +269,98 @@ TEST_F(Actions, TagsAndRefusals) {
     EXPECT_EQ(log.count("Repeat::create: refused a part nested more than 200 deep"), 1u);
 }
 
+TEST_F(Actions, RepetitionsOfNoLengthSpreadOverFrames) {
+    constexpr unsigned kBudget = Repeat::kMaxRepetitionsPerStep;
+    struct Count {
+        int calls = 0;
+        FiniteTimeAction* action() {
+            return CallFunc::create([this](Node*) { ++calls; });
+        }
+    };
+    // One Repeat: at most the budget a frame, the rest in the frames after; what follows it waits.
+    Count alone, tail;
+    Node* node = addNode();
+    node->runAction(Sequence::create({Repeat::create(alone.action(), 2 * kBudget + kBudget / 2), tail.action()}));
+    // Nested ones share the budget of the action the node runs.
+    Count nested, nestedTail;
+    Node* deep = addNode();
+    deep->runAction(Sequence::create(
+        {Repeat::create(Repeat::create(Repeat::create(nested.action(), 50), 50), 50), nestedTail.action()}));
+    // A spawn waits for its Repeat, and a repeat for ever starts a new run once it has finished.
+    Count spawned, laps, looped;
+    Node* together = addNode();
+    together->runAction(Spawn::create({Repeat::create(spawned.action(), kBudget + 1), MoveTo::create(0, {5, 5})}));
+    Node* forever = addNode();
+    forever->runAction(RepeatForever::create(
+        Sequence::create({Repeat::create(looped.action(), kBudget + kBudget / 2), laps.action()})));
+
+    frames(1);
+    EXPECT_EQ(alone.calls, int(kBudget));
+    EXPECT_EQ(tail.calls, 0);
+    EXPECT_GT(nested.calls, 0);
+    EXPECT_LE(nested.calls, int(kBudget));
+    EXPECT_EQ(spawned.calls, int(kBudget));
+    EXPECT_EQ(together->getPosition(), Point(5, 5));
+    EXPECT_EQ(together->numberOfRunningActions(), 1u);
+    EXPECT_EQ(laps.calls, 0);
+    frames(1);
+    EXPECT_EQ(alone.calls, int(2 * kBudget));
+    EXPECT_EQ(spawned.calls, int(kBudget + 1));
+    EXPECT_EQ(together->numberOfRunningActions(), 0u);
+    EXPECT_EQ(laps.calls, 1);
+    frames(1);
+    EXPECT_EQ(alone.calls, int(2 * kBudget + kBudget / 2));
+    EXPECT_EQ(tail.calls, 1);
+    EXPECT_EQ(node->numberOfRunningActions(), 0u);
+    frames(12);
+    EXPECT_EQ(nested.calls, 50 * 50 * 50);
+    EXPECT_EQ(nestedTail.calls, 1);
+    EXPECT_EQ(deep->numberOfRunningActions(), 0u);
+    EXPECT_EQ(laps.calls, 7); // a lap every two frames
+}
+
+TEST_F(Actions, AnActionRunsInOnePlaceAtATime) {
+    test::LogCapture log;
+    Node* first = addNode();
+    Node* second = addNode();
+    FiniteTimeAction* part = MoveBy::create(1, {24, 0});
+    part->retain();
+    // The part runs on the first node: a composite holding it may be made, but not run elsewhere.
+    ASSERT_EQ(first->runAction(part), part);
+    FiniteTimeAction* composites[] = {Sequence::create({DelayTime::create(0.5f), part}), Spawn::create({part}),
+                                      Repeat::create(part, 2)};
+    Action* forever = RepeatForever::create(part);
+    for (FiniteTimeAction* composite : composites)
+        EXPECT_EQ(second->runAction(composite), nullptr);
+    EXPECT_EQ(second->runAction(forever), nullptr);
+    EXPECT_EQ(log.count("ActionManager::addAction: refused an action with a part that is already running"), 4u);
+    frames(3);
+    EXPECT_FLOAT_EQ(first->getPosition().x, 2);
+    EXPECT_FLOAT_EQ(second->getPosition().x, 0);
+
+    // Once it has stopped, a composite may run it; while that one runs, even the part's turn not
+    // having come, the part is in use.
+    first->stopAction(part);
+    Sequence* waiting = Sequence::create({DelayTime::create(1), part});
+    ASSERT_EQ(second->runAction(waiting), waiting);
+    EXPECT_EQ(part->getRunOwner(), waiting);
+    EXPECT_EQ(first->runAction(part), nullptr);
+    EXPECT_EQ(first->runAction(Sequence::create({part})), nullptr);
+    EXPECT_EQ(log.count("ActionManager::addAction: refused an action that is already running"), 1u);
+    second->stopAllActions();
+    EXPECT_EQ(part->getRunOwner(), nullptr);
+
+    // One run may hold a part twice; its end frees every part.
+    Sequence* twice = Sequence::create({part, part});
+    ASSERT_EQ(first->runAction(twice), twice);
+    frames(50);
+    EXPECT_FLOAT_EQ(first->getPosition().x, 50);
+    EXPECT_EQ(first->numberOfRunningActions(), 0u);
+    EXPECT_EQ(part->getRunOwner(), nullptr);
+    EXPECT_EQ(second->runAction(part), part);
+    part->release();
+}
+
 TEST_F(Actions, AnimateShowsFramesInTurnAndSpritesFade) {
     test::LogCapture log;
     Image image;

@@ -7,11 +7,13 @@
 #include "engine/files/FileUtils.h"
 #include "engine/images/TextureCache.h"
 #include "engine/sprites/MenuItemImage.h"
+#include "engine/text/GlyphCache.h"
 #include "engine/text/MenuItemLabel.h"
 #include "engine/text/TextField.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -136,6 +138,135 @@ TEST_F(TextTest, FontsOfTheGameAndTheRenderedTexture) {
         inked += coverage > 128;
     EXPECT_GT(inked, 50u);
     EXPECT_LT(inked, texture->getPixels().size() / 2);
+}
+
+// Ink in the texture's column x (any row).
+bool columnHasInk(const engine::Texture2D* texture, unsigned x) {
+    for (unsigned y = 0; y < texture->getPixelsHigh(); ++y)
+        if (texture->getPixels()[size_t(y) * texture->getPixelsWide() + x] > 0)
+            return true;
+    return false;
+}
+
+TEST_F(TextTest, OnlyTheGlyphsThatReachTheImageAreDrawn) {
+    test::LogCapture log;
+    engine::GlyphCache* cache = engine::GlyphCache::sharedGlyphCache();
+    // Four million characters: the text is cut to what a label holds, every glyph of it is laid
+    // out, and the glyphs of the image's 4,096 pixels are drawn.
+    Label* line = Label::create(std::string(4000000, 'a'), "", 20);
+    EXPECT_EQ(line->getString(), std::string(Label::kMaxTextBytes, 'a'));
+    EXPECT_EQ(log.count("Label: a text longer than 262144 bytes is cut to 262144"), 1u);
+    const float advance = reference.width(U"a", 20);
+    EXPECT_NEAR(line->getContentSize().width, advance * Label::kMaxTextBytes, 1e-3 * advance * Label::kMaxTextBytes);
+    ASSERT_NE(line->getTexture(), nullptr);
+    EXPECT_EQ(line->getTexture()->getPixelsWide(), engine::kMaxImageSide);
+    const double shown = engine::kMaxImageSide / advance;
+    EXPECT_GE(line->getDrawnGlyphCount(), size_t(shown));
+    EXPECT_LE(line->getDrawnGlyphCount(), size_t(shown) + 2);
+
+    // Lines below the image are laid out and not drawn; the glyphs at its edges are.
+    std::string rows;
+    for (int i = 0; i < 3000; ++i)
+        rows += "WW\n";
+    engine::Director::sharedDirector()->setContentScaleFactor(2);
+    Label* column = Label::create(rows, "", 20);
+    EXPECT_EQ(column->getLines().size(), 3001u);
+    EXPECT_FLOAT_EQ(column->getContentSize().height, 3001 * reference.lineHeight(20));
+    const engine::Texture2D* texture = column->getTexture();
+    ASSERT_EQ(texture->getPixelsHigh(), engine::kMaxImageSide);
+    const size_t rowsShown = size_t(std::ceil(engine::kMaxImageSide / (2 * reference.lineHeight(20))));
+    EXPECT_LE(column->getDrawnGlyphCount(), 2 * rowsShown);
+    EXPECT_GE(column->getDrawnGlyphCount(), 2 * rowsShown - 2);
+    const size_t lineRows = size_t(2 * reference.lineHeight(20));
+    const auto& coverage = texture->getPixels();
+    EXPECT_TRUE(std::any_of(coverage.end() - long(lineRows * texture->getPixelsWide()), coverage.end(),
+                            [](uint8_t c) { return c > 0; }));
+    Label* wide = Label::create(std::string(400, 'W'), "", 20);
+    EXPECT_TRUE(columnHasInk(wide->getTexture(), engine::kMaxImageSide - 1));
+    engine::Director::sharedDirector()->setContentScaleFactor(1);
+
+    // A huge size: one glyph rendered, as many drawn as the image holds.
+    const uint64_t renders = cache->getRenderCount();
+    Label* huge = Label::create(std::string(100, 'W'), "", 2048);
+    EXPECT_EQ(cache->getRenderCount() - renders, 1u);
+    EXPECT_LE(huge->getDrawnGlyphCount(), 3u);
+    EXPECT_GE(huge->getDrawnGlyphCount(), 2u);
+}
+
+TEST_F(TextTest, GlyphsAreRenderedOnceAndTheCacheKeepsItsBounds) {
+    engine::GlyphCache* cache = engine::GlyphCache::sharedGlyphCache();
+    cache->clear();
+    // A keystroke into a field of 20,000 characters asks FreeType for nothing new.
+    TextField* field = TextField::create("", "", 16);
+    ASSERT_TRUE(field->attachWithIME());
+    field->setString(std::string(20000, 'x') + "ab");
+    const uint64_t renders = cache->getRenderCount();
+    engine::IMEDispatcher::sharedDispatcher()->dispatchInsertText("a", 1);
+    engine::IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+    EXPECT_EQ(cache->getRenderCount(), renders);
+    EXPECT_EQ(field->getString().size(), 20002u);
+    field->detachWithIME();
+
+    // Strikes of many sizes, and glyphs of a few megabytes each: the least recently used go.
+    for (int size = 1; size <= 100; ++size)
+        Label::create("Hello", "", float(size));
+    EXPECT_LE(cache->getStrikeCount(), engine::GlyphCache::kMaxStrikes);
+    Label* big = Label::create("ABCD\nEFGH", "", 2048);
+    EXPECT_GT(cache->getBytes(), engine::GlyphCache::kBudgetBytes);
+    EXPECT_GT(big->getDrawnGlyphCount(), 5u);
+    Label::create("Hello", "", 16);
+    EXPECT_LE(cache->getBytes(), engine::GlyphCache::kBudgetBytes);
+    const uint64_t before = cache->getRenderCount();
+    Label::create("Hello", "", 16);
+    EXPECT_EQ(cache->getRenderCount(), before); // the strike in use stays
+}
+
+TEST_F(TextTest, ANulIsKeptAndDrawnAsNothing) {
+    const std::string withNul("a\0b", 3);
+    Label* label = Label::create(withNul, "", 20);
+    Label* plain = Label::create("ab", "", 20);
+    EXPECT_EQ(label->getString(), withNul);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, reference.width(U"ab", 20));
+    ASSERT_NE(label->getTexture(), nullptr);
+    EXPECT_EQ(label->getTexture()->getPixels(), plain->getTexture()->getPixels());
+    EXPECT_EQ(label->getDrawnGlyphCount(), 2u);
+}
+
+TEST_F(TextTest, TextsAreCutAtTheLimitBetweenCharacters) {
+    const struct {
+        std::string text;
+        size_t limit, kept;
+    } cases[] = {
+        {"abc", 3, 3},
+        {"abcd", 3, 3},
+        {"ab\xC3\xA9", 3, 2},            // inside a two-byte character
+        {"a\xE6\x97\xA5", 3, 1},         // inside a three-byte one
+        {"\xF0\x9F\x98\x80x", 4, 4},     // just after a four-byte one
+        {"\xF0\x9F\x98\x80", 3, 0},      // inside it
+        {"a\x80\x80\x80\x80\x80", 5, 2}, // stray continuation bytes: at most three back
+        {"", 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::utf8PrefixWithin(c.text.data(), c.text.size(), c.limit), c.kept) << c.text;
+
+    test::LogCapture log;
+    const size_t limit = Label::kMaxTextBytes;
+    TextField* field = TextField::create(std::string(limit + 10, 'p'), "", 12);
+    EXPECT_EQ(field->getPlaceHolder().size(), limit);
+    std::string almost(limit - 1, 'x');
+    field->setString(almost);
+    ASSERT_TRUE(field->attachWithIME());
+    engine::IMEDispatcher* ime = engine::IMEDispatcher::sharedDispatcher();
+    ime->dispatchInsertText("\xC3\xA9", 2); // does not fit whole: nothing of it
+    EXPECT_EQ(field->getString(), almost);
+    ime->dispatchInsertText("yz", 2);
+    EXPECT_EQ(field->getString(), almost + "y");
+    EXPECT_EQ(field->Label::getString(), almost + "y");
+    const std::string flood = std::string(1 << 22, 'f') + "\nafter";
+    ime->dispatchInsertText(flood.data(), flood.size()); // the return key past the limit still closes
+    EXPECT_EQ(field->getString().size(), limit);
+    EXPECT_FALSE(field->isAttachedWithIME());
+    EXPECT_EQ(log.count("TextField: a text longer than 262144 bytes is cut to"), 4u);
 }
 
 struct RecordingDelegate : engine::TextFieldDelegate {

@@ -100,6 +100,26 @@ mover:runAction(shared)
 T.eq(by:runAction(shared), nil, "an action already running is refused")
 T.eq(mover:numberOfRunningActions(), 2, "numberOfRunningActions")
 
+-- An action runs in one place at a time: a composite holding one that runs is refused as well.
+local busy, elsewhere = node(), node()
+local busyPart = MoveBy:create(1, Point(1, 0))
+busy:runAction(busyPart)
+local holder = Sequence:create(DelayTime:create(1), busyPart)
+T.ok(holder ~= nil, "a composite may be made of a running action")
+for _, composite in ipairs{holder, Spawn:create(busyPart), Repeat:create(busyPart, 2), RepeatForever:create(busyPart)} do
+    T.eq(elsewhere:runAction(composite), nil, tolua.type(composite) .. " of an action running elsewhere is refused")
+end
+busy:stopAllActions()
+T.ok(elsewhere:runAction(holder) ~= nil, "and runs once its part has stopped")
+T.eq(busy:runAction(busyPart), nil, "then the part is the composite's")
+
+-- Repetitions of no length spread over frames, at most 10,000 a frame.
+local spinner = node()
+local endless = spinner:runAction(Repeat:create(DelayTime:create(0), 2 ^ 31))
+local counted = 0
+local counter = node()
+counter:runAction(Repeat:create(CallFunc:create(function() counted = counted + 1 end), 25000))
+
 -- CallFunc: the function gets the node; one that raises is logged and the sequence goes on.
 local called, after = nil, 0
 local caller = node()
@@ -217,6 +237,17 @@ T.steps{
         T.eq(walker:getOpacity(), 255, "FadeOut starts opaque")
         T.ok(tagged:getActionByTag(42) == tagAction, "getActionByTag")
         T.eq(tagged:getActionByTag(43), nil, "getActionByTag of a missing tag")
+        T.eq(counted, 10000, "10,000 repetitions in a frame")
+        T.eq(endless:isDone(), false, "2^31 repetitions take their frames")
+    end,
+    function()
+        T.eq(counted, 20000, "10,000 more in the next")
+    end,
+    function()
+        T.eq(counted, 25000, "and the rest")
+        T.eq(counter:numberOfRunningActions(), 0, "then the repeat is done")
+        T.eq(spinner:numberOfRunningActions(), 1, "the long one goes on")
+        spinner:stopAllActions()
     end,
     function()
         if not at(4) then return false end

@@ -1,0 +1,74 @@
+// Labels under long texts: a keystroke into a text field that holds 20,000 characters (on one
+// line, and wrapped in a box as a form's field is), each followed by the frame's pool drain that
+// frees the label's old texture; a label made of four million characters (cut to what a label
+// holds); 100 "W" at 2,048 points.
+#include "engine/base/Log.h"
+#include "engine/base/Object.h"
+#include "engine/text/TextField.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+using engine::Label;
+using engine::PoolManager;
+using engine::TextField;
+
+void quiet(std::string_view) {}
+
+// Each keystroke types one character; every 64 the field is set back to 20,000 (outside the
+// timing), so that the text stays that long.
+void keystrokes(benchmark::State& state, TextField* field) {
+    field->retain();
+    const std::string base(20000, 'a');
+    field->setString(base);
+    int typed = 0;
+    for (auto _ : state) {
+        field->insertText("b", 1);
+        PoolManager::sharedPoolManager()->drainCurrent();
+        if (++typed == 64) {
+            state.PauseTiming();
+            field->setString(base);
+            typed = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["goal_ms"] = 2;
+    state.counters["drawn_glyphs"] = double(field->getDrawnGlyphCount());
+    field->release();
+    PoolManager::sharedPoolManager()->drainCurrent();
+}
+
+void TextFieldKeystrokeInto20000Chars(benchmark::State& state) {
+    keystrokes(state, TextField::create("", "", 16));
+}
+BENCHMARK(TextFieldKeystrokeInto20000Chars)->Unit(benchmark::kMillisecond);
+
+void TextFieldKeystrokeInto20000Chars_WrappedInABox(benchmark::State& state) {
+    keystrokes(state, TextField::create("", engine::Size(300, 200), engine::TextAlignment::Left, "", 16));
+}
+BENCHMARK(TextFieldKeystrokeInto20000Chars_WrappedInABox)->Unit(benchmark::kMillisecond);
+
+void LabelOfFourMillionChars(benchmark::State& state) {
+    engine::setLogSink(quiet); // the cut is logged each time
+    const std::string text(4000000, 'a');
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Label::create(text, "", 20));
+        PoolManager::sharedPoolManager()->drainCurrent();
+    }
+    engine::setLogSink(nullptr);
+}
+BENCHMARK(LabelOfFourMillionChars)->Unit(benchmark::kMillisecond);
+
+void LabelOf100WAt2048(benchmark::State& state) {
+    const std::string text(100, 'W');
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Label::create(text, "", 2048));
+        PoolManager::sharedPoolManager()->drainCurrent();
+    }
+}
+BENCHMARK(LabelOf100WAt2048)->Unit(benchmark::kMillisecond);
+
+} // namespace
