@@ -77,7 +77,9 @@ fuzz: deps asan
 	else echo "sweep: FAILED, see $(FUZZ)/sweep.log"; failed="$$failed sweep"; fi; \
 	[ -z "$$failed" ] || { echo "fuzz: failed:$$failed"; exit 1; }
 
-# make tsan   the threaded tests and Lua suites (network, loader, IO threads, ciphers, texture loader) under ThreadSanitizer, in build/tsan
+# make tsan   the threaded tests and Lua suites (network, loader, IO threads, ciphers, texture loader) under ThreadSanitizer, in build/tsan;
+#             reports inside Mesa's software renderer are suppressed (tests/tsan.supp), so a failure is a race of ours
+TSAN_RUN := TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp"
 .PHONY: tsan
 tsan: deps
 	@cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-fsanitize=thread \
@@ -86,14 +88,15 @@ tsan: deps
 	@cmake --build build/tsan -j $(JOBS) --target test_net test_script test_files test_crypto test_visuals veld-sim veld-net-peer
 	@# Each suite's output goes to its log; the summary says which passed and shows a failure's report.
 	@failed=""; for t in test_net test_script test_files test_crypto test_visuals; do \
-		if TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/unit/$$t --gtest_brief=1 > build/tsan/$$t.log 2>&1; then \
+		if $(TSAN_RUN) build/tsan/tests/unit/$$t --gtest_brief=1 > build/tsan/$$t.log 2>&1; then \
 			echo "tsan: $$t passed"; \
 		else echo "tsan: $$t FAILED (build/tsan/$$t.log):"; grep -m1 -A12 'WARNING: ThreadSanitizer\|FAILED' build/tsan/$$t.log; \
 			failed="$$failed $$t"; fi; \
 	done; \
-	if (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^lua\.(net|files|script_api|images|shutdown)$$') \
+	if (cd build/tsan && $(TSAN_RUN) ctest --output-on-failure -R '^lua\.(net|files|script_api|images|shutdown)$$') \
 		> build/tsan/lua.log 2>&1; then echo "tsan: lua.net lua.files lua.script_api lua.images lua.shutdown passed"; \
-	else echo "tsan: Lua suites FAILED (build/tsan/lua.log)"; failed="$$failed lua"; fi; \
+	else echo "tsan: Lua suites FAILED (build/tsan/lua.log):"; grep -m1 -A12 'WARNING: ThreadSanitizer\|\*\*\*Failed' build/tsan/lua.log; \
+		failed="$$failed lua"; fi; \
 	[ -z "$$failed" ] && echo "tsan: all passed" || { echo "tsan: failed:$$failed"; exit 1; }
 
 # make soak   the network load test: 500 sessions for 60 s, then the same with faults, then 200

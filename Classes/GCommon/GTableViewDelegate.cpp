@@ -2,12 +2,24 @@
 
 #include "GCommon/WidgetScript.h"
 
+#include "engine/base/Log.h"
+
 #include <algorithm>
 
 namespace VELD {
 
 using engine::Retained;
 using engine::TableViewCell;
+
+namespace {
+
+// A positive extent below the least; 0, negative and NaN are not too small: such cells take no room,
+// and the table lays none of them out.
+bool tooSmall(float extent) {
+    return extent > 0 && extent < GTableViewDelegate::kMinCellExtent;
+}
+
+} // namespace
 
 GTableViewDelegate* GTableViewDelegate::create(int direction, const engine::Size& viewSize, engine::Node* container) {
     return engine::createInitialized<GTableViewDelegate>(direction, viewSize, container);
@@ -53,7 +65,14 @@ engine::Size GTableViewDelegate::cellSizeForTable(engine::TableView*) {
     if (!m_cellSizeHandler || !script)
         return {};
     Retained keep(this);
-    return script->sizeAsked(m_cellSizeHandler);
+    const engine::Size asked = script->sizeAsked(m_cellSizeHandler);
+    if (!tooSmall(asked.width) && !tooSmall(asked.height))
+        return asked;
+    const engine::Size size(tooSmall(asked.width) ? kMinCellExtent : asked.width,
+                            tooSmall(asked.height) ? kMinCellExtent : asked.height);
+    engine::log("GTableViewDelegate: cells of %g x %g asked for, %g x %g laid out", asked.width, asked.height,
+                size.width, size.height);
+    return size;
 }
 
 TableViewCell* GTableViewDelegate::tableCellAtIndex(engine::TableView* table, unsigned idx) {
@@ -73,7 +92,12 @@ unsigned GTableViewDelegate::numberOfCellsInTableView(engine::TableView*) {
     if (!m_numberOfCellsHandler || !script)
         return 0;
     Retained keep(this);
-    return static_cast<unsigned>(std::max(0, script->countAsked(m_numberOfCellsHandler)));
+    const unsigned count = static_cast<unsigned>(std::max(0, script->countAsked(m_numberOfCellsHandler)));
+    if (count > kMaxCells) {
+        engine::log("GTableViewDelegate: %u cells asked for, %u kept", count, kMaxCells);
+        return kMaxCells;
+    }
+    return count;
 }
 
 void GTableViewDelegate::setPosition(float x, float y) {

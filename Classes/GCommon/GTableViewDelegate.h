@@ -8,6 +8,12 @@ namespace VELD {
 
 class GTableViewDelegate : public engine::Layer, public engine::TableViewDataSource, public engine::TableViewDelegate {
 public:
+    // A larger count is cut (and logged) whenever the table asks for it.
+    static constexpr unsigned kMaxCells = 100000;
+    // A positive cell width or height below this is raised to it (and logged), so that a view has
+    // no more cells in sight than it has points along its length (plus one).
+    static constexpr float kMinCellExtent = 1;
+
     // direction: none -1, horizontal 0, vertical 1, both 2 (another value keeps vertical).
     // nullptr when it cannot be made.
     static GTableViewDelegate* create(int direction, const engine::Size& viewSize, engine::Node* container);

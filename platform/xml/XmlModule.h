@@ -9,7 +9,8 @@
 //   xml.eval(text)                 the root element of an XML text
 //   xml.str(var[, indent[, tag]])  XML text of a value: an element (tag names a table that has
 //                                  none, else "table"), or another value as an element named by tag
-//                                  or by its type ("<number>5</number>")
+//                                  or by its type ("<number>5</number>"); indent is at most 200
+//                                  levels, which the levels written below it count toward
 //   xml.save(var, file)            writes the XML text (relative names: the writable directory)
 //   xml.find(var, tag[, key[, value]])  the first element at or under var that matches ("" or nil:
 //                                  any), or nil

@@ -408,15 +408,24 @@ int w_xml_encode(lua_State* L) {
     return 1;
 }
 
+// The indent in levels, truncated and taken into 0..kMaxDepth (NaN gives 0): an indent costs two
+// bytes a level on every line, and the writer's levels end at kMaxDepth anyway.
+int indentLevel(lua_State* L, int index) {
+    const lua_Number asked = luaL_optnumber(L, index, 0);
+    if (!(asked > 0))
+        return 0;
+    return asked < kMaxDepth ? static_cast<int>(asked) : kMaxDepth;
+}
+
 int w_xml_str(lua_State* L) {
-    int indentLevel = static_cast<int>(luaL_optinteger(L, 2, 0));
+    const int indent = indentLevel(L, 2);
     const char* tag = luaL_optstring(L, 3, nullptr);
     openCodes(L);
     if (lua_isnoneornil(L, 1)) {
         lua_pushnil(L);
         return 1;
     }
-    if (!pushXmlText(L, 1, std::max(indentLevel, 0), tag, "xml.str"))
+    if (!pushXmlText(L, 1, indent, tag, "xml.str"))
         return lua_error(L);
     return 1;
 }

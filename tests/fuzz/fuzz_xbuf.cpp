@@ -1,7 +1,8 @@
 // Runs a sequence of buffer operations decoded from the input against a plain model of the
 // buffer's rules (a byte string and the capacity a buffer that moved its data on every read would
 // have) and checks after every operation that length, capacity and bytes agree. A few pooled
-// buffers are created and released on the way.
+// buffers are created and released on the way; a released one keeps at most kPoolKeep bytes of
+// capacity.
 #include "buffer/xbuf.h"
 
 #include <algorithm>
@@ -234,11 +235,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             m.unit = unit;
             break;
         }
-        case 12: { // back to the pool and out again: the first free slot, emptied
+        case 12: { // back to the pool and out again: the first free slot, emptied, its capacity cut
             xbuf::release(&b);
             xbuf* again = xbuf::create();
             check(again == &b, "the released buffer is handed out again");
             m.bytes.clear();
+            m.capacity = std::min<uint64_t>(m.capacity, xbuf::kPoolKeep);
             if (m.unit == 0)
                 m.unit = 1;
             break;

@@ -322,6 +322,64 @@ TEST(GTableViewDelegate, CellsOfTheHandlersSizeRecycledWhileScrolling) {
     EXPECT_EQ(delegate->cellAtIndex(script.tapped[0])->getParent(), table->getContainer());
 }
 
+// Cells of almost no extent would all be in sight at once, and a count near 2^31 would be laid out
+// whole: a cell takes at least one point along the list, and the count is cut, both logged.
+TEST(GTableViewDelegate, TinyCellsAndHugeCountsAreBounded) {
+    struct Case {
+        int direction;
+        int count;
+        Size size;
+        Size laidOut;
+        unsigned kept;
+        size_t inSight;
+    };
+    const Case cases[] = {
+        {1, 1000, {100, 1e-6f}, {100, 1}, 1000, 300},
+        {1, 100000000, {100, 1e-6f}, {100, 1}, 100000, 300},
+        {1, 2147483647, {1e-30f, 1e-30f}, {1, 1}, 100000, 300},
+        {0, 2147483647, {1e-30f, 100}, {1, 100}, 100000, 300},
+        {1, 100000, {100, 40}, {100, 40}, 100000, 8}, // at the cap: nothing cut, nothing logged
+        {1, 1000, {100, 0}, {100, 0}, 1000, 0},       // no room: no cell in sight, as before
+        {1, 1000, {-5, 0.5f}, {0, 1}, 1000, 300},     // a negative extent is no room, left to the table
+    };
+    for (const Case& c : cases) {
+        test::Stage stage;
+        FakeScript script;
+        test::LogCapture log;
+        script.size = c.size;
+        script.count = c.count;
+        VELD::GTableViewDelegate* delegate = VELD::GTableViewDelegate::create(c.direction, {300, 300}, nullptr);
+        delegate->scriptFuncCellSizeForTable(2);
+        delegate->scriptFuncTableCellAtIndex(3);
+        delegate->scriptFuncNumberOfCells(4);
+        stage.scene()->addChild(delegate);
+        delegate->reloadData();
+        engine::TableView* table = delegate->getTableView();
+        const std::string what = "case " + std::to_string(&c - cases);
+        EXPECT_EQ(table->getNumberOfCells(), c.kept) << what;
+        EXPECT_EQ(table->getCellSize(), c.laidOut) << what;
+        EXPECT_EQ(script.asked.size(), c.inSight) << what;
+        EXPECT_EQ(log.count("GTableViewDelegate: " + std::to_string(c.count) + " cells asked for, 100000 kept"),
+                  c.kept < unsigned(c.count) ? 1u : 0u)
+            << what;
+        EXPECT_EQ(log.count("GTableViewDelegate: cells of "), c.laidOut != c.size ? 1u : 0u) << what;
+        // An insertion asks again, and is cut again.
+        delegate->insertCellAtIndex(0);
+        EXPECT_EQ(table->getNumberOfCells(), c.kept) << what;
+    }
+    test::Stage stage;
+    test::LogCapture log;
+    FakeScript script;
+    script.size = {100, 1e-6f};
+    script.count = 5;
+    VELD::GTableViewDelegate* delegate = VELD::GTableViewDelegate::create(1, {300, 300}, nullptr);
+    delegate->scriptFuncCellSizeForTable(2);
+    delegate->scriptFuncNumberOfCells(4);
+    delegate->reloadData();
+    EXPECT_EQ(log.all(),
+              std::vector<std::string>{"GTableViewDelegate: cells of 100 x 1e-06 asked for, 100 x 1 laid out"});
+}
+
 TEST(GListView, HandlerKindsLogLinesAndScrollSwitch) {
     test::Stage stage;
     FakeScript script;

@@ -122,6 +122,23 @@ TEST_F(XmlModuleTest, TablesToText) {
     EXPECT_EQ(eval("return xml.str(true, 1, 'n')"), "  <n>true</n>\n");
     EXPECT_EQ(eval("return xml.str({ 1, { 'x' } })"), "<table>\n  1\n  <table>x</table>\n</table>\n");
     EXPECT_EQ(eval("return type(xml.str(nil))"), "nil");
+    // The indent is capped at the writer's depth limit, 200 levels of two spaces; it counts toward
+    // that limit for the levels below it. Lengths: 400 spaces and "<string>x</string>\n".
+    const char* const indents[][2] = {
+        {"#xml.str('x', 1e8)", "419"},
+        {"#xml.str('x', 2 ^ 31 - 1)", "419"},
+        {"#xml.str('x', 1e300)", "419"},
+        {"#xml.str('x', 1 / 0)", "419"},
+        {"#xml.str('x', 200)", "419"},
+        {"#xml.str('x', 199)", "417"},
+        {"#xml.str({ [0] = 'e' }, 1e8)", "406"},
+        {"xml.str({ [0] = 'e', { [0] = 'c' } }, 1e8)", "error: xml.str: nesting deeper than 200 levels"},
+        {"xml.str('x', 1.9)", "  <string>x</string>\n"},
+        {"xml.str('x', -1e300)", "<string>x</string>\n"},
+        {"xml.str('x', 0 / 0)", "<string>x</string>\n"},
+    };
+    for (const auto& c : indents)
+        EXPECT_EQ(eval(std::string("return ") + c[0]), c[1]) << c[0];
     EXPECT_EQ(eval("return xml.str(print)"), "error: xml.str: cannot write a function");
     // What the reader would refuse is not written: names must be XML names.
     EXPECT_EQ(eval("return xml.str({ [0] = 'a b' })"), "error: xml.str: 'a b' is not an XML name");

@@ -73,6 +73,23 @@ tv:removeCellAtIndex(2 ^ 40)
 tv:insertCellAtIndex(0 / 0) -- the count stays 50: cell 0 is asked again
 T.eq(tvTable:getNumberOfCells(), 50)
 
+-- Tiny cells and huge counts: a cell takes at least one point, so a view of 300 points has 300 in
+-- sight; the count is cut at 100,000.
+for _, case in ipairs({ { 1e8, 1e-6 }, { 2 ^ 31 - 1, 1e-30 } }) do
+    local d = GTableViewDelegate:create(kScrollViewDirectionVertical, Size(300, 300), nil)
+    local made = 0
+    d:scriptFuncNumberOfCells(function() return case[1] end)
+    d:scriptFuncCellSizeForTable(function() return 300, case[2] end)
+    d:scriptFuncTableCellAtIndex(function(cell) made = made + 1 return cell end)
+    root:addChild(d)
+    d:reloadData()
+    local table = d:getChildren()[1]
+    T.eq(made, 300, case[1] .. " cells of " .. case[2] .. ": the cells one point each shows")
+    T.eq(table:getNumberOfCells(), 100000, "the count is cut")
+    T.eq(table:getCellSize().height, 1)
+    d:removeFromParentAndCleanup(true)
+end
+
 ---------------------------------------------------------------------------------------------------
 -- Border view: 20 cells of 50 x 50, 60 apart, in a horizontal view of 200 x 100 at (250, 60).
 local bv = GBorderViewDelegate:create(kScrollViewDirectionHorizontal, Size(200, 100), nil)
