@@ -7,6 +7,8 @@
 # signal_run SIGNAL WANT: a real-time run read through a pipe; the first print must arrive while
 # the game runs, and the signal must end it with status WANT after the scene's exit event.
 signal_run() {
+    # The last run's output must not be read as this run's first print.
+    rm -f "$work/out"
     mkfifo "$work/pipe"
     # cat keeps reading after the first line, so the shutdown's prints arrive too
     cat "$work/pipe" >"$work/out" &
