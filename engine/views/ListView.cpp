@@ -46,8 +46,10 @@ ListView* ListView::create(int mode) {
 
 ListView::~ListView() {
     for (ListViewCell* cell : m_rows)
-        if (cell)
+        if (cell) {
+            letCellGo(cell);
             cell->release();
+        }
     if (m_protocol)
         m_protocol->release();
 }
@@ -106,17 +108,20 @@ void ListView::setRowCell(unsigned row, ListViewCell* cell) {
         return;
     Retained keep(cell);
     // A cell given for a second row leaves its first one.
-    if (cell->m_row < m_rows.size() && m_rows[cell->m_row] == cell) {
-        m_rows[cell->m_row] = nullptr;
-        cell->release();
-    }
+    if (keepsCell(cell))
+        dropCell(cell);
     if (m_rows[row]) {
         std::vector<ListViewCell*> replaced{m_rows[row]};
         m_rows[row] = nullptr;
         removeRowCells(replaced);
     }
-    if (row >= m_rows.size() || m_rows[row] || !addToContainer(cell))
+    if (row >= m_rows.size() || m_rows[row] || isSelfOrAncestor(cell, getContainer()))
         return;
+    takeCell(cell);
+    if (!addToContainer(cell)) {
+        letCellGo(cell);
+        return;
+    }
     cell->retain();
     m_rows[row] = cell;
     cell->m_row = row;
@@ -125,16 +130,32 @@ void ListView::setRowCell(unsigned row, ListViewCell* cell) {
 }
 
 void ListView::removeRowCells(std::vector<ListViewCell*>& cells) {
+    for (ListViewCell* cell : cells)
+        if (cell)
+            letCellGo(cell);
     for (ListViewCell* cell : cells) {
         if (!cell)
             continue;
-        cell->m_row = ListViewCell::kNoRow;
-        cell->m_selected = false;
+        // An exit handler of an earlier cell may have handed this one to another list.
+        if (!cell->getKeeper()) {
+            cell->m_row = ListViewCell::kNoRow;
+            cell->m_selected = false;
+        }
         if (cell->getParent() == getContainer())
             cell->removeFromParentAndCleanup(true);
         cell->release();
     }
     cells.clear();
+}
+
+void ListView::dropCell(KeptCell* kept) {
+    // The row a list keeps a cell under is the list's own: only the keeper writes it.
+    auto* cell = static_cast<ListViewCell*>(kept);
+    if (cell->m_row >= m_rows.size() || m_rows[cell->m_row] != cell)
+        return;
+    m_rows[cell->m_row] = nullptr;
+    letCellGo(cell);
+    cell->release();
 }
 
 void ListView::renumberRows() {

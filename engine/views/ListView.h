@@ -4,6 +4,7 @@
 // reports the row at its front when a scroll comes to rest.
 #pragma once
 
+#include "engine/views/CellKeeper.h"
 #include "engine/views/ScrollView.h"
 
 #include <vector>
@@ -14,7 +15,7 @@ class ListView;
 
 enum class ListViewSeparatorStyle : int { None = 0, SingleLine = 1 };
 
-class ListViewCell : public Node {
+class ListViewCell : public KeptCell {
 public:
     static constexpr unsigned kNoRow = 0xFFFFFFFFu;
     static ListViewCell* create();
@@ -63,7 +64,7 @@ public:
 
 enum class ListViewMode : int { Horizontal = 0, Vertical = 1 };
 
-class ListView : public ScrollView {
+class ListView : public ScrollView, public CellKeeper {
 public:
     // Every row's cell exists, so the rows a list keeps are capped.
     static constexpr unsigned kMaxRows = 100000;
@@ -114,7 +115,10 @@ private:
     unsigned rowAtDistance(double distance) const;
     ListViewCell* requestCell(unsigned row);
     void setRowCell(unsigned row, ListViewCell* cell);
+    // Cells that have left the rows: each is reset (unless another view took it meanwhile),
+    // removed from the container and released.
     void removeRowCells(std::vector<ListViewCell*>& cells);
+    void dropCell(KeptCell* cell) override;
     void renumberRows();
     // Positions every cell from the rows' extents and scrolls to `distance` from the start.
     void layoutRows(float distance);

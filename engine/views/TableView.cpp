@@ -13,8 +13,8 @@ float cappedExtent(float value) {
     return static_cast<float>(std::min<double>(value, TableView::kMaxLength));
 }
 
-bool byIndex(const TableViewCell* cell, unsigned idx) {
-    return cell->getIdx() < idx;
+template <class Entry> bool byIndex(const Entry& entry, unsigned idx) {
+    return entry.idx < idx;
 }
 
 } // namespace
@@ -35,10 +35,14 @@ TableView* TableView::create(TableViewDataSource* source, const Size& viewSize, 
 }
 
 TableView::~TableView() {
-    for (TableViewCell* cell : m_cellsUsed)
+    for (const UsedCell& used : m_cellsUsed) {
+        letCellGo(used.cell);
+        used.cell->release();
+    }
+    for (TableViewCell* cell : m_cellsFreed) {
+        letCellGo(cell);
         cell->release();
-    for (TableViewCell* cell : m_cellsFreed)
-        cell->release();
+    }
 }
 
 bool TableView::initWithViewSize(const Size& viewSize, Node* container) {
@@ -108,15 +112,15 @@ size_t TableView::queueCapacity() const {
 }
 
 size_t TableView::positionOf(unsigned idx) const {
-    auto it = std::lower_bound(m_cellsUsed.begin(), m_cellsUsed.end(), idx, byIndex);
-    if (it == m_cellsUsed.end() || (*it)->getIdx() != idx)
+    auto it = std::lower_bound(m_cellsUsed.begin(), m_cellsUsed.end(), idx, byIndex<UsedCell>);
+    if (it == m_cellsUsed.end() || it->idx != idx)
         return m_cellsUsed.size();
     return static_cast<size_t>(it - m_cellsUsed.begin());
 }
 
 TableViewCell* TableView::cellAtIndex(unsigned idx) const {
     size_t position = positionOf(idx);
-    return position < m_cellsUsed.size() ? m_cellsUsed[position] : nullptr;
+    return position < m_cellsUsed.size() ? m_cellsUsed[position].cell : nullptr;
 }
 
 TableViewCell* TableView::dequeueCell() {
@@ -124,49 +128,65 @@ TableViewCell* TableView::dequeueCell() {
         return nullptr;
     TableViewCell* cell = m_cellsFreed.front();
     m_cellsFreed.erase(m_cellsFreed.begin());
+    letCellGo(cell);
     cell->autorelease(); // our reference goes to the pool
     return cell;
 }
 
 void TableView::moveCellOutOfSight(size_t position) {
-    TableViewCell* cell = m_cellsUsed[position];
+    TableViewCell* cell = m_cellsUsed[position].cell;
     m_cellsUsed.erase(m_cellsUsed.begin() + static_cast<long>(position));
     cell->reset();
     if (cell->getParent() == getContainer())
         cell->removeFromParentAndCleanup(true);
-    if (m_cellsFreed.size() < queueCapacity())
+    // An exit handler may have handed the cell to another view meanwhile.
+    if (keepsCell(cell) && m_cellsFreed.size() < queueCapacity()) {
         m_cellsFreed.push_back(cell);
-    else
-        cell->release();
+        return;
+    }
+    letCellGo(cell);
+    cell->release();
 }
 
 void TableView::forgetCell(TableViewCell* cell) {
-    size_t position = positionOf(cell->getIdx());
-    if (position < m_cellsUsed.size() && m_cellsUsed[position] == cell) {
-        m_cellsUsed.erase(m_cellsUsed.begin() + static_cast<long>(position));
-        cell->release();
-        return;
-    }
-    auto queued = std::find(m_cellsFreed.begin(), m_cellsFreed.end(), cell);
-    if (queued != m_cellsFreed.end()) {
+    auto used = std::find_if(m_cellsUsed.begin(), m_cellsUsed.end(),
+                             [cell](const UsedCell& entry) { return entry.cell == cell; });
+    if (used != m_cellsUsed.end()) {
+        m_cellsUsed.erase(used);
+    } else {
+        auto queued = std::find(m_cellsFreed.begin(), m_cellsFreed.end(), cell);
+        if (queued == m_cellsFreed.end())
+            return;
         m_cellsFreed.erase(queued);
-        cell->release();
     }
+    letCellGo(cell);
+    cell->release();
+}
+
+void TableView::dropCell(KeptCell* cell) {
+    forgetCell(static_cast<TableViewCell*>(cell));
 }
 
 void TableView::placeCell(TableViewCell* cell, unsigned idx) {
     Retained keep(cell);
     // A cell the table already holds elsewhere leaves that place; one already at idx goes.
-    forgetCell(cell);
+    if (keepsCell(cell))
+        forgetCell(cell);
     size_t position = positionOf(idx);
     if (position < m_cellsUsed.size())
         moveCellOutOfSight(position);
-    if (!addToContainer(cell))
+    if (isSelfOrAncestor(cell, getContainer()))
         return;
+    takeCell(cell);
+    if (!addToContainer(cell)) {
+        letCellGo(cell);
+        return;
+    }
     cell->setIdx(idx);
     cell->setPosition(offsetFromIndex(idx));
     cell->retain();
-    m_cellsUsed.insert(std::lower_bound(m_cellsUsed.begin(), m_cellsUsed.end(), idx, byIndex), cell);
+    m_cellsUsed.insert(std::lower_bound(m_cellsUsed.begin(), m_cellsUsed.end(), idx, byIndex<UsedCell>),
+                       UsedCell{idx, cell});
 }
 
 void TableView::layoutVisibleCells() {
@@ -174,9 +194,9 @@ void TableView::layoutVisibleCells() {
     unsigned serial = ++m_layoutSerial;
     unsigned first = 0, end = 0;
     visibleRange(first, end);
-    while (!m_cellsUsed.empty() && m_cellsUsed.front()->getIdx() < first)
+    while (!m_cellsUsed.empty() && m_cellsUsed.front().idx < first)
         moveCellOutOfSight(0);
-    while (!m_cellsUsed.empty() && m_cellsUsed.back()->getIdx() >= end)
+    while (!m_cellsUsed.empty() && m_cellsUsed.back().idx >= end)
         moveCellOutOfSight(m_cellsUsed.size() - 1);
     for (unsigned idx = first; idx < end; ++idx) {
         if (serial != m_layoutSerial)
@@ -214,8 +234,8 @@ void TableView::applyContent(float distance) {
         container->setContentSize({m_cellSize.width, static_cast<float>(length)});
     else
         container->setContentSize({static_cast<float>(length), m_cellSize.height});
-    for (TableViewCell* cell : m_cellsUsed)
-        cell->setPosition(offsetFromIndex(cell->getIdx()));
+    for (const UsedCell& used : m_cellsUsed)
+        used.cell->setPosition(offsetFromIndex(used.idx));
     Retained keep(this);
     Point offset = offsetForScrolledDistance(isVertical(), fromBottom(), distance);
     if (offset != getContentOffset())
@@ -257,10 +277,10 @@ void TableView::insertCellAtIndex(unsigned idx) {
     askCountAndSize();
     if (serial != m_contentSerial)
         return;
-    for (auto it = m_cellsUsed.rbegin(); it != m_cellsUsed.rend() && (*it)->getIdx() >= idx; ++it)
-        (*it)->setIdx((*it)->getIdx() + 1);
+    for (auto it = m_cellsUsed.rbegin(); it != m_cellsUsed.rend() && it->idx >= idx; ++it)
+        it->cell->setIdx(++it->idx);
     // A cell pushed past the end was the last one.
-    if (!m_cellsUsed.empty() && m_cellsUsed.back()->getIdx() == TableViewCell::kInvalidIndex)
+    if (!m_cellsUsed.empty() && m_cellsUsed.back().idx == TableViewCell::kInvalidIndex)
         moveCellOutOfSight(m_cellsUsed.size() - 1);
     applyContent(distance);
 }
@@ -273,8 +293,8 @@ void TableView::removeCellAtIndex(unsigned idx) {
     size_t position = positionOf(idx);
     if (position < m_cellsUsed.size())
         moveCellOutOfSight(position);
-    for (auto it = m_cellsUsed.rbegin(); it != m_cellsUsed.rend() && (*it)->getIdx() > idx; ++it)
-        (*it)->setIdx((*it)->getIdx() - 1);
+    for (auto it = m_cellsUsed.rbegin(); it != m_cellsUsed.rend() && it->idx > idx; ++it)
+        it->cell->setIdx(--it->idx);
     unsigned serial = m_contentSerial + 1;
     askCountAndSize();
     if (serial == m_contentSerial)

@@ -500,6 +500,49 @@ TEST(TableView, CellsGivenTwiceOrThatHoldTheTable) {
     EXPECT_EQ(outer->getParent(), stage.scene());
 }
 
+// The table keeps its cells by its own indexes: a script that renumbers a cell changes nothing in
+// the books, and a cell another table takes over leaves this one's.
+TEST(TableView, BooksByItsOwnIndexesAndCellsTakenOver) {
+    test::Stage stage;
+    TableSource source;
+    TableView* first = makeTable(stage, source);
+    first->reloadData();
+    TableViewCell* renumbered = first->cellAtIndex(1);
+    renumbered->setIdx(1000);
+    EXPECT_EQ(first->cellAtIndex(1), renumbered);
+    EXPECT_EQ(first->cellAtIndex(1000), nullptr);
+    first->removeCellAtIndex(1);
+    EXPECT_EQ(cellIndexes(first), (std::vector<unsigned>{0, 1, 2, 3, 4}));
+    EXPECT_NE(first->cellAtIndex(1), renumbered);
+
+    TableViewCell* taken = first->cellAtIndex(0);
+    taken->retain();
+    struct Taking : TableSource {
+        TableViewCell* tableCellAtIndex(TableView* table, unsigned idx) override {
+            return idx == 0 ? from->cellAtIndex(0) : TableSource::tableCellAtIndex(table, idx);
+        }
+        TableView* from = nullptr;
+    } taking;
+    taking.from = first;
+    TableView* second = TableView::create(&taking, {100, 200});
+    second->setVerticalFillOrder(engine::TableViewFillOrder::TopDown);
+    second->setPosition(250, 60);
+    stage.scene()->addChild(second);
+    second->reloadData();
+    EXPECT_EQ(second->cellAtIndex(0), taken);
+    EXPECT_EQ(taken->getParent(), second->getContainer());
+    EXPECT_EQ(first->cellAtIndex(0), nullptr);
+    EXPECT_EQ(first->getCellsInUseCount(), 4u);
+    first->reloadData();
+    EXPECT_EQ(taken->getIdx(), 0u);
+    EXPECT_EQ(taken->getParent(), second->getContainer());
+    EXPECT_NE(first->cellAtIndex(0), taken);
+    second->removeFromParentAndCleanup(true);
+    stage.frames(1);
+    EXPECT_EQ(taken->retainCount(), 1u);
+    taken->release();
+}
+
 // ---- List view
 
 struct ListSource : engine::ListViewDelegate {
@@ -648,6 +691,42 @@ TEST(ListView, InsertAndDeleteRows) {
     list->deleteCellsAtRow(5, 1);
     EXPECT_EQ(list->getNumberOfRows(), 5u);
     EXPECT_EQ(list->getContainer()->getContentSize().height, 10 + 10 + 20 + 100 + 100);
+}
+
+TEST(ListView, ACellTakenOverLeavesTheListItCameFrom) {
+    test::Stage stage;
+    ListSource source;
+    ListView* first = makeList(stage, source);
+    ListViewCell* taken = first->cellAtRow(0);
+    taken->retain();
+    struct Taking : ListSource {
+        void cellForRowAtIndex(ListView* list, ListViewProtocol* record) override {
+            if (record->row == 0)
+                record->setCell(from->cellAtRow(0));
+            else
+                ListSource::cellForRowAtIndex(list, record);
+        }
+        ListView* from = nullptr;
+    } taking;
+    taking.from = first;
+    ListView* second = ListView::create(1);
+    second->setContentSize({150, 100});
+    second->setDelegate(&taking);
+    second->setPosition(300, 60);
+    stage.scene()->addChild(second);
+    second->reload();
+    EXPECT_EQ(second->cellAtRow(0), taken);
+    EXPECT_EQ(taken->getParent(), second->getContainer());
+    EXPECT_EQ(first->cellAtRow(0), nullptr);
+    first->reload();
+    EXPECT_EQ(taken->getRow(), 0u);
+    EXPECT_EQ(taken->getParent(), second->getContainer());
+    second->reload(); // the new owner lets it go once
+    EXPECT_EQ(taken->getRow(), ListViewCell::kNoRow);
+    EXPECT_EQ(taken->getParent(), nullptr);
+    stage.frames(1); // the pool lets go of what it held
+    EXPECT_EQ(taken->retainCount(), 1u);
+    taken->release();
 }
 
 TEST(ListView, HugeCountsAreCut) {
