@@ -107,6 +107,9 @@ protected:
     explicit ListView(ListViewMode mode) : m_mode(mode) {}
     bool acceptsDrag(const Point& displacement) override;
     void didStopScrolling() override;
+    Vec2d contentExtent() const override;
+    bool placesContentNearView() const override { return true; }
+    void contentOriginMoved() override { placeRows(); }
 
 private:
     bool isVertical() const { return m_mode == ListViewMode::Vertical; }
@@ -120,8 +123,10 @@ private:
     void removeRowCells(std::vector<ListViewCell*>& cells);
     void dropCell(KeptCell* cell) override;
     void renumberRows();
-    // Positions every cell from the rows' extents and scrolls to `distance` from the start.
-    void layoutRows(float distance);
+    // Measures the rows, positions every cell and scrolls to `distance` from the start.
+    void layoutRows(double distance);
+    // Positions every cell from the rows' starts.
+    void placeRows();
     void report(void (ListViewDelegate::*request)(ListView*, ListViewProtocol*), unsigned row);
 
     ListViewMode m_mode;
@@ -131,6 +136,7 @@ private:
     bool m_slideDetection = true;
     std::vector<ListViewCell*> m_rows; // a reference on each cell; nullptr for a row given none
     std::vector<double> m_rowStarts;   // each row's distance from the list's start
+    double m_length = 0;               // the rows' extents together
     unsigned m_selectedRow = ListViewCell::kNoRow;
     // Bumped by every change of the rows: a request whose answer came after one stops its work.
     unsigned m_serial = 0;

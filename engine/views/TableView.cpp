@@ -60,7 +60,7 @@ void TableView::setDelegate(TableViewDelegate* delegate) {
 void TableView::setVerticalFillOrder(TableViewFillOrder order) {
     if (order == m_fillOrder)
         return;
-    float distance = scrolledDistance(isVertical(), fromBottom());
+    double distance = scrolledDistance(isVertical(), fromBottom());
     m_fillOrder = order;
     applyContent(distance);
 }
@@ -69,13 +69,28 @@ double TableView::cellExtent() const {
     return isVertical() ? m_cellSize.height : m_cellSize.width;
 }
 
-Point TableView::offsetFromIndex(unsigned idx) const {
+double TableView::contentLength() const {
+    return std::min(cellExtent() * m_count, kMaxLength);
+}
+
+Vec2d TableView::contentExtent() const {
+    if (isVertical())
+        return {m_cellSize.width, contentLength()};
+    return {contentLength(), m_cellSize.height};
+}
+
+Vec2d TableView::cornerOf(unsigned idx) const {
     double along = cellExtent() * idx;
     if (!isVertical())
-        return {static_cast<float>(along), 0};
+        return {along, 0};
     if (fromBottom())
-        return {0, static_cast<float>(along)};
-    return {0, static_cast<float>(cellExtent() * (static_cast<double>(m_count) - 1 - idx))};
+        return {0, along};
+    return {0, cellExtent() * (static_cast<double>(m_count) - 1 - idx)};
+}
+
+void TableView::contentOriginMoved() {
+    for (const UsedCell& used : m_cellsUsed)
+        used.cell->setPosition(toContainer(cornerOf(used.idx)));
 }
 
 unsigned TableView::indexAtDistance(double distance) const {
@@ -183,7 +198,7 @@ void TableView::placeCell(TableViewCell* cell, unsigned idx) {
         return;
     }
     cell->setIdx(idx);
-    cell->setPosition(offsetFromIndex(idx));
+    cell->setPosition(toContainer(cornerOf(idx)));
     cell->retain();
     m_cellsUsed.insert(std::lower_bound(m_cellsUsed.begin(), m_cellsUsed.end(), idx, byIndex<UsedCell>),
                        UsedCell{idx, cell});
@@ -227,18 +242,14 @@ void TableView::askCountAndSize() {
     m_cellSize = {cappedExtent(size.width), cappedExtent(size.height)};
 }
 
-void TableView::applyContent(float distance) {
-    double length = std::min(cellExtent() * m_count, kMaxLength);
-    Node* container = getContainer();
-    if (isVertical())
-        container->setContentSize({m_cellSize.width, static_cast<float>(length)});
-    else
-        container->setContentSize({static_cast<float>(length), m_cellSize.height});
-    for (const UsedCell& used : m_cellsUsed)
-        used.cell->setPosition(offsetFromIndex(used.idx));
+void TableView::applyContent(double distance) {
+    // The container's size is the nearest float; the scrolling works from the exact length.
+    Vec2d extent = contentExtent();
+    getContainer()->setContentSize({static_cast<float>(extent.x), static_cast<float>(extent.y)});
+    contentOriginMoved();
     Retained keep(this);
-    Point offset = offsetForScrolledDistance(isVertical(), fromBottom(), distance);
-    if (offset != getContentOffset())
+    Vec2d offset = offsetForScrolledDistance(isVertical(), fromBottom(), distance);
+    if (offset != contentOffset())
         moveContainerTo(offset); // lays out through didScroll
     else
         layoutVisibleCells();
@@ -246,7 +257,7 @@ void TableView::applyContent(float distance) {
 
 void TableView::reloadData() {
     Retained keep(this);
-    float distance = scrolledDistance(isVertical(), fromBottom());
+    double distance = scrolledDistance(isVertical(), fromBottom());
     while (!m_cellsUsed.empty())
         moveCellOutOfSight(m_cellsUsed.size() - 1);
     unsigned serial = m_contentSerial + 1;
@@ -272,7 +283,7 @@ void TableView::updateCellAtIndex(unsigned idx) {
 
 void TableView::insertCellAtIndex(unsigned idx) {
     Retained keep(this);
-    float distance = scrolledDistance(isVertical(), fromBottom());
+    double distance = scrolledDistance(isVertical(), fromBottom());
     unsigned serial = m_contentSerial + 1;
     askCountAndSize();
     if (serial != m_contentSerial)
@@ -289,7 +300,7 @@ void TableView::removeCellAtIndex(unsigned idx) {
     if (idx >= m_count)
         return;
     Retained keep(this);
-    float distance = scrolledDistance(isVertical(), fromBottom());
+    double distance = scrolledDistance(isVertical(), fromBottom());
     size_t position = positionOf(idx);
     if (position < m_cellsUsed.size())
         moveCellOutOfSight(position);
@@ -305,13 +316,14 @@ void TableView::touchEnded(Touch* touch, Event* event) {
     Retained keep(this);
     if (isShown() && isTracking(touch) && getTouches().size() == 1 && !isTouchMoved() &&
         getViewRect().containsPoint(touch->getLocation())) {
-        Point p = getContainer()->convertToNodeSpace(touch->getLocation());
+        Vec2d p = fromContainer(getContainer()->convertToNodeSpace(touch->getLocation()));
         double distance = !isVertical() ? p.x : fromBottom() ? p.y : cellExtent() * m_count - p.y;
         unsigned idx = indexAtDistance(distance);
         TableViewCell* cell = idx == TableViewCell::kInvalidIndex ? nullptr : cellAtIndex(idx);
         if (cell && m_tableDelegate) {
-            Point corner = offsetFromIndex(idx);
-            if (Rect(corner.x, corner.y, m_cellSize.width, m_cellSize.height).containsPoint(p))
+            Vec2d corner = cornerOf(idx);
+            if (p.x >= corner.x && p.x <= corner.x + m_cellSize.width && p.y >= corner.y &&
+                p.y <= corner.y + m_cellSize.height)
                 m_tableDelegate->tableCellTouched(this, cell);
         }
     }

@@ -86,20 +86,29 @@ public:
     const Size& getCellSize() const { return m_cellSize; }
     size_t getCellsInUseCount() const { return m_cellsUsed.size(); }
     size_t getQueuedCellCount() const { return m_cellsFreed.size(); }
-    // Where the cell of idx sits in the container (its lower-left corner).
-    Point offsetFromIndex(unsigned idx) const;
+    // Where the cell of idx sits in the content (its lower-left corner). Near the end of a list
+    // longer than a float holds to the point, this is the nearest float; the cell itself is placed
+    // exactly (see ScrollView::placesContentNearView).
+    Point offsetFromIndex(unsigned idx) const { return cornerOf(idx).toPoint(); }
 
     void touchEnded(Touch* touch, Event* event) override;
 
 protected:
     TableView() = default;
     void didScroll() override;
+    Vec2d contentExtent() const override;
+    bool placesContentNearView() const override { return true; }
+    void contentOriginMoved() override;
 
 private:
     bool isVertical() const { return getDirection() != ScrollDirection::Horizontal; }
     bool fromBottom() const { return m_fillOrder == TableViewFillOrder::BottomUp; }
     // The cell extent along the list, 0 when cells take no room.
     double cellExtent() const;
+    // The content's length along the list.
+    double contentLength() const;
+    // The lower-left corner of the cell of idx in the content.
+    Vec2d cornerOf(unsigned idx) const;
     // The index whose cell covers `distance` from the list's start (container points), or
     // kInvalidIndex outside the list.
     unsigned indexAtDistance(double distance) const;
@@ -112,7 +121,7 @@ private:
     void askCountAndSize();
     // Sets the container size from count and cell size and puts every cell in its place, then
     // scrolls to `distance` from the start and lays out the cells in sight.
-    void applyContent(float distance);
+    void applyContent(double distance);
     void moveCellOutOfSight(size_t position);
     void placeCell(TableViewCell* cell, unsigned idx);
     // Takes a cell of our books (in sight or queued) out of them, with its reference.
