@@ -28,11 +28,12 @@ int w_GParticle_create(lua_State* L) {
     return 1;
 }
 
-// GAnimateSprite:create(sheet, delay[, releaseFrames = true]) -> the sprite, or nil
+// GAnimateSprite:create(sheet, delay[, releaseFrames = true]) -> the sprite, or nil (also for a
+// sheet of nil, which is no sheet as the empty name is)
 int w_GAnimateSprite_create(lua_State* L) {
     constexpr const char* op = "create";
     checkClass(L, kSprite, op);
-    const char* sheet = checkString(L, 2, op);
+    const char* sheet = checkNullableString(L, 2, op);
     float delay = checkFloat(L, 3, op);
     bool releaseFrames = optBool(L, 4, true, op);
     checkEnd(L, 5, op);

@@ -106,19 +106,19 @@ int truncatedPixels(float value) {
 } // namespace
 
 bool GScissorLayer::scissorBox(engine::ScissorBox& box) const {
-    engine::Director* director = engine::Director::sharedDirector();
-    const engine::GLView* view = director->getOpenGLView();
+    const engine::GLView* view = engine::Director::sharedDirector()->getOpenGLView();
     if (!view)
         return false;
-    const float scale = director->getContentScaleFactor();
-    const float scaleX = scale * (view->getFrameSize().width / kDesignWidth);
-    const float scaleY = scale * (view->getFrameSize().height / kDesignHeight);
+    // Points land on the frame as the renderer draws them: scaled by the GL view and shifted by
+    // the viewport's origin, which is (0, 0) when the frame has the design's aspect.
+    const float scale = view->getScale();
+    const engine::Point& margin = view->getViewport().origin;
     const engine::Point origin = convertToWorldSpace({0, 0});
     const engine::Size& size = getContentSize();
-    box.x = truncatedPixels(origin.x * scaleX);
-    box.y = truncatedPixels(origin.y * scaleY);
-    box.width = truncatedPixels(size.width * scaleX);
-    box.height = truncatedPixels(size.height * scaleY);
+    box.x = truncatedPixels(margin.x + origin.x * scale);
+    box.y = truncatedPixels(margin.y + origin.y * scale);
+    box.width = truncatedPixels(size.width * scale);
+    box.height = truncatedPixels(size.height * scale);
     return true;
 }
 

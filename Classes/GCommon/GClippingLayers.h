@@ -54,17 +54,13 @@ private:
 
 class GScissorLayer : public engine::LayerColor, public engine::ScissorClipping {
 public:
-    // The design the box is scaled from: 960 x 640 frame pixels, whatever the window's size.
-    static constexpr float kDesignWidth = 960;
-    static constexpr float kDesignHeight = 640;
-
     // Transparent white, width x height.
     static GScissorLayer* create(float width, float height);
     using engine::LayerColor::LayerColor;
 
-    // With s the content scale factor and the frame's size over 960 x 640: the world position of
-    // the layer's origin and its content size (neither scaled nor rotated) times s times that
-    // ratio on each axis, truncated toward zero.
+    // The frame pixels the layer covers as the GL view places points (its scale, and the origin of
+    // the letterboxed viewport): the world position of the layer's origin and its content size
+    // (neither scaled nor rotated), each truncated toward zero.
     bool scissorBox(engine::ScissorBox& box) const override;
     // The box alone clips while the layer draws, and the scissor test is off afterwards.
     Nesting scissorNesting() const override { return Nesting::Replacing; }

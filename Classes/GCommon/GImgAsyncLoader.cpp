@@ -87,8 +87,10 @@ void GImgAsyncLoader::addImageAsync(const char* path, int handler) {
     if (!path)
         return;
     const unsigned generation = g_generation;
+    // The copy the existence check found: an updated image in the writable directory before the
+    // packaged one, as createSprite shows it. The handler still gets the name as given.
     engine::TextureCache::sharedTextureCache()->addImageAsync(
-        path, [this, generation, name = std::string(path), handler](engine::Texture2D* texture) {
+        getRealPath(path), [this, generation, name = std::string(path), handler](engine::Texture2D* texture) {
             if (texture && generation == g_generation)
                 executeScriptCallback(name.c_str(), handler);
         });

@@ -52,7 +52,8 @@ public:
     // Destroys the loader and frees the pool; loads still on their way then call nothing.
     static void releaseInst();
 
-    // The handler is called with path, exactly as given, once the texture is in the texture cache.
+    // Loads the writable directory's copy of path when there is one, else the packaged file; the
+    // handler is called with path, exactly as given, once the texture is in the texture cache.
     void addImageAsync(const char* path, int handler);
     // The sheet's frames are added to the sprite-frame cache once its texture has loaded, and the
     // handler is called with the sheet's name: its full path in the writable directory when a file

@@ -55,8 +55,11 @@ void removeLastCharacter(std::string& text) {
 Insertion insert(std::string& stored, const char* text, size_t length, const Settings& settings) {
     const size_t held = countCharacters(stored);
     const size_t added = countCharacters(text, length);
-    // With the mark at the end this keeps at most `limit` characters besides the mark.
-    if (!(held <= settings.limit && held + added <= size_t(settings.limit) + 1))
+    // The mark counts in `held` and in the room only when it is there, so that the text after the
+    // insertion holds at most `limit` characters besides the mark either way (after
+    // getInputContext or setString while editing there is none).
+    const size_t room = size_t(settings.limit) + (endsWithMark(stored) ? 1 : 0);
+    if (!(held <= settings.limit && held + added <= room))
         return Insertion::RefusedByLimit;
     if (length == 1 && text[0] == '\n' && !settings.multiLine)
         return Insertion::Return;

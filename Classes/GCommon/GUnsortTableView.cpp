@@ -17,8 +17,10 @@ GUnsortTableView* GUnsortTableView::create(GUnsortTableViewDataSource* source, c
 }
 
 GUnsortTableView::~GUnsortTableView() {
-    for (auto& entry : m_cells)
+    for (auto& entry : m_cells) {
+        letCellGo(entry.second);
         entry.second->release();
+    }
 }
 
 bool GUnsortTableView::initWithViewSize(const engine::Size& viewSize, engine::Node* container) {
@@ -42,9 +44,14 @@ void GUnsortTableView::reloadData() {
     m_touchedCell = nullptr;
     std::map<unsigned, TableViewCell*> old;
     old.swap(m_cells);
+    m_indexOfCell.clear();
+    for (auto& entry : old)
+        letCellGo(entry.second);
     for (auto& entry : old) {
         TableViewCell* cell = entry.second;
-        cell->reset();
+        // An exit handler of an earlier cell may have handed this one to another view.
+        if (!cell->getKeeper())
+            cell->reset();
         if (cell->getParent() == getContainer())
             cell->removeFromParentAndCleanup(true);
         cell->release();
@@ -69,51 +76,65 @@ void GUnsortTableView::updateCellAtIndex(unsigned int index) {
     Retained keep(this);
     if (!_hasIndex(index))
         return;
-    if (TableViewCell* old = _cellWithIndex(index))
-        _moveCellOutOfSight(old);
+    _moveCellOutOfSight(index);
     TableViewCell* cell = m_dataSource ? m_dataSource->tableCellAtIndex(this, index) : nullptr;
     if (!cell)
         return;
     Retained keepCell(cell);
     // A cell the view holds under another index leaves it; one that came meanwhile for this index goes.
-    auto previous = m_cells.find(cell->getIdx());
-    if (previous != m_cells.end() && previous->second == cell) {
-        m_cells.erase(previous);
-        cell->release();
-    }
-    if (TableViewCell* other = _cellWithIndex(index))
-        _moveCellOutOfSight(other);
-    _setIndexForCell(index, cell);
-    _addCellIfNecessary(cell);
+    if (keepsCell(cell))
+        _forgetCell(cell);
+    _moveCellOutOfSight(index);
+    _addCellIfNecessary(index, cell);
 }
 
 void GUnsortTableView::removeCellAtIndex(unsigned int index) {
     Retained keep(this);
     if (!_hasIndex(index))
         return;
-    if (TableViewCell* cell = _cellWithIndex(index))
-        _moveCellOutOfSight(cell);
+    _moveCellOutOfSight(index);
 }
 
-void GUnsortTableView::_addCellIfNecessary(TableViewCell* cell) {
-    if (!cell)
+void GUnsortTableView::_addCellIfNecessary(unsigned int index, TableViewCell* cell) {
+    if (!cell || engine::isSelfOrAncestor(cell, getContainer()))
         return;
-    // A cell that holds the view itself cannot go into it; that index stays empty.
+    takeCell(cell);
     if (!addToContainer(cell)) {
-        cell->reset();
+        letCellGo(cell);
         return;
     }
+    _setIndexForCell(index, cell);
     cell->retain();
-    m_cells[cell->getIdx()] = cell;
+    m_cells[index] = cell;
+    m_indexOfCell[cell] = index;
 }
 
-void GUnsortTableView::_moveCellOutOfSight(TableViewCell* cell) {
-    auto it = m_cells.find(cell->getIdx());
-    if (it == m_cells.end() || it->second != cell)
+void GUnsortTableView::_forgetCell(TableViewCell* cell) {
+    auto found = m_indexOfCell.find(cell);
+    if (found == m_indexOfCell.end())
         return;
-    m_cells.erase(it);
+    m_cells.erase(found->second);
+    m_indexOfCell.erase(found);
     if (m_touchedCell == cell)
         m_touchedCell = nullptr;
+    letCellGo(cell);
+    cell->release();
+}
+
+void GUnsortTableView::dropCell(engine::KeptCell* cell) {
+    _forgetCell(static_cast<TableViewCell*>(cell));
+}
+
+void GUnsortTableView::_moveCellOutOfSight(unsigned int index) {
+    auto it = m_cells.find(index);
+    if (it == m_cells.end())
+        return;
+    TableViewCell* cell = it->second;
+    m_cells.erase(it);
+    m_indexOfCell.erase(cell);
+    if (m_touchedCell == cell)
+        m_touchedCell = nullptr;
+    letCellGo(cell);
     cell->reset();
     if (cell->getParent() == getContainer())
         cell->removeFromParentAndCleanup(true);

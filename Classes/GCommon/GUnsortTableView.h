@@ -6,6 +6,7 @@
 #include "engine/views/TableView.h"
 
 #include <map>
+#include <unordered_map>
 
 namespace VELD {
 
@@ -37,7 +38,7 @@ public:
     virtual void tableCellActived(engine::Touch* touch, engine::TableViewCell* cell) = 0;
 };
 
-class GUnsortTableView : public engine::ScrollView, public engine::ScrollViewDelegate {
+class GUnsortTableView : public engine::ScrollView, public engine::ScrollViewDelegate, public engine::CellKeeper {
 public:
     // All its cells exist at once; a larger count is cut (and logged) on reload.
     static constexpr unsigned kMaxCells = 100000;
@@ -85,12 +86,21 @@ private:
     // Whether index names a cell by the data source's count (asked here): not the invalid index,
     // not at or past the count.
     bool _hasIndex(unsigned int index);
-    void _addCellIfNecessary(engine::TableViewCell* cell);
-    void _moveCellOutOfSight(engine::TableViewCell* cell);
+    // Puts the cell into the container and the books under index; a cell that holds the view is
+    // refused and the index stays empty.
+    void _addCellIfNecessary(unsigned int index, engine::TableViewCell* cell);
+    // Drops the cell the books hold under index, if any.
+    void _moveCellOutOfSight(unsigned int index);
     engine::TableViewCell* _cellWithIndex(unsigned int index) const;
     void _setIndexForCell(unsigned int index, engine::TableViewCell* cell) { cell->setIdx(index); }
+    // Takes a cell of the books out of them, with its reference, and leaves the rest to the caller.
+    void _forgetCell(engine::TableViewCell* cell);
+    void dropCell(engine::KeptCell* cell) override;
 
-    std::map<unsigned, engine::TableViewCell*> m_cells; // by index, one reference each
+    // The books: by the view's own index (a script may change what a cell says), one reference
+    // each, and the index of each cell.
+    std::map<unsigned, engine::TableViewCell*> m_cells;
+    std::unordered_map<const engine::TableViewCell*, unsigned> m_indexOfCell;
     GUnsortTableViewDataSource* m_dataSource = nullptr;
     GUnsortTableViewDelegate* m_delegate = nullptr;
     engine::TableViewCell* m_touchedCell = nullptr; // one of m_cells, or none

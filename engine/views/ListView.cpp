@@ -46,14 +46,16 @@ ListView* ListView::create(int mode) {
 
 ListView::~ListView() {
     for (ListViewCell* cell : m_rows)
-        if (cell)
+        if (cell) {
+            letCellGo(cell);
             cell->release();
+        }
     if (m_protocol)
         m_protocol->release();
 }
 
 void ListView::setContentSize(const Size& size) {
-    float distance = scrolledDistance(isVertical(), false);
+    double distance = scrolledDistance(isVertical(), false);
     setViewSize(size);
     if (getContainer())
         layoutRows(distance);
@@ -106,17 +108,20 @@ void ListView::setRowCell(unsigned row, ListViewCell* cell) {
         return;
     Retained keep(cell);
     // A cell given for a second row leaves its first one.
-    if (cell->m_row < m_rows.size() && m_rows[cell->m_row] == cell) {
-        m_rows[cell->m_row] = nullptr;
-        cell->release();
-    }
+    if (keepsCell(cell))
+        dropCell(cell);
     if (m_rows[row]) {
         std::vector<ListViewCell*> replaced{m_rows[row]};
         m_rows[row] = nullptr;
         removeRowCells(replaced);
     }
-    if (row >= m_rows.size() || m_rows[row] || !addToContainer(cell))
+    if (row >= m_rows.size() || m_rows[row] || isSelfOrAncestor(cell, getContainer()))
         return;
+    takeCell(cell);
+    if (!addToContainer(cell)) {
+        letCellGo(cell);
+        return;
+    }
     cell->retain();
     m_rows[row] = cell;
     cell->m_row = row;
@@ -125,16 +130,32 @@ void ListView::setRowCell(unsigned row, ListViewCell* cell) {
 }
 
 void ListView::removeRowCells(std::vector<ListViewCell*>& cells) {
+    for (ListViewCell* cell : cells)
+        if (cell)
+            letCellGo(cell);
     for (ListViewCell* cell : cells) {
         if (!cell)
             continue;
-        cell->m_row = ListViewCell::kNoRow;
-        cell->m_selected = false;
+        // An exit handler of an earlier cell may have handed this one to another list.
+        if (!cell->getKeeper()) {
+            cell->m_row = ListViewCell::kNoRow;
+            cell->m_selected = false;
+        }
         if (cell->getParent() == getContainer())
             cell->removeFromParentAndCleanup(true);
         cell->release();
     }
     cells.clear();
+}
+
+void ListView::dropCell(KeptCell* kept) {
+    // The row a list keeps a cell under is the list's own: only the keeper writes it.
+    auto* cell = static_cast<ListViewCell*>(kept);
+    if (cell->m_row >= m_rows.size() || m_rows[cell->m_row] != cell)
+        return;
+    m_rows[cell->m_row] = nullptr;
+    letCellGo(cell);
+    cell->release();
 }
 
 void ListView::renumberRows() {
@@ -143,33 +164,40 @@ void ListView::renumberRows() {
             m_rows[row]->m_row = row;
 }
 
-void ListView::layoutRows(float distance) {
-    m_rowStarts.resize(m_rows.size());
-    double total = 0;
-    for (unsigned row = 0; row < m_rows.size(); ++row) {
-        m_rowStarts[row] = total;
-        total += rowExtent(row);
-    }
+Vec2d ListView::contentExtent() const {
     const Size& view = getViewSize();
-    if (isVertical())
-        ScrollView::setContentSize({view.width, static_cast<float>(total)});
-    else
-        ScrollView::setContentSize({static_cast<float>(total), view.height});
+    return isVertical() ? Vec2d(view.width, m_length) : Vec2d(m_length, view.height);
+}
+
+void ListView::layoutRows(double distance) {
+    m_rowStarts.resize(m_rows.size());
+    m_length = 0;
     for (unsigned row = 0; row < m_rows.size(); ++row) {
-        if (!m_rows[row])
-            continue;
-        float start = static_cast<float>(m_rowStarts[row]);
-        m_rows[row]->setPosition(isVertical() ? Point(0, static_cast<float>(total) - start - rowExtent(row))
-                                              : Point(start, 0));
+        m_rowStarts[row] = m_length;
+        m_length += rowExtent(row);
     }
+    // The container's size is the nearest float; the scrolling works from the exact length.
+    Vec2d extent = contentExtent();
+    ScrollView::setContentSize({static_cast<float>(extent.x), static_cast<float>(extent.y)});
+    placeRows();
     Retained keep(this);
     moveContainerTo(offsetForScrolledDistance(isVertical(), false, distance));
+}
+
+void ListView::placeRows() {
+    for (unsigned row = 0; row < m_rows.size() && row < m_rowStarts.size(); ++row) {
+        if (!m_rows[row])
+            continue;
+        double start = m_rowStarts[row];
+        m_rows[row]->setPosition(
+            toContainer(isVertical() ? Vec2d(0, m_length - start - rowExtent(row)) : Vec2d(start, 0)));
+    }
 }
 
 void ListView::reload() {
     Retained keep(this);
     unsigned serial = ++m_serial;
-    float distance = scrolledDistance(isVertical(), false);
+    double distance = scrolledDistance(isVertical(), false);
     std::vector<ListViewCell*> old;
     old.swap(m_rows);
     m_selectedRow = ListViewCell::kNoRow;
@@ -212,7 +240,7 @@ void ListView::insertCellsAtRow(unsigned row, unsigned count) {
     }
     Retained keep(this);
     unsigned serial = ++m_serial;
-    float distance = scrolledDistance(isVertical(), false);
+    double distance = scrolledDistance(isVertical(), false);
     m_rows.insert(m_rows.begin() + row, count, nullptr);
     if (m_selectedRow != ListViewCell::kNoRow && m_selectedRow >= row)
         m_selectedRow += count;
@@ -234,7 +262,7 @@ void ListView::deleteCellsAtRow(unsigned row, unsigned count) {
     count = std::min(count, rows - row);
     Retained keep(this);
     unsigned serial = ++m_serial;
-    float distance = scrolledDistance(isVertical(), false);
+    double distance = scrolledDistance(isVertical(), false);
     std::vector<ListViewCell*> deleted(m_rows.begin() + row, m_rows.begin() + row + count);
     m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
     if (m_selectedRow != ListViewCell::kNoRow && m_selectedRow >= row)
@@ -249,8 +277,8 @@ void ListView::scrollCellToFront(unsigned row, bool animated) {
     if (row >= m_rowStarts.size())
         return;
     Retained keep(this);
-    float distance = static_cast<float>(m_rowStarts[row] * getZoomScale());
-    setContentOffset(offsetForScrolledDistance(isVertical(), false, distance), animated);
+    double distance = m_rowStarts[row] * getZoomScale();
+    scrollToOffset(offsetForScrolledDistance(isVertical(), false, distance), animated);
     if (!animated)
         didStopScrolling();
 }
@@ -259,9 +287,9 @@ void ListView::scrollCellToBack(unsigned row, bool animated) {
     if (row >= m_rowStarts.size())
         return;
     Retained keep(this);
-    float viewLength = isVertical() ? getViewSize().height : getViewSize().width;
-    float distance = static_cast<float>((m_rowStarts[row] + rowExtent(row)) * getZoomScale()) - viewLength;
-    setContentOffset(offsetForScrolledDistance(isVertical(), false, distance), animated);
+    double viewLength = isVertical() ? getViewSize().height : getViewSize().width;
+    double distance = (m_rowStarts[row] + rowExtent(row)) * getZoomScale() - viewLength;
+    scrollToOffset(offsetForScrolledDistance(isVertical(), false, distance), animated);
     if (!animated)
         didStopScrolling();
 }
@@ -285,8 +313,8 @@ void ListView::touchEnded(Touch* touch, Event* event) {
     if (isShown() && isTracking(touch) && getTouches().size() == 1 && !isTouchMoved() &&
         getViewRect().containsPoint(touch->getLocation())) {
         Point p = getContainer()->convertToNodeSpace(touch->getLocation());
-        const Size& content = ScrollView::getContentSize();
-        unsigned row = rowAtDistance(isVertical() ? content.height - p.y : p.x);
+        Vec2d inContent = fromContainer(p);
+        unsigned row = rowAtDistance(isVertical() ? m_length - inContent.y : inContent.x);
         ListViewCell* cell = cellAtRow(row);
         if (cell && cell->boundingBox().containsPoint(p)) {
             if (ListViewCell* previous = cellAtRow(m_selectedRow))

@@ -4,6 +4,7 @@
 // reports the row at its front when a scroll comes to rest.
 #pragma once
 
+#include "engine/views/CellKeeper.h"
 #include "engine/views/ScrollView.h"
 
 #include <vector>
@@ -14,7 +15,7 @@ class ListView;
 
 enum class ListViewSeparatorStyle : int { None = 0, SingleLine = 1 };
 
-class ListViewCell : public Node {
+class ListViewCell : public KeptCell {
 public:
     static constexpr unsigned kNoRow = 0xFFFFFFFFu;
     static ListViewCell* create();
@@ -63,7 +64,7 @@ public:
 
 enum class ListViewMode : int { Horizontal = 0, Vertical = 1 };
 
-class ListView : public ScrollView {
+class ListView : public ScrollView, public CellKeeper {
 public:
     // Every row's cell exists, so the rows a list keeps are capped.
     static constexpr unsigned kMaxRows = 100000;
@@ -106,6 +107,9 @@ protected:
     explicit ListView(ListViewMode mode) : m_mode(mode) {}
     bool acceptsDrag(const Point& displacement) override;
     void didStopScrolling() override;
+    Vec2d contentExtent() const override;
+    bool placesContentNearView() const override { return true; }
+    void contentOriginMoved() override { placeRows(); }
 
 private:
     bool isVertical() const { return m_mode == ListViewMode::Vertical; }
@@ -114,10 +118,15 @@ private:
     unsigned rowAtDistance(double distance) const;
     ListViewCell* requestCell(unsigned row);
     void setRowCell(unsigned row, ListViewCell* cell);
+    // Cells that have left the rows: each is reset (unless another view took it meanwhile),
+    // removed from the container and released.
     void removeRowCells(std::vector<ListViewCell*>& cells);
+    void dropCell(KeptCell* cell) override;
     void renumberRows();
-    // Positions every cell from the rows' extents and scrolls to `distance` from the start.
-    void layoutRows(float distance);
+    // Measures the rows, positions every cell and scrolls to `distance` from the start.
+    void layoutRows(double distance);
+    // Positions every cell from the rows' starts.
+    void placeRows();
     void report(void (ListViewDelegate::*request)(ListView*, ListViewProtocol*), unsigned row);
 
     ListViewMode m_mode;
@@ -127,6 +136,7 @@ private:
     bool m_slideDetection = true;
     std::vector<ListViewCell*> m_rows; // a reference on each cell; nullptr for a row given none
     std::vector<double> m_rowStarts;   // each row's distance from the list's start
+    double m_length = 0;               // the rows' extents together
     unsigned m_selectedRow = ListViewCell::kNoRow;
     // Bumped by every change of the rows: a request whose answer came after one stops its work.
     unsigned m_serial = 0;

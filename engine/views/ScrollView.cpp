@@ -18,7 +18,11 @@ bool isFinite(const Point& p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-float clampTo(float value, float low, float high) {
+bool isFinite(const Vec2d& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+double clampTo(double value, double low, double high) {
     return std::max(low, std::min(high, value));
 }
 
@@ -78,6 +82,7 @@ bool ScrollView::setContainer(Node* container) {
     if (m_container)
         m_container->release();
     m_container = container;
+    m_contentOrigin = {};
     container->ignoreAnchorPointForPosition(false);
     container->setAnchorPoint({0, 0});
     addChild(container);
@@ -94,25 +99,32 @@ const Size& ScrollView::getContentSize() const {
     return m_container ? m_container->getContentSize() : none;
 }
 
-Point ScrollView::getContentOffset() const {
-    return m_container ? m_container->getPosition() : Point();
+Vec2d ScrollView::contentOffset() const {
+    if (!m_container)
+        return {};
+    return Vec2d(m_container->getPosition()) - m_contentOrigin * getZoomScale();
 }
 
-Point ScrollView::minContainerOffset() const {
-    float scale = getZoomScale();
+Vec2d ScrollView::contentExtent() const {
     const Size& content = getContentSize();
-    return {std::min(0.0f, m_viewSize.width - content.width * scale), m_viewSize.height - content.height * scale};
+    return {content.width, content.height};
 }
 
-Point ScrollView::maxContainerOffset() const {
-    float scale = getZoomScale();
-    return {0, std::max(0.0f, m_viewSize.height - getContentSize().height * scale)};
+Vec2d ScrollView::minOffset() const {
+    double scale = getZoomScale();
+    Vec2d content = contentExtent();
+    return {std::min(0.0, m_viewSize.width - content.x * scale), m_viewSize.height - content.y * scale};
 }
 
-Point ScrollView::clampOffset(const Point& offset, bool toInsets) const {
-    Point low = minContainerOffset(), high = maxContainerOffset();
+Vec2d ScrollView::maxOffset() const {
+    double scale = getZoomScale();
+    return {0, std::max(0.0, m_viewSize.height - contentExtent().y * scale)};
+}
+
+Vec2d ScrollView::clampOffset(const Vec2d& offset, bool toInsets) const {
+    Vec2d low = minOffset(), high = maxOffset();
     if (toInsets) {
-        Point inset(m_viewSize.width * kBounceInsetRatio, m_viewSize.height * kBounceInsetRatio);
+        Vec2d inset(m_viewSize.width * kBounceInsetRatio, m_viewSize.height * kBounceInsetRatio);
         low = low - inset;
         high = high + inset;
     }
@@ -134,9 +146,13 @@ Point ScrollView::maskDirection(const Point& delta) const {
 }
 
 void ScrollView::setContentOffset(const Point& offset, bool animated) {
+    scrollToOffset(Vec2d(offset), animated);
+}
+
+void ScrollView::scrollToOffset(const Vec2d& offset, bool animated) {
     if (!isFinite(offset) || !m_container)
         return;
-    Point target = m_bounceable ? offset : clampOffset(offset, false);
+    Vec2d target = m_bounceable ? offset : clampOffset(offset, false);
     stopDeceleration();
     stopAnimation();
     if (!animated) {
@@ -144,17 +160,42 @@ void ScrollView::setContentOffset(const Point& offset, bool animated) {
         return;
     }
     m_animating = true;
-    m_animationFrom = getContentOffset();
+    m_animationFrom = contentOffset();
     m_animationTo = target;
     m_animationElapsed = 0;
     schedule(schedule_selector(&ScrollView::animationStep));
 }
 
-void ScrollView::moveContainerTo(const Point& offset) {
-    if (!m_container || offset == m_container->getPosition())
-        return;
-    m_container->setPosition(offset);
-    didScroll();
+void ScrollView::moveContainerTo(const Vec2d& offset) {
+    if (m_container && placeContainer(offset))
+        didScroll();
+}
+
+bool ScrollView::placeContainer(const Vec2d& offset) {
+    const double scale = getZoomScale();
+    bool moved = false;
+    if (placesContentNearView()) {
+        // The content point at the view's origin becomes the local origin on an axis whose
+        // container would lie too far off: the node positions stay small, and exact.
+        Vec2d origin = m_contentOrigin;
+        if (std::fabs(offset.x + scale * origin.x) > kContentOriginReach)
+            origin.x = std::round(-offset.x / scale);
+        if (std::fabs(offset.y + scale * origin.y) > kContentOriginReach)
+            origin.y = std::round(-offset.y / scale);
+        if (isFinite(origin) && origin != m_contentOrigin) {
+            const Vec2d shift = origin - m_contentOrigin;
+            m_contentOrigin = origin;
+            for (Node* child : m_container->getChildren())
+                child->setPosition((Vec2d(child->getPosition()) - shift).toPoint());
+            contentOriginMoved();
+            moved = true;
+        }
+    }
+    const Point position = (offset + m_contentOrigin * scale).toPoint();
+    if (position == m_container->getPosition())
+        return moved;
+    m_container->setPosition(position);
+    return true;
 }
 
 void ScrollView::didScroll() {
@@ -162,22 +203,22 @@ void ScrollView::didScroll() {
         m_delegate->scrollViewDidScroll(this);
 }
 
-float ScrollView::scrolledDistance(bool vertical, bool fromBottom) const {
-    Point offset = getContentOffset();
+double ScrollView::scrolledDistance(bool vertical, bool fromBottom) const {
+    Vec2d offset = contentOffset();
     if (!vertical)
         return -offset.x;
     if (fromBottom)
         return -offset.y;
-    return getContentSize().height * getZoomScale() + offset.y - m_viewSize.height;
+    return contentExtent().y * getZoomScale() + offset.y - m_viewSize.height;
 }
 
-Point ScrollView::offsetForScrolledDistance(bool vertical, bool fromBottom, float distance) const {
-    float scale = getZoomScale();
-    const Size& content = getContentSize();
-    float length = vertical ? content.height * scale : content.width * scale;
-    float room = std::max(0.0f, length - (vertical ? m_viewSize.height : m_viewSize.width));
+Vec2d ScrollView::offsetForScrolledDistance(bool vertical, bool fromBottom, double distance) const {
+    double scale = getZoomScale();
+    Vec2d content = contentExtent();
+    double length = vertical ? content.y * scale : content.x * scale;
+    double room = std::max(0.0, length - (vertical ? m_viewSize.height : m_viewSize.width));
     distance = std::isfinite(distance) ? clampTo(distance, 0, room) : 0;
-    Point offset = getContentOffset();
+    Vec2d offset = contentOffset();
     if (!vertical)
         offset.x = -distance;
     else if (fromBottom)
@@ -192,11 +233,12 @@ void ScrollView::setZoomScale(float scale) {
         return;
     Retained keep(this);
     // The content point under the view's centre stays there.
-    Point centre(m_viewSize.width / 2, m_viewSize.height / 2);
-    Point offset = getContentOffset();
-    float old = getZoomScale();
-    Point underCentre((centre.x - offset.x) / old, (centre.y - offset.y) / old);
+    Vec2d centre(m_viewSize.width / 2, m_viewSize.height / 2);
+    Vec2d offset = contentOffset();
+    double old = getZoomScale();
+    Vec2d underCentre = (centre - offset) * (1 / old);
     m_container->setScale(scale);
+    placeContainer(offset); // the offset holds while the delegate hears of the zoom
     if (m_delegate)
         m_delegate->scrollViewDidZoom(this);
     moveContainerTo(centre - underCentre * scale);
@@ -309,8 +351,8 @@ void ScrollView::touchMoved(Touch* touch, Event*) {
     m_touchPoint = location;
     m_scrollDistance = delta;
     // Only the axes that scroll are kept within the borders.
-    Point offset = getContentOffset();
-    Point moved = clampOffset(offset + delta, m_bounceable);
+    Vec2d offset = contentOffset();
+    Vec2d moved = clampOffset(offset + Vec2d(delta), m_bounceable);
     if (delta.x == 0)
         moved.x = offset.x;
     if (delta.y == 0)
@@ -371,8 +413,8 @@ void ScrollView::decelerationStep(float) {
         stopDeceleration();
         return;
     }
-    Point offset = getContentOffset();
-    Point moved = clampOffset(offset + distance, m_bounceable);
+    Vec2d offset = contentOffset();
+    Vec2d moved = clampOffset(offset + Vec2d(distance), m_bounceable);
     // An axis that reached its limit stops there.
     if (moved.x != offset.x + distance.x)
         m_scrollDistance.x = 0;
@@ -401,7 +443,7 @@ void ScrollView::animationStep(float dt) {
             didStopScrolling();
         return;
     }
-    float t = static_cast<float>(m_animationElapsed / kAnimationSeconds);
+    double t = m_animationElapsed / kAnimationSeconds;
     moveContainerTo(m_animationFrom + (m_animationTo - m_animationFrom) * t);
 }
 
@@ -420,11 +462,11 @@ void ScrollView::stopAnimation() {
 }
 
 bool ScrollView::relocateContainer() {
-    Point offset = getContentOffset();
-    Point inside = clampOffset(offset, false);
+    Vec2d offset = contentOffset();
+    Vec2d inside = clampOffset(offset, false);
     if (inside == offset)
         return false;
-    setContentOffset(inside, true);
+    scrollToOffset(inside, true);
     return true;
 }
 

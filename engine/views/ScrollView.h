@@ -23,6 +23,22 @@ public:
 
 enum class ScrollDirection : int { None = -1, Horizontal = 0, Vertical = 1, Both = 2 };
 
+// A content offset or a point of the content in double precision: long lists reach far past where
+// a float still holds every point (2^24).
+struct Vec2d {
+    double x = 0;
+    double y = 0;
+    Vec2d() = default;
+    Vec2d(double px, double py) : x(px), y(py) {}
+    explicit Vec2d(const Point& p) : x(p.x), y(p.y) {}
+    Vec2d operator+(const Vec2d& o) const { return {x + o.x, y + o.y}; }
+    Vec2d operator-(const Vec2d& o) const { return {x - o.x, y - o.y}; }
+    Vec2d operator*(double s) const { return {x * s, y * s}; }
+    bool operator==(const Vec2d& o) const { return x == o.x && y == o.y; }
+    bool operator!=(const Vec2d& o) const { return !(*this == o); }
+    Point toPoint() const { return {static_cast<float>(x), static_cast<float>(y)}; }
+};
+
 class ScrollView : public Layer, public ScissorClipping {
 public:
     // Points a touch must travel from where it began before it counts as moved.
@@ -35,6 +51,9 @@ public:
     static constexpr float kStopDistance = 1;
     // Duration of animated offsets and of the bounce back.
     static constexpr float kAnimationSeconds = 0.25f;
+    // A view that places its content near the view (table and list views) keeps its container
+    // within this many points of the view on each axis by moving the container's local origin.
+    static constexpr double kContentOriginReach = 1 << 20;
 
     // With no container the view makes its own; nullptr when the container is refused.
     static ScrollView* create(const Size& viewSize, Node* container = nullptr);
@@ -58,14 +77,15 @@ public:
     void setDirection(ScrollDirection direction) { m_direction = direction; }
     ScrollDirection getDirection() const { return m_direction; }
 
-    // The container's position. Without bounce it is kept within the borders; an animated change
-    // takes kAnimationSeconds. Non-finite offsets are ignored.
+    // Where the content's origin lies in the view: the container's position, unless the view
+    // places its content near the view (see contentOrigin). Without bounce it is kept within the
+    // borders; an animated change takes kAnimationSeconds. Non-finite offsets are ignored.
     void setContentOffset(const Point& offset, bool animated = false);
-    Point getContentOffset() const;
+    Point getContentOffset() const { return contentOffset().toPoint(); }
     // The range of offsets that keeps the view inside the content (content smaller than the view
     // sits at the left and top).
-    Point minContainerOffset() const;
-    Point maxContainerOffset() const;
+    Point minContainerOffset() const { return minOffset().toPoint(); }
+    Point maxContainerOffset() const { return maxOffset().toPoint(); }
 
     // With bounce, dragging may pull the content past its borders by the insets (computed from
     // the current sizes when used), and it moves back inside after the release.
@@ -118,6 +138,29 @@ public:
 
 protected:
     ScrollView() = default;
+    // The content offset, its range and the content's size, exactly.
+    Vec2d contentOffset() const;
+    Vec2d minOffset() const;
+    Vec2d maxOffset() const;
+    // The size of the content, by default the container's; views that lay out their own content
+    // give it exactly.
+    virtual Vec2d contentExtent() const;
+    // setContentOffset with an exact offset.
+    void scrollToOffset(const Vec2d& offset, bool animated);
+
+    // A view that places its content itself may let the container's local origin follow the view,
+    // so that the node positions, which are floats, stay small however far the list scrolls: the
+    // point of the content at the container's local (0, 0) is contentOrigin(), (0, 0) until the
+    // container reaches kContentOriginReach points from the view. Such a view places its nodes
+    // with toContainer and reads touches with fromContainer.
+    virtual bool placesContentNearView() const { return false; }
+    // After the origin moved: every child of the container has been moved by the change already;
+    // the view places its own content again from the exact positions.
+    virtual void contentOriginMoved() {}
+    const Vec2d& contentOrigin() const { return m_contentOrigin; }
+    Point toContainer(const Vec2d& contentPoint) const { return (contentPoint - m_contentOrigin).toPoint(); }
+    Vec2d fromContainer(const Point& local) const { return Vec2d(local) + m_contentOrigin; }
+
     // After every change of the content offset; tells the delegate.
     virtual void didScroll();
     // When a movement of the content comes to rest.
@@ -131,15 +174,19 @@ protected:
     Point locationInView(const Touch* touch) const;
     // Moves the container without stopping a deceleration or an animation; tells didScroll when
     // the offset changed.
-    void moveContainerTo(const Point& offset);
+    void moveContainerTo(const Vec2d& offset);
     // How far the view's front edge is from the start of the content along one axis, in view
     // points: from the left, or for the vertical axis from the top (or the bottom when fromBottom).
-    float scrolledDistance(bool vertical, bool fromBottom) const;
+    double scrolledDistance(bool vertical, bool fromBottom) const;
     // The offset that puts the front edge at `distance` (kept within the content) on that axis.
-    Point offsetForScrolledDistance(bool vertical, bool fromBottom, float distance) const;
+    Vec2d offsetForScrolledDistance(bool vertical, bool fromBottom, double distance) const;
 
 private:
-    Point clampOffset(const Point& offset, bool toInsets) const;
+    Vec2d clampOffset(const Vec2d& offset, bool toInsets) const;
+    // Sets the container's position for the offset, moving the content's origin first when the
+    // view places its content near the view and the container would lie too far from it; false
+    // when nothing moved.
+    bool placeContainer(const Vec2d& offset);
     Point maskDirection(const Point& delta) const;
     void decelerationStep(float dt);
     void animationStep(float dt);
@@ -166,8 +213,9 @@ private:
 
     bool m_decelerating = false;
     bool m_animating = false;
-    Point m_animationFrom;
-    Point m_animationTo;
+    Vec2d m_animationFrom;
+    Vec2d m_animationTo;
+    Vec2d m_contentOrigin; // the content point at the container's local (0, 0)
     double m_animationElapsed = 0;
 };
 

@@ -13,8 +13,8 @@ float cappedExtent(float value) {
     return static_cast<float>(std::min<double>(value, TableView::kMaxLength));
 }
 
-bool byIndex(const TableViewCell* cell, unsigned idx) {
-    return cell->getIdx() < idx;
+template <class Entry> bool byIndex(const Entry& entry, unsigned idx) {
+    return entry.idx < idx;
 }
 
 } // namespace
@@ -35,10 +35,14 @@ TableView* TableView::create(TableViewDataSource* source, const Size& viewSize, 
 }
 
 TableView::~TableView() {
-    for (TableViewCell* cell : m_cellsUsed)
+    for (const UsedCell& used : m_cellsUsed) {
+        letCellGo(used.cell);
+        used.cell->release();
+    }
+    for (TableViewCell* cell : m_cellsFreed) {
+        letCellGo(cell);
         cell->release();
-    for (TableViewCell* cell : m_cellsFreed)
-        cell->release();
+    }
 }
 
 bool TableView::initWithViewSize(const Size& viewSize, Node* container) {
@@ -56,7 +60,7 @@ void TableView::setDelegate(TableViewDelegate* delegate) {
 void TableView::setVerticalFillOrder(TableViewFillOrder order) {
     if (order == m_fillOrder)
         return;
-    float distance = scrolledDistance(isVertical(), fromBottom());
+    double distance = scrolledDistance(isVertical(), fromBottom());
     m_fillOrder = order;
     applyContent(distance);
 }
@@ -65,13 +69,28 @@ double TableView::cellExtent() const {
     return isVertical() ? m_cellSize.height : m_cellSize.width;
 }
 
-Point TableView::offsetFromIndex(unsigned idx) const {
+double TableView::contentLength() const {
+    return std::min(cellExtent() * m_count, kMaxLength);
+}
+
+Vec2d TableView::contentExtent() const {
+    if (isVertical())
+        return {m_cellSize.width, contentLength()};
+    return {contentLength(), m_cellSize.height};
+}
+
+Vec2d TableView::cornerOf(unsigned idx) const {
     double along = cellExtent() * idx;
     if (!isVertical())
-        return {static_cast<float>(along), 0};
+        return {along, 0};
     if (fromBottom())
-        return {0, static_cast<float>(along)};
-    return {0, static_cast<float>(cellExtent() * (static_cast<double>(m_count) - 1 - idx))};
+        return {0, along};
+    return {0, cellExtent() * (static_cast<double>(m_count) - 1 - idx)};
+}
+
+void TableView::contentOriginMoved() {
+    for (const UsedCell& used : m_cellsUsed)
+        used.cell->setPosition(toContainer(cornerOf(used.idx)));
 }
 
 unsigned TableView::indexAtDistance(double distance) const {
@@ -108,15 +127,15 @@ size_t TableView::queueCapacity() const {
 }
 
 size_t TableView::positionOf(unsigned idx) const {
-    auto it = std::lower_bound(m_cellsUsed.begin(), m_cellsUsed.end(), idx, byIndex);
-    if (it == m_cellsUsed.end() || (*it)->getIdx() != idx)
+    auto it = std::lower_bound(m_cellsUsed.begin(), m_cellsUsed.end(), idx, byIndex<UsedCell>);
+    if (it == m_cellsUsed.end() || it->idx != idx)
         return m_cellsUsed.size();
     return static_cast<size_t>(it - m_cellsUsed.begin());
 }
 
 TableViewCell* TableView::cellAtIndex(unsigned idx) const {
     size_t position = positionOf(idx);
-    return position < m_cellsUsed.size() ? m_cellsUsed[position] : nullptr;
+    return position < m_cellsUsed.size() ? m_cellsUsed[position].cell : nullptr;
 }
 
 TableViewCell* TableView::dequeueCell() {
@@ -124,49 +143,65 @@ TableViewCell* TableView::dequeueCell() {
         return nullptr;
     TableViewCell* cell = m_cellsFreed.front();
     m_cellsFreed.erase(m_cellsFreed.begin());
+    letCellGo(cell);
     cell->autorelease(); // our reference goes to the pool
     return cell;
 }
 
 void TableView::moveCellOutOfSight(size_t position) {
-    TableViewCell* cell = m_cellsUsed[position];
+    TableViewCell* cell = m_cellsUsed[position].cell;
     m_cellsUsed.erase(m_cellsUsed.begin() + static_cast<long>(position));
     cell->reset();
     if (cell->getParent() == getContainer())
         cell->removeFromParentAndCleanup(true);
-    if (m_cellsFreed.size() < queueCapacity())
+    // An exit handler may have handed the cell to another view meanwhile.
+    if (keepsCell(cell) && m_cellsFreed.size() < queueCapacity()) {
         m_cellsFreed.push_back(cell);
-    else
-        cell->release();
+        return;
+    }
+    letCellGo(cell);
+    cell->release();
 }
 
 void TableView::forgetCell(TableViewCell* cell) {
-    size_t position = positionOf(cell->getIdx());
-    if (position < m_cellsUsed.size() && m_cellsUsed[position] == cell) {
-        m_cellsUsed.erase(m_cellsUsed.begin() + static_cast<long>(position));
-        cell->release();
-        return;
-    }
-    auto queued = std::find(m_cellsFreed.begin(), m_cellsFreed.end(), cell);
-    if (queued != m_cellsFreed.end()) {
+    auto used = std::find_if(m_cellsUsed.begin(), m_cellsUsed.end(),
+                             [cell](const UsedCell& entry) { return entry.cell == cell; });
+    if (used != m_cellsUsed.end()) {
+        m_cellsUsed.erase(used);
+    } else {
+        auto queued = std::find(m_cellsFreed.begin(), m_cellsFreed.end(), cell);
+        if (queued == m_cellsFreed.end())
+            return;
         m_cellsFreed.erase(queued);
-        cell->release();
     }
+    letCellGo(cell);
+    cell->release();
+}
+
+void TableView::dropCell(KeptCell* cell) {
+    forgetCell(static_cast<TableViewCell*>(cell));
 }
 
 void TableView::placeCell(TableViewCell* cell, unsigned idx) {
     Retained keep(cell);
     // A cell the table already holds elsewhere leaves that place; one already at idx goes.
-    forgetCell(cell);
+    if (keepsCell(cell))
+        forgetCell(cell);
     size_t position = positionOf(idx);
     if (position < m_cellsUsed.size())
         moveCellOutOfSight(position);
-    if (!addToContainer(cell))
+    if (isSelfOrAncestor(cell, getContainer()))
         return;
+    takeCell(cell);
+    if (!addToContainer(cell)) {
+        letCellGo(cell);
+        return;
+    }
     cell->setIdx(idx);
-    cell->setPosition(offsetFromIndex(idx));
+    cell->setPosition(toContainer(cornerOf(idx)));
     cell->retain();
-    m_cellsUsed.insert(std::lower_bound(m_cellsUsed.begin(), m_cellsUsed.end(), idx, byIndex), cell);
+    m_cellsUsed.insert(std::lower_bound(m_cellsUsed.begin(), m_cellsUsed.end(), idx, byIndex<UsedCell>),
+                       UsedCell{idx, cell});
 }
 
 void TableView::layoutVisibleCells() {
@@ -174,9 +209,9 @@ void TableView::layoutVisibleCells() {
     unsigned serial = ++m_layoutSerial;
     unsigned first = 0, end = 0;
     visibleRange(first, end);
-    while (!m_cellsUsed.empty() && m_cellsUsed.front()->getIdx() < first)
+    while (!m_cellsUsed.empty() && m_cellsUsed.front().idx < first)
         moveCellOutOfSight(0);
-    while (!m_cellsUsed.empty() && m_cellsUsed.back()->getIdx() >= end)
+    while (!m_cellsUsed.empty() && m_cellsUsed.back().idx >= end)
         moveCellOutOfSight(m_cellsUsed.size() - 1);
     for (unsigned idx = first; idx < end; ++idx) {
         if (serial != m_layoutSerial)
@@ -207,18 +242,14 @@ void TableView::askCountAndSize() {
     m_cellSize = {cappedExtent(size.width), cappedExtent(size.height)};
 }
 
-void TableView::applyContent(float distance) {
-    double length = std::min(cellExtent() * m_count, kMaxLength);
-    Node* container = getContainer();
-    if (isVertical())
-        container->setContentSize({m_cellSize.width, static_cast<float>(length)});
-    else
-        container->setContentSize({static_cast<float>(length), m_cellSize.height});
-    for (TableViewCell* cell : m_cellsUsed)
-        cell->setPosition(offsetFromIndex(cell->getIdx()));
+void TableView::applyContent(double distance) {
+    // The container's size is the nearest float; the scrolling works from the exact length.
+    Vec2d extent = contentExtent();
+    getContainer()->setContentSize({static_cast<float>(extent.x), static_cast<float>(extent.y)});
+    contentOriginMoved();
     Retained keep(this);
-    Point offset = offsetForScrolledDistance(isVertical(), fromBottom(), distance);
-    if (offset != getContentOffset())
+    Vec2d offset = offsetForScrolledDistance(isVertical(), fromBottom(), distance);
+    if (offset != contentOffset())
         moveContainerTo(offset); // lays out through didScroll
     else
         layoutVisibleCells();
@@ -226,7 +257,7 @@ void TableView::applyContent(float distance) {
 
 void TableView::reloadData() {
     Retained keep(this);
-    float distance = scrolledDistance(isVertical(), fromBottom());
+    double distance = scrolledDistance(isVertical(), fromBottom());
     while (!m_cellsUsed.empty())
         moveCellOutOfSight(m_cellsUsed.size() - 1);
     unsigned serial = m_contentSerial + 1;
@@ -252,15 +283,15 @@ void TableView::updateCellAtIndex(unsigned idx) {
 
 void TableView::insertCellAtIndex(unsigned idx) {
     Retained keep(this);
-    float distance = scrolledDistance(isVertical(), fromBottom());
+    double distance = scrolledDistance(isVertical(), fromBottom());
     unsigned serial = m_contentSerial + 1;
     askCountAndSize();
     if (serial != m_contentSerial)
         return;
-    for (auto it = m_cellsUsed.rbegin(); it != m_cellsUsed.rend() && (*it)->getIdx() >= idx; ++it)
-        (*it)->setIdx((*it)->getIdx() + 1);
+    for (auto it = m_cellsUsed.rbegin(); it != m_cellsUsed.rend() && it->idx >= idx; ++it)
+        it->cell->setIdx(++it->idx);
     // A cell pushed past the end was the last one.
-    if (!m_cellsUsed.empty() && m_cellsUsed.back()->getIdx() == TableViewCell::kInvalidIndex)
+    if (!m_cellsUsed.empty() && m_cellsUsed.back().idx == TableViewCell::kInvalidIndex)
         moveCellOutOfSight(m_cellsUsed.size() - 1);
     applyContent(distance);
 }
@@ -269,12 +300,12 @@ void TableView::removeCellAtIndex(unsigned idx) {
     if (idx >= m_count)
         return;
     Retained keep(this);
-    float distance = scrolledDistance(isVertical(), fromBottom());
+    double distance = scrolledDistance(isVertical(), fromBottom());
     size_t position = positionOf(idx);
     if (position < m_cellsUsed.size())
         moveCellOutOfSight(position);
-    for (auto it = m_cellsUsed.rbegin(); it != m_cellsUsed.rend() && (*it)->getIdx() > idx; ++it)
-        (*it)->setIdx((*it)->getIdx() - 1);
+    for (auto it = m_cellsUsed.rbegin(); it != m_cellsUsed.rend() && it->idx > idx; ++it)
+        it->cell->setIdx(--it->idx);
     unsigned serial = m_contentSerial + 1;
     askCountAndSize();
     if (serial == m_contentSerial)
@@ -285,13 +316,14 @@ void TableView::touchEnded(Touch* touch, Event* event) {
     Retained keep(this);
     if (isShown() && isTracking(touch) && getTouches().size() == 1 && !isTouchMoved() &&
         getViewRect().containsPoint(touch->getLocation())) {
-        Point p = getContainer()->convertToNodeSpace(touch->getLocation());
+        Vec2d p = fromContainer(getContainer()->convertToNodeSpace(touch->getLocation()));
         double distance = !isVertical() ? p.x : fromBottom() ? p.y : cellExtent() * m_count - p.y;
         unsigned idx = indexAtDistance(distance);
         TableViewCell* cell = idx == TableViewCell::kInvalidIndex ? nullptr : cellAtIndex(idx);
         if (cell && m_tableDelegate) {
-            Point corner = offsetFromIndex(idx);
-            if (Rect(corner.x, corner.y, m_cellSize.width, m_cellSize.height).containsPoint(p))
+            Vec2d corner = cornerOf(idx);
+            if (p.x >= corner.x && p.x <= corner.x + m_cellSize.width && p.y >= corner.y &&
+                p.y <= corner.y + m_cellSize.height)
                 m_tableDelegate->tableCellTouched(this, cell);
         }
     }

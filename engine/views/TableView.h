@@ -3,6 +3,7 @@
 // its visible part costs.
 #pragma once
 
+#include "engine/views/CellKeeper.h"
 #include "engine/views/ScrollView.h"
 
 #include <vector>
@@ -11,8 +12,9 @@ namespace engine {
 
 class TableView;
 
-// One cell of a table view; it knows its index while it belongs to one.
-class TableViewCell : public Node {
+// One cell of a table view; it knows its index while it belongs to one (the table keeps its own
+// books, so a script that changes the index changes what the cell reports, nothing else).
+class TableViewCell : public KeptCell {
 public:
     static constexpr unsigned kInvalidIndex = 0xFFFFFFFFu;
     static TableViewCell* create();
@@ -45,7 +47,7 @@ public:
 // Where index 0 sits in a vertical table.
 enum class TableViewFillOrder : int { TopDown = 0, BottomUp = 1 };
 
-class TableView : public ScrollView {
+class TableView : public ScrollView, public CellKeeper {
 public:
     // Sizes along the list are capped here, so that huge counts stay finite.
     static constexpr double kMaxLength = 1e15;
@@ -84,42 +86,58 @@ public:
     const Size& getCellSize() const { return m_cellSize; }
     size_t getCellsInUseCount() const { return m_cellsUsed.size(); }
     size_t getQueuedCellCount() const { return m_cellsFreed.size(); }
-    // Where the cell of idx sits in the container (its lower-left corner).
-    Point offsetFromIndex(unsigned idx) const;
+    // Where the cell of idx sits in the content (its lower-left corner). Near the end of a list
+    // longer than a float holds to the point, this is the nearest float; the cell itself is placed
+    // exactly (see ScrollView::placesContentNearView).
+    Point offsetFromIndex(unsigned idx) const { return cornerOf(idx).toPoint(); }
 
     void touchEnded(Touch* touch, Event* event) override;
 
 protected:
     TableView() = default;
     void didScroll() override;
+    Vec2d contentExtent() const override;
+    bool placesContentNearView() const override { return true; }
+    void contentOriginMoved() override;
 
 private:
     bool isVertical() const { return getDirection() != ScrollDirection::Horizontal; }
     bool fromBottom() const { return m_fillOrder == TableViewFillOrder::BottomUp; }
     // The cell extent along the list, 0 when cells take no room.
     double cellExtent() const;
+    // The content's length along the list.
+    double contentLength() const;
+    // The lower-left corner of the cell of idx in the content.
+    Vec2d cornerOf(unsigned idx) const;
     // The index whose cell covers `distance` from the list's start (container points), or
     // kInvalidIndex outside the list.
     unsigned indexAtDistance(double distance) const;
     // The indexes in sight: [first, end).
     void visibleRange(unsigned& first, unsigned& end) const;
     size_t queueCapacity() const;
+    // Where the cell of idx is in the cells in sight, or their count.
     size_t positionOf(unsigned idx) const;
     void layoutVisibleCells();
     void askCountAndSize();
     // Sets the container size from count and cell size and puts every cell in its place, then
     // scrolls to `distance` from the start and lays out the cells in sight.
-    void applyContent(float distance);
+    void applyContent(double distance);
     void moveCellOutOfSight(size_t position);
     void placeCell(TableViewCell* cell, unsigned idx);
+    // Takes a cell of our books (in sight or queued) out of them, with its reference.
     void forgetCell(TableViewCell* cell);
+    void dropCell(KeptCell* cell) override;
 
     TableViewDataSource* m_dataSource = nullptr;
     TableViewDelegate* m_tableDelegate = nullptr;
     TableViewFillOrder m_fillOrder = TableViewFillOrder::BottomUp;
     unsigned m_count = 0;
     Size m_cellSize;
-    std::vector<TableViewCell*> m_cellsUsed;  // ascending index, one reference each
+    struct UsedCell {
+        unsigned idx; // the table's own, whatever the cell says
+        TableViewCell* cell;
+    };
+    std::vector<UsedCell> m_cellsUsed;        // ascending index, one reference each
     std::vector<TableViewCell*> m_cellsFreed; // first out first, one reference each
     // Bumped when the content changes (reload, insert, remove), and when a layout starts: work
     // that a data source's call superseded stops.

@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
+
+namespace engine {
+std::ostream& operator<<(std::ostream& os, const ScissorBox& box) {
+    return os << box.x << "," << box.y << " " << box.width << " x " << box.height;
+}
+} // namespace engine
 
 namespace {
 
@@ -90,7 +97,7 @@ TEST(GStencilLayer, FreshAddsThePiecesOnce) {
 }
 
 struct FrameSize {
-    FrameSize(float width, float height, float scale) {
+    FrameSize(float width, float height, float scale = 2) {
         engine::GLView::sharedOpenGLView()->setFrameSize(width, height);
         engine::Director::sharedDirector()->setContentScaleFactor(scale);
     }
@@ -106,8 +113,8 @@ engine::ScissorBox boxOf(const GScissorLayer* layer) {
     return box;
 }
 
-TEST(GScissorLayer, BoxFromTheContentScaleAndTheFixedDesign) {
-    test::Stage stage;
+TEST(GScissorLayer, BoxIsWhatTheLayerCoversOnTheFrame) {
+    test::Stage stage; // the design resolution is 480 x 320
     GScissorLayer* layer = GScissorLayer::create(200, 100);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->getColor(), (engine::Color3B{255, 255, 255}));
@@ -115,17 +122,22 @@ TEST(GScissorLayer, BoxFromTheContentScaleAndTheFixedDesign) {
     EXPECT_EQ(layer->scissorNesting(), engine::ScissorClipping::Nesting::Replacing);
     layer->setPosition(100, 50);
     stage.scene()->addChild(layer);
-    {
-        FrameSize frame(1920, 1280, 1);
-        EXPECT_EQ(boxOf(layer), (engine::ScissorBox{200, 100, 400, 200}));
-    }
-    {
-        FrameSize frame(960, 640, 2); // the phone's usual high-resolution frame
-        EXPECT_EQ(boxOf(layer), (engine::ScissorBox{200, 100, 400, 200}));
-    }
-    {
-        FrameSize frame(1000, 700, 1); // 960 x 640 does not follow the window; fractions are cut
-        EXPECT_EQ(boxOf(layer), (engine::ScissorBox{104, 54, 208, 109}));
+    const struct {
+        float width, height, contentScale;
+        engine::ScissorBox box;
+    } cases[] = {
+        {960, 640, 2, {200, 100, 400, 200}},   // the phone's usual high-resolution frame
+        {1920, 1280, 2, {400, 200, 800, 400}}, // 3:2 frames scale alone
+        {1920, 1280, 1, {400, 200, 800, 400}}, // the content scale sets textures' density, not places
+        {800, 400, 2, {225, 62, 250, 125}},    // letterboxed: 100 pixels of margin on each side
+        {1920, 1080, 2, {487, 168, 675, 337}}, // 150 pixels of margin, fractions cut
+        {640, 960, 2, {133, 333, 266, 133}},   // bars above and below
+        {1000, 700, 2, {208, 120, 416, 208}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.contentScale);
+        FrameSize frame(c.width, c.height, c.contentScale);
+        EXPECT_EQ(boxOf(layer), c.box);
     }
     // From the world position of the layer's origin; its own scale does not change the size.
     engine::Node* parent = engine::Node::create();
@@ -135,10 +147,10 @@ TEST(GScissorLayer, BoxFromTheContentScaleAndTheFixedDesign) {
     inner->setPosition(5, 5);
     inner->setScale(3);
     parent->addChild(inner);
-    FrameSize frame(960, 640, 1);
+    FrameSize frame(960, 640);
     engine::ScissorBox box = boxOf(inner);
-    EXPECT_EQ(box.width, 30);
-    EXPECT_EQ(box.height, 40);
+    EXPECT_EQ(box.width, 60);
+    EXPECT_EQ(box.height, 80);
     inner->setPosition(1e30f, -1e30f); // far outside the integers: cut, not overflowed
     box = boxOf(inner);
     EXPECT_EQ(box.x, 1000000000);

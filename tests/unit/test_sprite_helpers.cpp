@@ -192,6 +192,25 @@ TEST_F(SpriteHelpers, LoaderCallsOnceForEachImageThatLoads) {
     EXPECT_EQ(recorder.calls.size(), 3u);
 }
 
+TEST_F(SpriteHelpers, LoaderLoadsTheWritableCopyAndCallsWithTheNameGiven) {
+    test::Stage stage;
+    LoadRecorder recorder;
+    writable().write("fresh.png", test::readAll(test::fixture("clip.png"))); // only in the writable directory
+    writable().write("rgba.png", test::readAll(test::fixture("clip.png")));  // an update of the packaged 3 x 2
+    VELD::GImgAsyncLoader* loader = VELD::GImgAsyncLoader::sharedInst();
+    loader->addImageAsync("fresh.png", 1);
+    loader->addImageAsync("rgba.png", 2);
+    framesUntil(stage, recorder, 2);
+    EXPECT_EQ(recorder.calls, (Calls{{1, "fresh.png"}, {2, "rgba.png"}}));
+    engine::TextureCache* cache = engine::TextureCache::sharedTextureCache();
+    engine::Texture2D* updated = cache->textureForKey(writable().path() + "rgba.png");
+    ASSERT_NE(updated, nullptr);
+    EXPECT_EQ(updated->getContentSize(), Size(100, 50)); // what createSprite shows for the name
+    EXPECT_EQ(cache->textureForKey("rgba.png"), nullptr);
+    loader->addImageAsync("rgba.png", 3); // the writable copy is cached: at once
+    EXPECT_EQ(recorder.calls.back(), std::make_pair(3, std::string("rgba.png")));
+}
+
 TEST_F(SpriteHelpers, SheetsWaitInThePoolForTheirTextures) {
     test::Stage stage;
     LoadRecorder recorder;

@@ -62,7 +62,11 @@ TEST(TextInputRules, InsertionTable) {
         {"a cut character counts once", "|", "\xE6\x97", 1, false, false, Insertion::Inserted, "\xE6\x97|"},
         {"limit 0 refuses while editing", "|", "a", 0, false, false, Insertion::RefusedByLimit, "|"},
         {"text ending with the mark", "a|", "b|", 5, false, false, Insertion::Inserted, "ab|"},
-        {"without a mark the mark is added", "abc", "d", 3, false, false, Insertion::Inserted, "abcd|"},
+        {"without a mark the mark is added", "ab", "c", 3, false, false, Insertion::Inserted, "abc|"},
+        {"without a mark none is counted", "abc", "d", 3, false, false, Insertion::RefusedByLimit, "abc"},
+        {"empty, without a mark", "", "abcd", 3, false, false, Insertion::RefusedByLimit, ""},
+        {"empty, up to the limit", "", "abc", 3, false, false, Insertion::Inserted, "abc|"},
+        {"empty with limit 0", "", "a", 0, false, false, Insertion::RefusedByLimit, ""},
         {"digits: a zero alone", "|", "0", 5, false, true, Insertion::Inserted, "|"},
         {"digits: leading zeros go", "|", "07", 5, false, true, Insertion::Inserted, "7|"},
         {"digits: a mark passes", "1|", "2|", 5, false, true, Insertion::Inserted, "12|"},
@@ -234,6 +238,27 @@ TEST(GTextInput, InputMethodEditsReachOnlyTheField) {
     ime->dispatchInsertText("\n", 1); // the return key closes the keyboard and inserts nothing
     EXPECT_FALSE(field->isAttachedWithIME());
     EXPECT_EQ(field->getString(), "a\xC3\xA9|");
+}
+
+TEST(GTextInput, TheLimitHoldsOnceTheMarkIsGone) {
+    test::Stage stage;
+    FakeHandlers handlers;
+    GTextInput* field = fieldOnStage(stage);
+    field->setLimit(3);
+    tap(stage, 150, 120);
+    EXPECT_EQ(field->getInputContext(true), "|"); // the mark goes with the text
+    testing::internal::CaptureStdout();
+    field->insertText("abcd", 4);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "#TICK: on input word Limit\n");
+    EXPECT_EQ(field->getString(), "");
+    field->insertText("abc", 3);
+    EXPECT_EQ(field->getString(), "abc|");
+    field->setString("ab"); // while editing: no mark
+    testing::internal::CaptureStdout();
+    field->insertText("cd", 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "#TICK: on input word Limit\n");
+    field->insertText("c", 1);
+    EXPECT_EQ(field->getString(), "abc|");
 }
 
 TEST(GTextInput, PasswordModeShowsStars) {

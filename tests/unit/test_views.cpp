@@ -500,6 +500,112 @@ TEST(TableView, CellsGivenTwiceOrThatHoldTheTable) {
     EXPECT_EQ(outer->getParent(), stage.scene());
 }
 
+// The table keeps its cells by its own indexes: a script that renumbers a cell changes nothing in
+// the books, and a cell another table takes over leaves this one's.
+TEST(TableView, BooksByItsOwnIndexesAndCellsTakenOver) {
+    test::Stage stage;
+    TableSource source;
+    TableView* first = makeTable(stage, source);
+    first->reloadData();
+    TableViewCell* renumbered = first->cellAtIndex(1);
+    renumbered->setIdx(1000);
+    EXPECT_EQ(first->cellAtIndex(1), renumbered);
+    EXPECT_EQ(first->cellAtIndex(1000), nullptr);
+    first->removeCellAtIndex(1);
+    EXPECT_EQ(cellIndexes(first), (std::vector<unsigned>{0, 1, 2, 3, 4}));
+    EXPECT_NE(first->cellAtIndex(1), renumbered);
+
+    TableViewCell* taken = first->cellAtIndex(0);
+    taken->retain();
+    struct Taking : TableSource {
+        TableViewCell* tableCellAtIndex(TableView* table, unsigned idx) override {
+            return idx == 0 ? from->cellAtIndex(0) : TableSource::tableCellAtIndex(table, idx);
+        }
+        TableView* from = nullptr;
+    } taking;
+    taking.from = first;
+    TableView* second = TableView::create(&taking, {100, 200});
+    second->setVerticalFillOrder(engine::TableViewFillOrder::TopDown);
+    second->setPosition(250, 60);
+    stage.scene()->addChild(second);
+    second->reloadData();
+    EXPECT_EQ(second->cellAtIndex(0), taken);
+    EXPECT_EQ(taken->getParent(), second->getContainer());
+    EXPECT_EQ(first->cellAtIndex(0), nullptr);
+    EXPECT_EQ(first->getCellsInUseCount(), 4u);
+    first->reloadData();
+    EXPECT_EQ(taken->getIdx(), 0u);
+    EXPECT_EQ(taken->getParent(), second->getContainer());
+    EXPECT_NE(first->cellAtIndex(0), taken);
+    second->removeFromParentAndCleanup(true);
+    stage.frames(1);
+    EXPECT_EQ(taken->retainCount(), 1u);
+    taken->release();
+}
+
+// Where a node's lower-left corner lands in world points, through the float transforms the
+// renderer uses.
+float worldY(const engine::Node* node) {
+    return node->convertToWorldSpace({0, 0}).y;
+}
+
+// Long lists keep every row on its point: cell i of a top-down table of 40-point rows at (100, 60),
+// 200 high, lies at 60 + offset + 40 (count - 1 - i), at 10^7 rows, at 10^8 and at 2^31.
+TEST(TableView, LongListsKeepEveryRowOnItsPoint) {
+    for (unsigned count : {10000000u, 100000000u, 2147483648u}) {
+        SCOPED_TRACE(count);
+        test::Stage stage;
+        TableSource source;
+        source.count = count;
+        TableView* table = makeTable(stage, source);
+        table->reloadData();
+        const double length = 40.0 * count;
+        // Every cell in sight is where the offset puts it, and they cover the view without gaps.
+        auto expectRows = [&](double offset) {
+            const double distance = offset + length - 200; // scrolled from the top
+            const unsigned first = static_cast<unsigned>(std::floor(distance / 40));
+            const unsigned end = static_cast<unsigned>(std::ceil((distance + 200) / 40));
+            EXPECT_EQ(table->getCellsInUseCount(), end - first);
+            for (unsigned idx = first; idx < end; ++idx) {
+                TableViewCell* cell = table->cellAtIndex(idx);
+                ASSERT_NE(cell, nullptr) << idx;
+                EXPECT_EQ(worldY(cell), 60 + offset + 40 * (static_cast<double>(count) - 1 - idx)) << idx;
+            }
+        };
+        expectRows(200 - length); // the top: rows 0 to 4
+        EXPECT_EQ(worldY(table->cellAtIndex(0)), 220);
+        const float middle = -2e8f; // a float the offset can be set to exactly
+        table->setContentOffset({0, middle});
+        expectRows(middle);
+        stage.began(150, 250); // a tap 10 below the view's top
+        stage.ended(150, 250);
+        ASSERT_EQ(source.touched.size(), 1u);
+        EXPECT_EQ(source.touched[0], static_cast<unsigned>(std::floor((middle + length - 190) / 40)));
+        stage.began(150, 150);
+        stage.moved(150, 160); // past the move threshold: the content follows by 10
+        stage.moved(150, 183); // and by 23
+        expectRows(middle + 33.0);
+        stage.ended(150, 183);
+        stage.frames(200); // the deceleration, in steps of 23 x 0.95^n: fractions of a point
+        EXPECT_FALSE(table->isDecelerating());
+        // Wherever it stopped, the rows in sight lie 40 apart and cover the view.
+        const double near = table->getContentOffset().y + length - 200;
+        std::vector<float> ys;
+        for (unsigned idx = static_cast<unsigned>(near / 40) - 3; idx < near / 40 + 9; ++idx)
+            if (TableViewCell* cell = table->cellAtIndex(idx))
+                ys.push_back(worldY(cell));
+        ASSERT_EQ(ys.size(), table->getCellsInUseCount());
+        for (size_t i = 1; i < ys.size(); ++i)
+            EXPECT_EQ(ys[i - 1] - ys[i], 40) << i;
+        EXPECT_LE(ys.back(), 60);
+        EXPECT_GT(ys.back(), 20);
+        EXPECT_GE(ys.front() + 40, 260);
+        EXPECT_LT(ys.front(), 260);
+        table->setContentOffset({0, -4000}); // near the end
+        expectRows(-4000);
+    }
+}
+
 // ---- List view
 
 struct ListSource : engine::ListViewDelegate {
@@ -648,6 +754,69 @@ TEST(ListView, InsertAndDeleteRows) {
     list->deleteCellsAtRow(5, 1);
     EXPECT_EQ(list->getNumberOfRows(), 5u);
     EXPECT_EQ(list->getContainer()->getContentSize().height, 10 + 10 + 20 + 100 + 100);
+}
+
+TEST(ListView, ACellTakenOverLeavesTheListItCameFrom) {
+    test::Stage stage;
+    ListSource source;
+    ListView* first = makeList(stage, source);
+    ListViewCell* taken = first->cellAtRow(0);
+    taken->retain();
+    struct Taking : ListSource {
+        void cellForRowAtIndex(ListView* list, ListViewProtocol* record) override {
+            if (record->row == 0)
+                record->setCell(from->cellAtRow(0));
+            else
+                ListSource::cellForRowAtIndex(list, record);
+        }
+        ListView* from = nullptr;
+    } taking;
+    taking.from = first;
+    ListView* second = ListView::create(1);
+    second->setContentSize({150, 100});
+    second->setDelegate(&taking);
+    second->setPosition(300, 60);
+    stage.scene()->addChild(second);
+    second->reload();
+    EXPECT_EQ(second->cellAtRow(0), taken);
+    EXPECT_EQ(taken->getParent(), second->getContainer());
+    EXPECT_EQ(first->cellAtRow(0), nullptr);
+    first->reload();
+    EXPECT_EQ(taken->getRow(), 0u);
+    EXPECT_EQ(taken->getParent(), second->getContainer());
+    second->reload(); // the new owner lets it go once
+    EXPECT_EQ(taken->getRow(), ListViewCell::kNoRow);
+    EXPECT_EQ(taken->getParent(), nullptr);
+    stage.frames(1); // the pool lets go of what it held
+    EXPECT_EQ(taken->retainCount(), 1u);
+    taken->release();
+}
+
+// At the 100,000 rows a list keeps, rows of 201 points (20,100,000 points of content, where a float
+// holds only every second point) each lie on their point.
+TEST(ListView, LongListsKeepEveryRowOnItsPoint) {
+    test::Stage stage;
+    ListSource source;
+    source.heights.assign(ListView::kMaxRows, 201);
+    ListView* list = ListView::create(1);
+    list->setContentSize({150, 500}); // its top at 560
+    list->setDelegate(&source);
+    list->setPosition(100, 60);
+    stage.scene()->addChild(list);
+    list->reload();
+    EXPECT_EQ(worldY(list->cellAtRow(0)), 560 - 201);
+    for (unsigned front : {99991u, 50001u, 99997u}) {
+        list->scrollCellToFront(front, false);
+        for (unsigned row = front; row < front + 3; ++row)
+            EXPECT_EQ(worldY(list->cellAtRow(row)), 560 - 201.0 * (row - front + 1)) << row;
+    }
+    list->scrollCellToFront(99991, false);
+    stage.began(150, 150);
+    stage.moved(150, 160);
+    stage.moved(150, 183);
+    EXPECT_EQ(worldY(list->cellAtRow(99991)), 560 + 33 - 201);
+    EXPECT_EQ(worldY(list->cellAtRow(99992)), 560 + 33 - 402);
+    stage.ended(150, 183);
 }
 
 TEST(ListView, HugeCountsAreCut) {

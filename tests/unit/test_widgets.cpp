@@ -185,6 +185,67 @@ TEST(GUnsortTableView, AHiddenViewReportsNothingButDragsAgainLater) {
     EXPECT_EQ(script.states, "0:0 0:3 ");
 }
 
+// A cell handler that returns another view's cell takes the node over: the view it came from drops
+// it from its books, so it neither hit-tests nor resets nor releases a cell the other view shows.
+TEST(GUnsortTableView, ACellTakenOverLeavesTheViewItCameFrom) {
+    test::Stage stage;
+    FakeScript script;
+    GBorderViewDelegate* first = borderView(stage, script, {200, 200}, 2); // (100, 60) to (300, 260)
+    TableViewCell* taken = first->cellAtIndex(0);
+    taken->retain();
+    GBorderViewDelegate* second = GBorderViewDelegate::create(2, {150, 100}, nullptr);
+    second->scriptFuncTableCellTouched(1);
+    second->scriptFuncTableCellAtIndex(3);
+    second->scriptFuncNumberOfCells(4);
+    second->setPosition(320, 60);
+    stage.scene()->addChild(second);
+    script.count = 1;
+    script.onCell = [&](TableViewCell*, unsigned index) { return placeInRow(taken, index); };
+    second->reloadData();
+    EXPECT_EQ(second->cellAtIndex(0), taken);
+    EXPECT_EQ(taken->getParent(), second->getContainer());
+    EXPECT_EQ(first->cellAtIndex(0), nullptr);
+    EXPECT_EQ(first->getView()->getCellCount(), 1u);
+
+    stage.began(120, 80); // where the cell lay in the first view: nothing there now
+    stage.ended(120, 80);
+    EXPECT_EQ(script.states, "");
+    script.count = 2;
+    script.onCell = placeInRow;
+    first->reloadData(); // leaves the cell it no longer holds alone
+    EXPECT_EQ(taken->getIdx(), 0u);
+    stage.began(330, 80);
+    stage.ended(330, 80);
+    EXPECT_EQ(script.states, "0:0 0:3 ");
+
+    // A native update of the new owner drops the cell once, and nothing keeps it.
+    script.count = 1;
+    second->getView()->updateCellAtIndex(0);
+    EXPECT_NE(second->cellAtIndex(0), taken);
+    EXPECT_EQ(taken->getParent(), nullptr);
+    stage.frames(1); // the pool lets go of what it held
+    EXPECT_EQ(taken->retainCount(), 1u);
+    EXPECT_EQ(taken->getIdx(), TableViewCell::kInvalidIndex);
+
+    // Between families: a border view takes over a cell of a recycling table view.
+    script.size = {100, 40};
+    script.count = 3;
+    VELD::GTableViewDelegate* table = VELD::GTableViewDelegate::create(1, {100, 200}, nullptr);
+    table->scriptFuncCellSizeForTable(2);
+    table->scriptFuncTableCellAtIndex(3);
+    table->scriptFuncNumberOfCells(4);
+    stage.scene()->addChild(table);
+    table->reloadData();
+    TableViewCell* recycled = table->cellAtIndex(2);
+    script.onCell = [&](TableViewCell*, unsigned index) { return placeInRow(recycled, index); };
+    script.count = 1;
+    second->reloadData();
+    EXPECT_EQ(second->cellAtIndex(0), recycled);
+    EXPECT_EQ(table->cellAtIndex(2), nullptr);
+    EXPECT_EQ(table->getTableView()->getCellsInUseCount(), 2u);
+    taken->release();
+}
+
 TEST(GBorderView, SmallViewsTreatJittersAsTaps) {
     struct Case {
         Size size;

@@ -117,6 +117,21 @@ T.ok(bv:getContainer() == firstContainer, "a nil container is ignored")
 bv:setContainer(root) -- an ancestor: refused
 T.ok(bv:getContainer() == firstContainer, "an ancestor is refused")
 
+-- A cell handler that returns another view's cell takes it over; the view it left lets it be.
+local giver = GBorderViewDelegate:create(1, Size(100, 100), nil)
+giver:scriptFuncNumberOfCells(function() return 2 end)
+giver:scriptFuncTableCellAtIndex(function(cell) return cell end)
+giver:reloadData()
+local given = giver:cellAtIndex(0)
+local taker = GBorderViewDelegate:create(1, Size(100, 100), nil)
+taker:scriptFuncNumberOfCells(function() return 1 end)
+taker:scriptFuncTableCellAtIndex(function() return given end)
+taker:reloadData()
+T.ok(taker:cellAtIndex(0) == given and giver:cellAtIndex(0) == nil, "the cell changes books")
+T.ok(given:getParent() == taker:getContainer(), "and container")
+giver:reloadData()
+T.eq(given:getIdx(), 0, "the view it left does not reset it")
+
 ---------------------------------------------------------------------------------------------------
 -- List view: 30 rows of 20 in a vertical list of 150 x 100 at (20, 200).
 local lv = GListView:create(150, 100, kListViewModeVertical)

@@ -92,7 +92,8 @@ T.section("GAnimateSprite")
 local animated = GAnimateSprite:create("images/anim.plist", 0)
 T.eq(tolua.type(animated), "GAnimateSprite")
 T.eq(GAnimateSprite:create("", 0), nil, "no sheet")
-T.raises("create", GAnimateSprite.create, GAnimateSprite, nil, 0)
+T.eq(GAnimateSprite:create(nil, 0.1), nil, "no sheet, as nil")
+T.raises("create", GAnimateSprite.create, GAnimateSprite, 5 > 4, 0.1)
 T.eq(tolua.type(GAnimateSprite:create("images/broken.plist", 0.1, false)), "GAnimateSprite", "every frame missing")
 root:addChild(animated)
 local played = {}
@@ -194,7 +195,8 @@ T.steps({
         T.eq(tolua.type(loader), "GImgAsyncLoader")
         T.ok(GImgAsyncLoader:sharedInst() == loader, "one loader")
         T.eq(loader:addImageAsync("images/missing.png", onLoad), -1, "a missing file")
-        TextureCache:sharedTextureCache():removeTextureForKey("images/rgba.png")
+        -- createSprite loaded the writable copy made above
+        TextureCache:sharedTextureCache():removeTextureForKey(getWritePath() .. "images/rgba.png")
         T.eq(loader:addImageAsync("images/rgba.png", onLoad), 0)
         T.eq(loader:addSpriteFramesWithFileAsync("images/anim.plist", onLoad), 0, "its frames are loaded")
         T.eq(loader:addSpriteFramesWithFileAsync("images/nothere.plist", onLoad), -1)
@@ -203,12 +205,19 @@ T.steps({
     end },
     { "an image decoded on the loader thread", T.waitFor(function() return #loads == 2 end) },
     { "cached images call at once, each time", function()
-        T.eq(loads[2], "images/rgba.png")
+        T.eq(loads[2], "images/rgba.png", "the name as given")
+        local cache = TextureCache:sharedTextureCache()
+        T.eq(cache:textureForKey(getWritePath() .. "images/rgba.png"):getContentSize().width, 32,
+            "the writable copy is the one loaded, as createSprite shows it")
         loader:addImageAsync("images/rgba.png", onLoad)
         loader:addImageAsync("images/rgba.png", onLoad)
         T.eq(#loads, 4)
         SpriteFrameCache:sharedSpriteFrameCache():removeSpriteFramesFromFile("images/one.plist")
         loader:addSpriteFramesWithFileAsync("images/one.plist", onLoad) -- its texture is cached
         T.eq(loads[5], "images/one.plist")
+        copyToWritable("images/sheet.png", "images/only_updated.png")
+        T.eq(loader:addImageAsync("images/only_updated.png", onLoad), 0, "an image only in the writable directory")
     end },
+    { "it loads and calls", T.waitFor(function() return #loads == 6 end) },
+    { "with the name as given", function() T.eq(loads[6], "images/only_updated.png") end },
 })
