@@ -50,37 +50,41 @@ const char* fieldText(const uint8_t* area) {
     return reinterpret_cast<const char*>(area);
 }
 
-// strtoll(text, nullptr, 10) without its locale: leading white space, a sign, the digits, the
-// result saturated at the type's limits.
-long long parseInteger(const char* text) {
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
-        ++text;
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+')
-        ++text;
-    const char* end = text;
-    while (*end >= '0' && *end <= '9')
+// strtoll(text, nullptr, 10) on the field's bytes [first, last) without its locale: leading white
+// space, a sign, the digits up to the first other byte, the result saturated at the type's limits.
+long long parseInteger(const char* first, const char* last) {
+    while (first < last && (*first == ' ' || (*first >= '\t' && *first <= '\r')))
+        ++first;
+    const bool negative = first < last && *first == '-';
+    if (first < last && (*first == '-' || *first == '+'))
+        ++first;
+    const char* end = first;
+    while (end < last && *end >= '0' && *end <= '9')
         ++end;
-    if (end == text)
+    if (end == first)
         return 0; // no digits
     unsigned long long magnitude = 0;
-    const bool fits = std::from_chars(text, end, magnitude).ec == std::errc();
+    const bool fits = std::from_chars(first, end, magnitude).ec == std::errc();
     constexpr unsigned long long kMax = static_cast<unsigned long long>(LLONG_MAX);
     if (negative)
         return !fits || magnitude > kMax ? LLONG_MIN : -static_cast<long long>(magnitude);
     return !fits || magnitude > kMax ? LLONG_MAX : static_cast<long long>(magnitude);
 }
 
-// strtod(text, nullptr): plain decimal text through std::from_chars, anything else (white space, a
-// plus sign, hexadecimal, out-of-range exponents) through strtod itself.
-double parseDouble(const char* text) {
-    const char* digits = text + (*text == '-');
-    if (*digits >= '0' && *digits <= '9' && digits[1] != 'x' && digits[1] != 'X') {
+// strtod on the field's bytes [first, last) (at most 31, read as a C string): plain decimal text
+// through std::from_chars, anything else (white space, a plus sign, hexadecimal, out-of-range
+// exponents) through strtod itself.
+double parseDouble(const char* first, const char* last) {
+    last = std::find(first, last, '\0');
+    const char* digits = first + (first < last && *first == '-');
+    if (digits < last && *digits >= '0' && *digits <= '9' &&
+        !(digits + 1 < last && (digits[1] == 'x' || digits[1] == 'X'))) {
         double value = 0;
-        const char* end = text + strlen(text);
-        if (std::from_chars(text, end, value).ec == std::errc())
+        if (std::from_chars(first, last, value).ec == std::errc())
             return value;
     }
+    char text[32] = {};
+    memcpy(text, first, std::min<size_t>(static_cast<size_t>(last - first), sizeof text - 1));
     return strtod(text, nullptr);
 }
 
@@ -168,8 +172,8 @@ void ProtoPack::writeInt8(uint8_t v) {
 
 void ProtoPack::writeInt32(uint32_t v) {
     char text[16];
-    itoc(text, sizeof text, static_cast<int32_t>(v));
-    writeString(reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(strlen(text)));
+    const char* end = std::to_chars(text, text + sizeof text, static_cast<int32_t>(v)).ptr; // "%d"
+    writeString(reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(end - text));
 }
 
 void ProtoPack::writeDouble(double x) {
@@ -179,9 +183,9 @@ void ProtoPack::writeDouble(double x) {
 }
 
 void ProtoPack::writeInt64(uint64_t v) {
-    char text[32];
-    i64toc(text, sizeof text, v);
-    writeString(reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(strlen(text)));
+    char text[24];
+    const char* end = std::to_chars(text, text + sizeof text, static_cast<long long>(v)).ptr; // "%lld"
+    writeString(reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(end - text));
 }
 
 void ProtoPack::writexbuf(xbuf* b, int n) {
@@ -205,12 +209,19 @@ uint32_t ProtoPack::getFieldSize() {
     return size;
 }
 
-uint32_t ProtoPack::readNextField(uint8_t* dst, uint32_t cap) {
+const uint8_t* ProtoPack::nextField(uint32_t cap, uint32_t& count) {
     const uint32_t size = getFieldSize();
-    const uint32_t copied = dst ? std::min({size, cap, bytesLeft()}) : 0;
-    if (copied > 0)
-        memcpy(dst, m_block + m_cursor, copied);
+    count = std::min({size, cap, bytesLeft()});
+    const uint8_t* bytes = count > 0 ? m_block + m_cursor : nullptr;
     m_cursor = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(m_cursor) + size, UINT32_MAX));
+    return bytes;
+}
+
+uint32_t ProtoPack::readNextField(uint8_t* dst, uint32_t cap) {
+    uint32_t copied = 0;
+    const uint8_t* bytes = nextField(dst ? cap : 0, copied);
+    if (copied > 0)
+        memcpy(dst, bytes, copied);
     return copied;
 }
 
@@ -221,25 +232,24 @@ uint8_t ProtoPack::readInt8() {
 }
 
 int32_t ProtoPack::readInt32() {
-    uint8_t area[16] = {};
-    if (readNextField(area, 15) == 0)
+    uint32_t count = 0;
+    const auto* text = reinterpret_cast<const char*>(nextField(15, count));
+    if (count == 0)
         return 0;
     // Like atoi: the low 32 bits of the parsed value.
-    return static_cast<int32_t>(static_cast<uint32_t>(parseInteger(fieldText(area))));
+    return static_cast<int32_t>(static_cast<uint32_t>(parseInteger(text, text + count)));
 }
 
 double ProtoPack::readDouble() {
-    uint8_t area[32] = {};
-    if (readNextField(area, 31) == 0)
-        return 0;
-    return parseDouble(fieldText(area));
+    uint32_t count = 0;
+    const auto* text = reinterpret_cast<const char*>(nextField(31, count));
+    return count == 0 ? 0 : parseDouble(text, text + count);
 }
 
 int64_t ProtoPack::readInt64() {
-    uint8_t area[32] = {};
-    if (readNextField(area, 31) == 0)
-        return 0;
-    return parseInteger(fieldText(area));
+    uint32_t count = 0;
+    const auto* text = reinterpret_cast<const char*>(nextField(31, count));
+    return count == 0 ? 0 : parseInteger(text, text + count);
 }
 
 void ProtoPack::readString(uint8_t* dst, uint32_t cap) {

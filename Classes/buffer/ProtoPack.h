@@ -70,6 +70,9 @@ public:
     uint32_t getFieldSize();
     // Copies min(field size, cap, bytes left) bytes and moves the cursor past the whole field.
     uint32_t readNextField(uint8_t* dst, uint32_t cap);
+    // The bytes readNextField would copy, where they are in the payload (count gets how many; null
+    // when none), the cursor moved the same way. Valid until the pack is written or reset.
+    const uint8_t* nextField(uint32_t cap, uint32_t& count);
     uint8_t readInt8();
     int32_t readInt32(); // atoi rules; 0 for an empty field
     double readDouble(); // strtod rules; 0 for an empty field

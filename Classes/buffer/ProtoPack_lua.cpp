@@ -6,6 +6,7 @@
 #include "script/ScriptModules.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace VELD {
 
@@ -118,13 +119,16 @@ int w_ProtoPack_readDouble(lua_State* L) {
     return bindGetter<&ProtoPack::readDouble>(L, kClass, "readDouble");
 }
 
+// The field's bytes up to its first zero byte, at most kMaxStringRead of them, pushed from where
+// they lie in the pack.
 int w_ProtoPack_readString(lua_State* L) {
     ProtoPack* self = checkOnlySelf<ProtoPack>(L, kClass, "readString");
     StackCheck guard(L, 1);
-    uint8_t scratch[kMaxStringRead + 1]; // one more zero ends a full 4096-byte field
-    scratch[kMaxStringRead] = 0;
-    self->readString(scratch, kMaxStringRead);
-    pushStringRead(L, scratch);
+    uint32_t count = 0;
+    const uint8_t* bytes = self->nextField(kMaxStringRead, count);
+    const void* zero = count > 0 ? memchr(bytes, 0, count) : nullptr;
+    const size_t length = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes) : count;
+    lua_pushlstring(L, bytes ? reinterpret_cast<const char*>(bytes) : "", length);
     return 1;
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace VELD {
@@ -60,7 +62,7 @@ int fitText(char* buf, int len, const char* text, const char* end) {
 } // namespace
 
 // std::to_chars writes the bytes of "%d", "%f" (fixed, six decimals) and "%lld" without a format
-// string to parse or a locale to consult.
+// string to parse or a locale to consult; "%f" of a value with whole millionths skips even that.
 int itoc(char* buf, int len, int v) {
     if (!buf || len < 1)
         return 0;
@@ -68,11 +70,35 @@ int itoc(char* buf, int len, int v) {
     return fitText(buf, len, text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
+namespace {
+
+// The "%f" text of v when v * 10^6 is a whole number below 2^40: that product is then within 2^-14 of
+// the exact one, so its digits are the six decimals printf rounds to. Null for any other value.
+char* wholeMillionths(char* out, double v) {
+    const double scaled = v * 1e6;
+    if (!(std::fabs(scaled) < 0x1p40) || scaled != std::floor(scaled))
+        return nullptr; // NaN fails the first test
+    const auto units = static_cast<uint64_t>(std::fabs(scaled));
+    if (std::signbit(v))
+        *out++ = '-'; // -0.0 too, as printf writes it
+    out = std::to_chars(out, out + 16, units / 1000000).ptr;
+    *out++ = '.';
+    auto decimals = static_cast<uint32_t>(units % 1000000);
+    for (int i = 6; i-- > 0; decimals /= 10)
+        out[i] = static_cast<char>('0' + decimals % 10);
+    return out + 6;
+}
+
+} // namespace
+
 int ftoc(char* buf, int len, double v) {
     if (!buf || len < 1)
         return 0;
     char text[400]; // the longest "%f" of a double: 309 digits, sign, point, six decimals
-    return fitText(buf, len, text, std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 6).ptr);
+    const char* end = wholeMillionths(text, v);
+    if (!end)
+        end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 6).ptr;
+    return fitText(buf, len, text, end);
 }
 
 void i64toc(char* buf, int len, unsigned long long v) {

@@ -17,7 +17,9 @@ bool GSQLiteExt::initDB(const char* path) {
         return false;
     }
     sqlite3* db = nullptr;
-    result = sqlite3_open(path, &db);
+    // What sqlite3_open does, without the connection's mutex: only the GL thread uses it, and
+    // every column read of a query would otherwise lock and unlock it.
+    result = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (result != SQLITE_OK) {
         engine::log("init db '%s' failed, error: %d\n", path, result);
         sqlite3_close(db); // a failed open still hands out a handle

@@ -120,9 +120,45 @@ int formatKinds(const char* format, char* kinds, int columns) {
     return n;
 }
 
-// Runs every statement of sql and appends its rows, as the format names them, to the result table
-// at resultIndex. Returns SQLITE_OK or the failing code, with the message in `message`.
-int appendRows(lua_State* L, sqlite3* db, const char* sql, const char* format, int resultIndex, int& rows,
+// The row keys "0", "1", ... of query results, kept in the registry from one result to the next:
+// making a key string (hashing it, interning it, collecting it later) costs as much as a column,
+// and every result with rows uses the same first keys. The first kCachedRowKeys are kept, about
+// 64 bytes each; keys past them are made for each result.
+constexpr int kCachedRowKeys = 16384;
+const char kRowKeysTag = 0; // its address keys the table in the registry
+
+// Pushes the table of kept row keys (key of row r at r + 1), made when missing.
+void pushRowKeys(lua_State* L) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kRowKeysTag));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<char*>(&kRowKeysTag));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Pushes the key of row r: its decimal text. Rows are keyed from 0 up, so the kept keys are always
+// the first ones.
+void pushRowKey(lua_State* L, int keysIndex, int row) {
+    lua_rawgeti(L, keysIndex, row + 1);
+    if (lua_type(L, -1) == LUA_TSTRING)
+        return;
+    lua_pop(L, 1);
+    char key[16];
+    const char* keyEnd = std::to_chars(key, key + sizeof key, row).ptr;
+    lua_pushlstring(L, key, static_cast<size_t>(keyEnd - key));
+    if (row < kCachedRowKeys) {
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, keysIndex, row + 1);
+    }
+}
+
+// Runs every statement of sql and appends its rows, as the format names them, to the array at
+// rowsIndex (row r at r + 1). Returns SQLITE_OK or the failing code, with the message in `message`.
+int appendRows(lua_State* L, sqlite3* db, const char* sql, const char* format, int rowsIndex, int& rows,
                std::string& message) {
     constexpr int kMaxColumns = 2000; // SQLite's own default limit
     char kinds[kMaxColumns];
@@ -141,8 +177,14 @@ int appendRows(lua_State* L, sqlite3* db, const char* sql, const char* format, i
         const int columns = std::min(sqlite3_column_count(statement), kMaxColumns);
         while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
             if (taken < 0) {
-                // The column names once, kept on the stack for every row.
+                // The column names once, kept on the stack for every row (with room for a row, a
+                // key and a value above them).
                 taken = formatKinds(format, kinds, columns);
+                if (!lua_checkstack(L, taken + 3)) {
+                    sqlite3_finalize(statement);
+                    message = "too many columns";
+                    return SQLITE_NOMEM;
+                }
                 namesIndex = lua_gettop(L) + 1;
                 for (int c = 0; c < taken; ++c) {
                     const char* name = sqlite3_column_name(statement, c);
@@ -156,26 +198,21 @@ int appendRows(lua_State* L, sqlite3* db, const char* sql, const char* format, i
             lua_createtable(L, 0, taken);
             for (int c = 0; c < taken; ++c) {
                 if (kinds[c] == 'd') {
+                    lua_pushvalue(L, namesIndex + c);
                     lua_pushnumber(L, integerColumn(statement, c));
                 } else if (kinds[c] == 's' && sqlite3_column_type(statement, c) != SQLITE_NULL) {
                     // The text as a C string: up to its first zero byte.
                     const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
                     if (!text)
                         continue;
+                    lua_pushvalue(L, namesIndex + c);
                     lua_pushlstring(L, text, strnlen(text, static_cast<size_t>(sqlite3_column_bytes(statement, c))));
                 } else {
                     continue;
                 }
-                lua_pushvalue(L, namesIndex + c);
-                lua_insert(L, -2);
                 lua_rawset(L, -3);
             }
-            char key[16];
-            const char* keyEnd = std::to_chars(key, key + sizeof key, rows).ptr;
-            lua_pushlstring(L, key, static_cast<size_t>(keyEnd - key));
-            lua_insert(L, -2);
-            lua_rawset(L, resultIndex);
-            ++rows;
+            lua_rawseti(L, rowsIndex, ++rows);
         }
         sqlite3_finalize(statement);
         if (code != SQLITE_DONE) {
@@ -190,6 +227,8 @@ int appendRows(lua_State* L, sqlite3* db, const char* sql, const char* format, i
 // names, one type letter per column in column order ('d' integer, 's' string, anything else
 // skips the column; each letter may have a leading "%"); columns past the format's end are skipped.
 // A statement that fails gives an empty result (and a log line), whatever rows came before it.
+// The rows are gathered in an array first, so that the result is made once at its final size
+// instead of growing (and moving every row) a dozen times on the way to 10,000 rows.
 int w_GSQLiteExt_querySQL(lua_State* L) {
     constexpr const char* op = "querySQL";
     checkClass(L, kClass, op);
@@ -199,20 +238,27 @@ int w_GSQLiteExt_querySQL(lua_State* L) {
     StackCheck guard(L, 1);
     sqlite3* db = GSQLiteExt::getDP();
     lua_newtable(L);
-    const int resultIndex = lua_gettop(L);
+    const int rowsIndex = lua_gettop(L);
     int rows = 0;
     std::string message;
-    int code = db ? appendRows(L, db, sql ? sql : "", format ? format : "", resultIndex, rows, message) : SQLITE_MISUSE;
-    lua_settop(L, resultIndex); // the column names
+    int code = db ? appendRows(L, db, sql ? sql : "", format ? format : "", rowsIndex, rows, message) : SQLITE_MISUSE;
+    lua_settop(L, rowsIndex); // the column names
     if (code != SQLITE_OK) {
         engine::log("execute sql '%s' failed, error: %d, cause: %s\n", sql ? sql : "(null)", code,
                     message.empty() ? sqlite3_errstr(code) : message.c_str());
-        lua_pop(L, 1);
-        lua_newtable(L);
         rows = 0;
     }
+    lua_createtable(L, 0, rows + 1);
+    pushRowKeys(L);
+    for (int r = 0; r < rows; ++r) {
+        pushRowKey(L, rowsIndex + 2, r);
+        lua_rawgeti(L, rowsIndex, r + 1);
+        lua_rawset(L, rowsIndex + 1);
+    }
+    lua_pop(L, 1); // the keys
     lua_pushnumber(L, rows);
     lua_setfield(L, -2, "n");
+    lua_replace(L, rowsIndex);
     return 1;
 }
 

@@ -105,6 +105,11 @@ TEST(NumberText, SameBytesAsTheFormats) {
         doubles.push_back(d);
         doubles.push_back(static_cast<double>(static_cast<int64_t>(bits)) / 1000.0);
     }
+    // Whole millionths, sixty-fourths and integers on both sides of 2^40 millionths.
+    for (int i = 0; i < 3000; ++i) {
+        const auto k = static_cast<double>(static_cast<int64_t>(random() >> (20 + i % 40)) * (i % 2 ? 1 : -1));
+        doubles.insert(doubles.end(), {k / 1e6, k / 64.0, k, std::nextafter(k / 1e6, 0.0)});
+    }
     for (double d : doubles) {
         for (int len : {32, 8, 1}) {
             char ours[32], theirs[32] = {};

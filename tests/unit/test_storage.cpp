@@ -161,6 +161,33 @@ TEST_F(QueryTest, FormatWalksTheColumns) {
     EXPECT_EQ(log.all().size(), 0u);
 }
 
+// As many columns as SQLite takes by default, and more rows than the result keys kept from
+// one query to the next; twice, so the second result is keyed from the kept keys.
+TEST_F(QueryTest, WideAndLongResults) {
+    std::string columns, format;
+    for (int c = 0; c < 2000; ++c) {
+        columns += (c ? ", " : "") + std::to_string(c) + " AS c" + std::to_string(c);
+        format += "%d";
+    }
+    std::string code =
+        "local wide = GSQLiteExt:querySQL('SELECT " + columns + "', '" + format +
+        "') "
+        "local fields = 0 for k, v in pairs(wide['0']) do "
+        "  if k == 'c' .. v then fields = fields + 1 end end "
+        "result = wide.n .. ' ' .. fields "
+        "for pass = 1, 2 do "
+        "  local t = GSQLiteExt:querySQL('WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 "
+        "FROM n WHERE i < 16499) SELECT i FROM n', 'd') "
+        "  local keys, right = 0, 0 "
+        "  for k, row in pairs(t) do keys = keys + 1 "
+        "    if k ~= 'n' and type(k) == 'string' and row.i == tonumber(k) then right = right + 1 end end "
+        "  result = result .. ' ' .. t.n .. ' ' .. keys .. ' ' .. right .. ' ' .. tostring(t[16499]) end";
+    VELD::GLuaExt::executeLuaString(code.c_str());
+    lua_getglobal(L, "result");
+    EXPECT_STREQ(lua_tostring(L, -1), "1 2000 16500 16501 16500 nil 16500 16501 16500 nil");
+    lua_pop(L, 1);
+}
+
 TEST_F(QueryTest, SQLErrorsAreLoggedAndGiveNoRows) {
     EXPECT_EQ(query("SELECT nope FROM players", "%d"), "n=0 (1 keys, t[0]=nil)");
     EXPECT_EQ(log.count("execute sql 'SELECT nope FROM players' failed, error: 1, cause: no such column: nope"), 1u);

@@ -1,11 +1,15 @@
--- Veld against the libraries a game team would pick instead, measured in one process and
--- interleaved (each round runs both, alternately, and the medians are compared), so the
--- machine's swings hit both alike. Run by `make bench` in the release build.
---   codec: an 8-field packet encoded and decoded through the script API (ProtoPack) against
---          lua-mpack doing the same with the same values;
---   query: querySQL of 10,000 rows into Lua tables against LuaSQL (sqlite3) fetching them;
+-- Veld against the libraries a game team would pick instead, each used as its own users use it,
+-- measured in one process and interleaved (each round runs both, the order swapping from round to
+-- round, and the medians are compared), so the machine's swings hit both alike. Only the ratios
+-- mean anything on a shared machine; each is printed beside its goal. Run by `make bench` in the
+-- release build.
+--   codec: an 11-value message encoded and decoded through the script API (ProtoPack) against
+--          lua-mpack with its fastest API, one Packer() and one Unpacker() kept for every message
+--          and the message table built per message;
+--   query: querySQL of 10,000 rows into Lua tables against LuaSQL (sqlite3) fetching them as its
+--          users do, cursor:fetch({}, "n") into an array, rows without string keys;
 --   upload: 64 MiB sent through one GSession against one LuaSocket connection, to a sink on
---           127.0.0.1 (sink.py), each as long as the sink took to receive it.
+--           127.0.0.1 (sink.py), each as long as the sink took to receive it (a figure, no goal).
 local clock = os.clock
 
 local function median(samples)
@@ -13,28 +17,29 @@ local function median(samples)
     return samples[math.floor(#samples / 2) + 1]
 end
 
--- Seconds per call of fn, the median of `rounds` rounds of `count` calls each, against the peer's.
-local function compare(name, count, rounds, ours, theirs, unit, perSecond)
+-- Seconds per call of ours and of theirs: the medians of `rounds` rounds of `count` calls each.
+local function measure(count, rounds, ours, theirs)
     local a, b = {}, {}
-    for _ = 1, rounds do
+    for round = 1, rounds do
+        local first, second, firstTimes, secondTimes = ours, theirs, a, b
+        if round % 2 == 0 then
+            first, second, firstTimes, secondTimes = theirs, ours, b, a
+        end
         local t = clock()
-        for _ = 1, count do ours() end
-        a[#a + 1] = (clock() - t) / count
+        for _ = 1, count do first() end
+        firstTimes[#firstTimes + 1] = (clock() - t) / count
         t = clock()
-        for _ = 1, count do theirs() end
-        b[#b + 1] = (clock() - t) / count
+        for _ = 1, count do second() end
+        secondTimes[#secondTimes + 1] = (clock() - t) / count
     end
-    local mine, peer = median(a), median(b)
-    if perSecond then
-        print(string.format("%-8s Veld %10.0f/s   peer %10.0f/s   ratio %.2f (higher is better)", name, 1 / mine,
-            1 / peer, peer / mine))
-    else
-        print(string.format("%-8s Veld %8.2f %s   peer %8.2f %s   time ratio %.2f (lower is better)", name,
-            mine * unit[1], unit[2], peer * unit[1], unit[2], mine / peer))
-    end
+    return median(a), median(b)
 end
 
--- The codec: two int8, int32, double, three strings, int64.
+local function verdict(atGoal)
+    return atGoal and "at goal" or "behind"
+end
+
+-- The codec: two int8, int32, double, three strings, int64, after ApId, FuncId and UsId.
 local name, note, extra = "player-name-0001", "a note of thirty-two characters.", "x"
 local function protoRoundTrip()
     local p = ProtoPack:create()
@@ -54,13 +59,16 @@ end
 
 local ok, mpack = pcall(require, "mpack")
 if ok then
-    local pack, unpack = mpack.pack, mpack.unpack
+    local packer, unpacker = mpack.Packer(), mpack.Unpacker()
     local function mpackRoundTrip()
-        local bytes = pack({12, 34, 1000001, 1, 123456, 3.25, name, note, extra, 9007199254740991, 0})
-        local t = unpack(bytes)
+        local bytes = packer({12, 34, 1000001, 1, 123456, 3.25, name, note, extra, 9007199254740991, 0})
+        local t = unpacker(bytes)
         return t[5]
     end
-    compare("codec", 20000, 15, protoRoundTrip, mpackRoundTrip, nil, true)
+    local mine, peer = measure(20000, 15, protoRoundTrip, mpackRoundTrip)
+    local ratio = peer / mine
+    print(string.format("%-8s Veld %9.0f/s   lua-mpack %9.0f/s   rate ratio %5.2f   goal >= 2.0  %s", "codec",
+        1 / mine, 1 / peer, ratio, verdict(ratio >= 2.0)))
 else
     print("codec    peer lua-mpack not installed (scripts/deps.sh bench)")
 end
@@ -81,16 +89,20 @@ if okSql then
     local conn = env:connect(db)
     local function luasqlQuery()
         local cursor = conn:execute(sql)
-        local rows, row, n = {}, cursor:fetch({}, "a"), 0
+        local rows, n = {}, 0
+        local row = cursor:fetch({}, "n")
         while row do
-            rows[tostring(n)] = row
             n = n + 1
-            row = cursor:fetch({}, "a")
+            rows[n] = row
+            row = cursor:fetch({}, "n")
         end
         cursor:close()
         return n
     end
-    compare("query", 3, 9, veldQuery, luasqlQuery, {1000, "ms"})
+    local mine, peer = measure(3, 15, veldQuery, luasqlQuery)
+    local ratio = mine / peer
+    print(string.format("%-8s Veld %8.2f ms   LuaSQL %8.2f ms   time ratio %5.2f   goal <= 0.8  %s", "query",
+        mine * 1000, peer * 1000, ratio, verdict(ratio <= 0.8)))
     conn:close()
     env:close()
 else
@@ -147,8 +159,8 @@ session:setOnRecv(function(_, _, cache)
         return
     end
     local mine, peer = uploadBytes / median(ours) / 1e6, uploadBytes / median(theirs) / 1e6
-    print(string.format("%-8s Veld %8.0f MB/s   peer %8.0f MB/s   ratio %.2f (higher is better)", "upload", mine,
-        peer, mine / peer))
+    print(string.format("%-8s Veld %8.0f MB/s   LuaSocket %8.0f MB/s   rate ratio %5.2f   (a figure, no goal)",
+        "upload", mine, peer, mine / peer))
     client:close()
     session:Close()
     sink:close()
