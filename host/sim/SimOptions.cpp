@@ -36,7 +36,7 @@ constexpr const char* kHelp =
     "  --help, --version    print this text or the version, and exit\n"
     "The log goes to standard error, what scripts print to standard output. Exit status: 0 after a\n"
     "clean shutdown, n after sim.quit(n), 2 for a bad command line, 3 when --strict met an error,\n"
-    "130 or 143 after SIGINT or SIGTERM.\n";
+    "130 or 143 after SIGINT or SIGTERM, 141 when the reader of standard output or error went away.\n";
 
 long long parseCount(const char* text, const char* option) {
     char* end = nullptr;

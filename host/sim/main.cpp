@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -42,6 +43,25 @@ volatile sig_atomic_t g_signal = 0;
 
 void onSignal(int signal) {
     g_signal = signal;
+}
+
+// A reader that goes away early (`veld-sim GAME | head -1`) must not end the process in the middle
+// of a write: SIGPIPE is ignored, the write fails with EPIPE, and the run ends through the normal
+// shutdown (outputClosed), so the trace, the record and the game's own files are written whole.
+void ignoreBrokenPipes() {
+    signal(SIGPIPE, SIG_IGN);
+}
+
+// Whether standard output or standard error has lost its reader: a write failed, and the pipe
+// says why (POLLERR on a pipe whose read end is closed). Other write errors (a full disk) leave
+// the run going, as they always did.
+bool outputClosed() {
+    if (sim::logReaderGone())
+        return true;
+    if (!ferror(stdout))
+        return false;
+    struct pollfd out = {STDOUT_FILENO, 0, 0};
+    return poll(&out, 1, 0) == 1 && (out.revents & (POLLERR | POLLHUP)) != 0;
 }
 
 // SIGINT and SIGTERM end the run through the normal shutdown; a second one ends it at once.
@@ -160,6 +180,7 @@ void runFrame(const sim::Options& options, double interval) {
 
 int main(int argc, char** argv) {
     veld_tools::makeOutputFollowable();
+    ignoreBrokenPipes();
     sim::Options options = sim::parseOptions(argc, argv);
     if (options.api)
         return sim::printApi(options);
@@ -215,6 +236,10 @@ int main(int argc, char** argv) {
             sim::stopTrace();
         if (state.quitRequested)
             break;
+        if (outputClosed()) {
+            g_signal = SIGPIPE; // ends as a SIGPIPE would have, but after the normal shutdown
+            break;
+        }
         if (!options.virtualTime) {
             nextFrame += frameDuration;
             std::this_thread::sleep_until(nextFrame);

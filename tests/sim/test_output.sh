@@ -29,6 +29,22 @@ signal_run() {
 signal_run TERM 143
 signal_run INT 130
 
+# A reader that stops after the first line: the run ends through the normal shutdown (as after a
+# signal, status 141) instead of dying in the middle of a write, so its trace and record are whole.
+{
+    "$sim" --virtual-time --writable "$work/w" --frames 100000 --trace "$work/pipe.json" --record "$work/pipe.jsonl" \
+        "$games/pipe" 2>"$work/err"
+    echo $? >"$work/status"
+} | head -1 >"$work/first"
+grep -qx "frame [0-9]*" "$work/first" || fail "pipe: the reader saw $(cat "$work/first")"
+[ "$(cat "$work/status")" -eq 141 ] || fail "pipe: status $(cat "$work/status"), want 141: $(tail -3 "$work/err")"
+jq -se 'length == 1 and (.[0].traceEvents | length > 0)' "$work/pipe.json" >/dev/null || fail "pipe: the trace is not whole JSON"
+tail -1 "$work/pipe.jsonl" | grep -q '^{"end":[0-9]*}$' || fail "pipe: the record has no end line: $(tail -1 "$work/pipe.jsonl")"
+last=$(tail -1 "$work/pipe.jsonl" | tr -dc 0-9)
+[ "$last" -lt 100000 ] || fail "pipe: the run went on to its last frame"
+# Every line but the last is a whole call, and the touches come in pairs.
+[ $(($(grep -c '"call":"touch"' "$work/pipe.jsonl") % 2)) -eq 0 ] || fail "pipe: a touch pair was cut"
+
 # Started from the game folder itself, "script.helper" must still not be found.
 (cd "$games/modules" && "$sim" --virtual-time --writable "$work/w" --frames 5 . >"$work/out" 2>&1)
 grep -qx 'dotted: false' "$work/out" || fail "require \"script.helper\" must fail as on the phone: $(cat "$work/out")"
