@@ -43,8 +43,17 @@ int rememberTraceback(lua_State* L) {
     return 1;
 }
 
+// The line the log makes of an error: the log drops one newline at the end (tolua++'s argument
+// errors end in one).
+std::string loggedLine(const std::string& error) {
+    std::string line = "[LUA ERROR] " + error;
+    if (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    return line;
+}
+
 void onLuaError(const std::string& line, bool shown) {
-    if (shown && line == "[LUA ERROR] " + g_lastError) {
+    if (shown && line == loggedLine(g_lastError)) {
         // The traceback text starts with a newline; each of its lines is indented once more.
         std::string block;
         size_t start = g_lastTraceback.find('\n') == 0 ? 1 : 0;
