@@ -127,6 +127,18 @@ void presentFrame() {
         renderer->present();
 }
 
+void setOverlay(engine::Node* overlay) {
+    if (g_renderer)
+        g_renderer->setOverlay(overlay);
+}
+
+void drawStillFrame() {
+    engine::gl::GLRenderer* renderer = activeRenderer();
+    engine::Scene* scene = engine::Director::sharedDirector()->getRunningScene();
+    if (renderer && scene)
+        renderer->drawScene(scene);
+}
+
 void loseContext() {
     if (!g_context || !activeRenderer())
         return;

@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace engine {
+class Node;
+}
+
 namespace sim {
 
 struct Options;
@@ -26,6 +30,10 @@ bool saveScreenshot(const std::string& path);
 bool saveLastFrame(const std::string& path);
 // Shows the frame just drawn.
 void presentFrame();
+// A node drawn over the game in every frame (the error screen); nullptr for none.
+void setOverlay(engine::Node* overlay);
+// Draws the running scene as it stands, with nothing of the game run (a game stopped by an error).
+void drawStillFrame();
 // The GL context is destroyed and a new one made, then the surface entry hears of it.
 void loseContext();
 // Before exit: the renderer, then the context.

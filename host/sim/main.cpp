@@ -1,12 +1,13 @@
 // veld-sim: runs a Veld game on the desktop, headless, the way the phone runs it.
 #include "ConsoleOutput.h"
 #include "SimApi.h"
+#include "SimErrorScreen.h"
+#include "SimErrors.h"
 #include "SimHost.h"
 #include "SimLog.h"
 #include "SimOptions.h"
 #include "SimRecord.h"
 #include "SimRender.h"
-#include "SimStrict.h"
 #include "SimTrace.h"
 #include "SimWatch.h"
 #include "app/AppRuntime.h"
@@ -144,8 +145,7 @@ void startTools(const sim::Options& options, const std::string& gameDir) {
     if (options.watch)
         sim::startWatching(gameDir + "/script");
     sim::installLogSinks();
-    if (options.strict)
-        sim::enableStrict();
+    sim::watchLuaErrors(options.strict);
     engine::lua::setFileChunkNames(true);
 }
 
@@ -154,14 +154,22 @@ void runFrame(const sim::Options& options, double interval) {
     ++state.frame;
     sim::setTraceFrame(state.frame);
     engine::trace::Span frame(engine::trace::kFrame);
+    const bool halted = sim::gameHalted();
     {
         engine::trace::Span input(engine::trace::kInput);
         if (sim::replaying())
             sim::feedReplay(state.frame);
-        sim::deliverPendingInput();
+        if (halted)
+            sim::dropPendingInput(); // a stopped game hears nothing
+        else
+            sim::deliverPendingInput();
     }
     engine::Time::advance(interval);
-    VELD::onFrame();
+    sim::updateErrorScreen(options.watch, halted);
+    if (halted)
+        sim::drawStillFrame();
+    else
+        VELD::onFrame();
     auto shot = options.screenshots.find(state.frame);
     if (shot != options.screenshots.end()) {
         if (!sim::drawing())
@@ -229,6 +237,7 @@ int main(int argc, char** argv) {
             break;
         if (options.watch && sim::scriptsChanged()) {
             sim::restartGame(sim::frameWidth(), sim::frameHeight());
+            sim::gameReloaded();
             engine::log("veld-sim: %s changed; the game restarted", sim::changedFiles().c_str());
         }
         runFrame(options, interval);
@@ -246,6 +255,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    sim::hideErrorScreen();
     VELD::destroyApplication();
     sim::stopRenderer();
     for (const auto& shot : options.screenshots)
