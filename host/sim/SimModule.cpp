@@ -73,6 +73,15 @@ void deliverPendingInput() {
         while (nextMessage < messages.size() && messages[nextMessage].position <= position)
             deliverJavaMessage(messages[nextMessage++]);
     };
+    HostState& state = host();
+    // A come-back queued with the background precedes whatever was queued after it.
+    auto comeBackIfDue = [&state] {
+        if (state.foregroundFrame && state.frame >= state.foregroundFrame) {
+            state.foregroundFrame = 0;
+            VELD::onEnterForeground();
+        }
+    };
+    comeBackIfDue();
     engine::GLView* view = engine::GLView::sharedOpenGLView();
     for (size_t i = 0; i < events.size(); ++i) {
         deliverMessagesBefore(i);
@@ -80,8 +89,13 @@ void deliverPendingInput() {
         switch (event.kind) {
         case InputEvent::Kind::Background:
             VELD::onEnterBackground();
+            if (event.comeBackAfter >= 0) {
+                state.foregroundFrame = state.frame + static_cast<unsigned long long>(event.comeBackAfter);
+                comeBackIfDue();
+            }
             break;
         case InputEvent::Kind::Foreground:
+            state.foregroundFrame = 0; // already back
             VELD::onEnterForeground();
             break;
         case InputEvent::Kind::InsertText:
@@ -107,6 +121,7 @@ void deliverPendingInput() {
 
 void dropPendingInput() {
     host().pendingInput.clear();
+    host().foregroundFrame = 0;
     g_javaMessages.clear();
 }
 
@@ -131,8 +146,13 @@ int touch(lua_State* L) {
     return 0;
 }
 
-int background(lua_State*) {
-    host().pendingInput.push_back({InputEvent::Kind::Background});
+// sim.background([frames]): the application goes to the background; with frames, it comes back
+// by itself after that many frames in the background (its tick handlers do not run there).
+int background(lua_State* L) {
+    InputEvent event{InputEvent::Kind::Background};
+    if (!lua_isnoneornil(L, 1))
+        event.comeBackAfter = engine::lua::clampUnsigned<unsigned>(luaL_checknumber(L, 1));
+    host().pendingInput.push_back(event);
     return 0;
 }
 
@@ -214,7 +234,7 @@ int javaAnswer(lua_State* L) {
 
 // Input: recorded by --record and fed back by --replay (SimRecord.h).
 const InputCall kInputCalls[] = {{"touch", touch, "snnn"},
-                                 {"background", background, ""},
+                                 {"background", background, "|n"},
                                  {"foreground", foreground, ""},
                                  {"javaText", javaText, "ns"},
                                  {"javaInt", javaInt, "nn"},

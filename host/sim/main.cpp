@@ -149,6 +149,16 @@ void startTools(const sim::Options& options, const std::string& gameDir) {
     engine::lua::setFileChunkNames(true);
 }
 
+// Under --virtual-time frames run back to back. A game in the background with nothing queued to
+// bring it back and no end of the run in sight would spin through empty frames at full speed for
+// ever; it waits at the frame rate instead, as the phone's paused GL thread waits (a signal, the
+// window, a save under --watch still end the wait).
+bool idleInBackground(long long frameLimit) {
+    const sim::HostState& state = sim::host();
+    return frameLimit < 0 && !engine::Director::sharedDirector()->isAnimating() && state.foregroundFrame == 0 &&
+           state.pendingInput.empty() && !(sim::replaying() && sim::replayHasCallsLeft());
+}
+
 void runFrame(const sim::Options& options, double interval) {
     sim::HostState& state = sim::host();
     ++state.frame;
@@ -231,6 +241,7 @@ int main(int argc, char** argv) {
     auto nextFrame = Clock::now();
     const auto frameDuration = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
     sim::HostState& state = sim::host();
+    bool waiting = false; // paced at the frame rate under virtual time (idleInBackground)
     while (!g_signal && (frameLimit < 0 || state.frame < static_cast<unsigned long long>(frameLimit))) {
         sim::handleWindowEvents();
         if (state.quitRequested)
@@ -249,9 +260,14 @@ int main(int argc, char** argv) {
             g_signal = SIGPIPE; // ends as a SIGPIPE would have, but after the normal shutdown
             break;
         }
-        if (!options.virtualTime) {
+        if (!options.virtualTime || idleInBackground(frameLimit)) {
+            if (options.virtualTime && !waiting)
+                nextFrame = Clock::now(); // the frame rate starts from here
+            waiting = options.virtualTime;
             nextFrame += frameDuration;
             std::this_thread::sleep_until(nextFrame);
+        } else {
+            waiting = false;
         }
     }
 
