@@ -28,6 +28,9 @@ struct HostState {
     unsigned long long foregroundFrame = 0;
     bool quitRequested = false;
     int quitStatus = 0;
+    // The directory veld-sim was started from, where relative names of the host's own files go
+    // (the game runs in "/").
+    std::string startDirectory;
 };
 
 HostState& host();

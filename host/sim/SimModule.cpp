@@ -178,10 +178,16 @@ int deleteBackward(lua_State*) {
 }
 
 // sim.screenshot(path): the last drawn frame as a PNG; false when nothing is drawn or the file
-// cannot be written (logged).
+// cannot be written (logged). A relative path is taken from the directory veld-sim was started
+// from, as --screenshot's is, not from the game's "/".
 int screenshot(lua_State* L) {
-    const char* path = luaL_checkstring(L, 1);
-    lua_pushboolean(L, saveLastFrame(path));
+    const char* name = luaL_checkstring(L, 1);
+    bool written;
+    {
+        const std::string path = name[0] == '/' ? std::string(name) : host().startDirectory + "/" + name;
+        written = saveLastFrame(path);
+    }
+    lua_pushboolean(L, written);
     return 1;
 }
 

@@ -207,6 +207,10 @@ int main(int argc, char** argv) {
     startTools(options, gameDir);
     if (access((gameDir + "/script/app.lua").c_str(), F_OK) != 0)
         engine::log("veld-sim: warning: %s has no script/app.lua; the game runs empty", gameDir.c_str());
+    char startDirectory[PATH_MAX];
+    if (!getcwd(startDirectory, sizeof startDirectory))
+        sim::failUsage("cannot read the current directory");
+    sim::host().startDirectory = startDirectory;
     if (chdir(kGameCurrentDirectory) != 0)
         sim::failUsage(std::string("cannot enter ") + kGameCurrentDirectory);
     installSignalHandlers();

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Output a pipe can follow and signals that end the run through the normal shutdown; the phone's
-# module search (Lua's own searcher finds nothing from the directory veld-sim was started in).
+# module search (Lua's own searcher finds nothing from the directory veld-sim was started in), and
+# relative screenshot names taken from there all the same.
 # usage: test_output.sh VELD_SIM
 . "$(dirname "$0")/common.sh" "$1"
 
@@ -44,6 +45,16 @@ last=$(tail -1 "$work/pipe.jsonl" | tr -dc 0-9)
 [ "$last" -lt 100000 ] || fail "pipe: the run went on to its last frame"
 # Every line but the last is a whole call, and the touches come in pairs.
 [ $(($(grep -c '"call":"touch"' "$work/pipe.jsonl") % 2)) -eq 0 ] || fail "pipe: a touch pair was cut"
+
+# Relative screenshot names, from a script and from the command line, are taken from the directory
+# veld-sim was started in (the game itself runs in "/").
+mkdir -p "$work/start/shots"
+(cd "$work/start" && LIBGL_ALWAYS_SOFTWARE=1 "$sim" --virtual-time --headless --writable "$work/w" --frames 5 \
+    --screenshot 2:shots/from-option.png "$games/screenshot" >"$work/out" 2>&1)
+grep -qx 'sim.screenshot: true' "$work/out" || fail "sim.screenshot of a relative name: $(cat "$work/out")"
+for shot in from-script from-option; do
+    [ -s "$work/start/shots/$shot.png" ] || fail "no $shot.png beside the caller: $(ls "$work/start/shots")"
+done
 
 # Started from the game folder itself, "script.helper" must still not be found.
 (cd "$games/modules" && "$sim" --virtual-time --writable "$work/w" --frames 5 . >"$work/out" 2>&1)
