@@ -54,6 +54,10 @@ done
 "$proto" --help >"$work/out" 2>&1 && grep -q 'no size code' "$work/out" || fail "veld-proto --help: status or text"
 "$proto" --bogus >"$work/out" 2>&1; [ $? -eq 2 ] || fail "veld-proto with an unknown option must exit 2"
 printf '' | "$proto" >"$work/out" 2>&1 || fail "veld-proto on an empty pipe: status $?"
+# A stream cut inside a packet names the packet, not its first byte.
+printf '\024\001\002\000' | "$proto" >"$work/out" 2>&1
+[ $? -eq 1 ] && [ "$(cat "$work/out")" = "veld-proto: the stream ends inside a packet of 21 bytes at offset 0 (4 of them are there)" ] ||
+    fail "veld-proto on a cut packet: $(cat "$work/out")"
 
 # --log hides groups in the host's sink: the network thread's lines here.
 "$sim" --virtual-time --writable "$work/w" --frames 2 --log -net "$games/counting" >"$work/out" 2>&1
