@@ -6,6 +6,7 @@
 #include "bridge/JavaMessages.h"
 
 #include "engine/base/GLView.h"
+#include "engine/base/Log.h"
 #include "engine/lua/LuaStack.h"
 #include "engine/text/IMEDispatcher.h"
 
@@ -177,15 +178,19 @@ int deleteBackward(lua_State*) {
     return 0;
 }
 
-// sim.screenshot(path): the last drawn frame as a PNG; false when nothing is drawn or the file
-// cannot be written (logged). A relative path is taken from the directory veld-sim was started
-// from, as --screenshot's is, not from the game's "/".
+// sim.screenshot(path): the last drawn frame as a PNG; false when nothing is drawn, the name
+// does not end in .png or the file cannot be written (logged). A relative path is taken from the directory veld-sim was
+// started from, as --screenshot's is, not from the game's "/".
 int screenshot(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
-    bool written;
+    bool written = false;
     {
         const std::string path = name[0] == '/' ? std::string(name) : host().startDirectory + "/" + name;
-        written = saveLastFrame(path);
+        if (!isPngName(path))
+            engine::log("veld-sim: sim.screenshot(\"%s\") not written: screenshots are PNG images; name the file .png",
+                        name);
+        else
+            written = saveLastFrame(path);
     }
     lua_pushboolean(L, written);
     return 1;

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <strings.h>
 
 namespace sim {
 
@@ -110,6 +111,12 @@ int frameWidth() {
 
 int frameHeight() {
     return g_frameHeight;
+}
+
+bool isPngName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".png") == 0;
 }
 
 bool saveScreenshot(const std::string& path) {

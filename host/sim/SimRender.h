@@ -24,6 +24,8 @@ void handleWindowEvents();
 // The current frame size in pixels (the window's, once it was resized).
 int frameWidth();
 int frameHeight();
+// Whether a file name fits what screenshots are: PNG images, named ".png" (any case).
+bool isPngName(const std::string& path);
 // Writes the frame just drawn as the window shows it; false (logged) when it cannot.
 bool saveScreenshot(const std::string& path);
 // Writes the last drawn frame (sim.screenshot); false when there is no renderer.

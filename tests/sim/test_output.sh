@@ -52,6 +52,9 @@ mkdir -p "$work/start/shots"
 (cd "$work/start" && LIBGL_ALWAYS_SOFTWARE=1 "$sim" --virtual-time --headless --writable "$work/w" --frames 5 \
     --screenshot 2:shots/from-option.png "$games/screenshot" >"$work/out" 2>&1)
 grep -qx 'sim.screenshot: true' "$work/out" || fail "sim.screenshot of a relative name: $(cat "$work/out")"
+grep -qx 'sim.screenshot of a .jpg: false' "$work/out" && [ ! -e "$work/start/shots/from-script.jpg" ] &&
+    grep -qx 'veld-sim: sim.screenshot("shots/from-script.jpg") not written: screenshots are PNG images; name the file .png' \
+        "$work/out" || fail "sim.screenshot of a .jpg: $(grep jpg "$work/out")"
 for shot in from-script from-option; do
     [ -s "$work/start/shots/$shot.png" ] || fail "no $shot.png beside the caller: $(ls "$work/start/shots")"
 done
