@@ -1,6 +1,7 @@
 #!/bin/sh
 # The background under --virtual-time: sim.background(n) comes back by itself after n frames of
-# background (recorded and replayed so), background and foreground given together still work, and
+# background (recorded and replayed so), background and foreground given together still work (the
+# foreground cancels the come-back), and
 # a game left in the background waits at the frame rate instead of spinning through frames.
 # usage: test_background.sh VELD_SIM
 . "$(dirname "$0")/common.sh" "$1"
@@ -28,7 +29,7 @@ run together
 [ $status -eq 0 ] || fail "together: status $status"
 [ "$(grep 'ground at frame' "$work/out" | tr '\n' ,)" = "background at frame 4,foreground at frame 4," ] ||
     fail "together: $(grep 'ground at frame' "$work/out")"
-grep -qx 'tick 5' "$work/out" || fail "together: the game did not go on"
+grep -qx 'tick 11' "$work/out" || fail "together: the game did not go on"
 
 # Left in the background: frames follow the frame rate (some 24 a second), not the machine's speed.
 mkdir -p "$work/w" && echo away >"$work/w/mode"
