@@ -38,6 +38,9 @@ status=$?
 # the next save instead of ending the run; that save brings the game back.
 cp -r "$games/watch" "$work/strict"
 app="$work/strict/script/app.lua"
+# The run in the background empties its log when it starts, which may be after the next wait_for
+# looks: the log of the run before must not be there to be found.
+rm -f "$work/out"
 "$sim" --watch --strict --no-startup-pause --writable "$work/w" --seconds 30 "$work/strict" >"$work/out" 2>&1 &
 game=$!
 wait_for "$work/out" '^running version 1$' 20 || fail "strict: the game did not start: $(cat "$work/out")"
@@ -69,6 +72,7 @@ ln -s "$work/nothing" "$work/links/script/dangling"
 # More entries than a scan reads, in a folder that sorts after the others.
 mkdir "$work/links/script/zz"
 (cd "$work/links/script/zz" && seq 10001 | xargs touch)
+rm -f "$work/out"
 "$sim" --watch --no-startup-pause --writable "$work/w" --seconds 30 "$work/links" >"$work/out" 2>&1 &
 game=$!
 if wait_for "$work/out" '^running version 1$' 20; then
