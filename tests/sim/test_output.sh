@@ -8,6 +8,10 @@
 # signal_run SIGNAL WANT: a real-time run read through a pipe; the first print must arrive while
 # the game runs, and the signal must end it with status WANT after the scene's exit event.
 signal_run() {
+    # From an empty log: the reader empties it when it starts, which may be after wait_for looks, and
+    # the run before's "first print" would have the signal sent before veld-sim has started (where
+    # a background job ignores SIGINT).
+    rm -f "$work/out"
     mkfifo "$work/pipe"
     # cat keeps reading after the first line, so the shutdown's prints arrive too
     cat "$work/pipe" >"$work/out" &
