@@ -33,6 +33,7 @@ grep -qx 'tick 11' "$work/out" || fail "together: the game did not go on"
 
 # Left in the background: frames follow the frame rate (some 24 a second), not the machine's speed.
 mkdir -p "$work/w" && echo away >"$work/w/mode"
+rm -f "$work/out" # the run before's lines must not be found before this one has started
 "$sim" --virtual-time --writable "$work/w" --record "$work/away.jsonl" "$games/background" >"$work/out" 2>&1 &
 game=$!
 if wait_for "$work/out" '^background at frame 4$' 20; then
