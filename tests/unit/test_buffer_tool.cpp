@@ -94,8 +94,8 @@ TEST_F(ProtoTool, SaysWhichPacketTheStreamEndsInside) {
         size_t held;
     } cases[] = {
         {"a packet cut at 4", packet21.substr(0, 4), 0, 21, 4},
-        {"after a whole packet and a separator", kWorkedExample + std::string(1, '\0') + packet21.substr(0, 12), 15,
-         21, 12},
+        {"after a whole packet and a separator", kWorkedExample + std::string(1, '\0') + packet21.substr(0, 12), 15, 21,
+         12},
         {"inside the head", kWorkedExample.substr(0, 5), 0, 14, 5},
         {"inside a two-byte size code", kWorkedExample + "\x80", 14, 0, 1},
     };
