@@ -6,6 +6,8 @@
 # make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS (default 60) from tests/fuzz/corpus;
 #             one verdict line per target, the full output in build/fuzz/fuzz_<target>.log
 JOBS    ?= $(shell nproc)
+# The builds' output without make's "Entering directory" lines (the CMake builds are makes too).
+MAKEFLAGS += --no-print-directory
 RELEASE := build/release
 ASAN    := build/asan
 BENCH   := build/bench

@@ -140,16 +140,27 @@ public:
 class WindowContext : public EglContext {
 public:
     ~WindowContext() override {
+        // A window another client destroyed is gone. Destroying it again is an X error, which
+        // Xlib's default handler turns into the end of the process; tearing down the surface drawn
+        // into it sends the driver's requests about the window, which fail, and their error is
+        // never freed. The surface is left to the end of the process, which follows (the EGL
+        // display is never terminated either).
+        if (m_windowGone)
+            m_surface = EGL_NO_SURFACE;
         release();
         if (m_xDisplay) {
-            m_x->DestroyWindow(m_xDisplay, m_window);
+            if (!m_windowGone)
+                m_x->DestroyWindow(m_xDisplay, m_window);
             m_x->CloseDisplay(m_xDisplay);
         }
     }
     Kind kind() const override { return Kind::Window; }
     int windowWidth() const override { return m_width; }
     int windowHeight() const override { return m_height; }
-    void swapBuffers() override { eglSwapBuffers(m_display, m_surface); }
+    void swapBuffers() override {
+        if (!m_windowGone)
+            eglSwapBuffers(m_display, m_surface);
+    }
 
     bool open(int width, int height, const std::string& title, std::string& error) {
         std::string why;
@@ -220,6 +231,12 @@ public:
                 if (static_cast<Atom>(event.xclient.data.l[0]) == m_deleteWindow)
                     events.push_back({WindowEvent::Kind::CloseRequested});
                 break;
+            case DestroyNotify: // another client destroyed the window (XDestroyWindow): a close
+                if (event.xdestroywindow.window == m_window && !m_windowGone) {
+                    m_windowGone = true;
+                    events.push_back({WindowEvent::Kind::CloseRequested});
+                }
+                break;
             case ButtonPress:
             case ButtonRelease:
                 if (event.xbutton.button == Button1)
@@ -244,6 +261,7 @@ private:
     Display* m_xDisplay = nullptr;
     Window m_window = 0;
     Atom m_deleteWindow = 0;
+    bool m_windowGone = false;
     int m_width = 0;
     int m_height = 0;
 };

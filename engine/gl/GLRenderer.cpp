@@ -152,6 +152,7 @@ bool GLRenderer::initialize(std::string& error) {
 }
 
 GLRenderer::~GLRenderer() {
+    setOverlay(nullptr); // while its textures' deaths are still heard
     if (g_renderer == this) {
         Object::removeDestructionObserver(forgetDestroyedTexture);
         g_renderer = nullptr;
@@ -399,6 +400,8 @@ void GLRenderer::drawScene(Scene* scene) {
     glClear(GL_COLOR_BUFFER_BIT);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     visit(scene, AffineTransform::identity());
+    if (m_overlay)
+        visit(m_overlay, AffineTransform::identity());
     m_batch.flush();
     applyScissor(ScissorState());
     m_lastFrame = m_batch.counters();
@@ -424,6 +427,14 @@ void GLRenderer::copyFrameToWindow() {
                             {w, h, 1, 1, 255, 255, 255, 255}};
     m_batch.add({ProgramKind::Textured, m_frame.texture(), kReplace}, quad);
     m_batch.flush();
+}
+
+void GLRenderer::setOverlay(Node* overlay) {
+    if (overlay)
+        overlay->retain();
+    if (m_overlay)
+        m_overlay->release();
+    m_overlay = overlay;
 }
 
 void GLRenderer::present() {

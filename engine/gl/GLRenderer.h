@@ -60,6 +60,10 @@ public:
     void reloadDefaultShaders() override;
     void setGLDefaults() override;
 
+    // A node drawn above the scene in every frame, in the scene's coordinates, that no scene holds:
+    // a host's own display over the game (veld-sim's error screen). Retained; nullptr for none.
+    void setOverlay(Node* overlay);
+
     // Shows the frame in the window (a swap); nothing without a window.
     void present();
     // Waits until the GL has carried out everything asked of it (a headless frame has no swap
@@ -141,6 +145,7 @@ private:
     ScissorState m_scissor;
     bool m_scissorKnown = false;
     DrawCounters m_lastFrame;
+    Node* m_overlay = nullptr;
 };
 
 } // namespace gl

@@ -117,7 +117,39 @@ constexpr char kA[] = "a";
 
 template <class V> void beginValueClass(lua_State* L, lua_CFunction construct) {
     beginClass(L, ValueType<V>::name, "", collectValue<V>);
-    function(L, ".call", construct); // tolua++ calls Class[".call"](Class, ...) for Class(...)
+    function(L, ".call", construct); // tolua++'s place for it; the class's __call reaches it directly
+}
+
+// Class(...) calls the constructor straight from the script, not through tolua++'s class-call
+// event (a C function that calls Class[".call"] in turn): the constructor's caller is then the
+// script, so an argument error carries the script's file and line, as every binding's does. The
+// class table gets a metatable of its own for that: a copy of tolua++'s common one, with __call
+// set to the class's ".call".
+void callConstructorDirectly(lua_State* L, const char* type) {
+    StackCheck guard(L, 0);
+    luaL_getmetatable(L, type); // the class table
+    lua_newtable(L);
+    if (lua_getmetatable(L, -2)) {
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, -5);
+        }
+        if (lua_getmetatable(L, -1)) // the common one's own chain, should it have one
+            lua_setmetatable(L, -3);
+        lua_pop(L, 1);
+    }
+    lua_pushliteral(L, ".call");
+    lua_rawget(L, -3);
+    lua_setfield(L, -2, "__call");
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+}
+
+template <class V> void endValueClass(lua_State* L) {
+    endClass(L);
+    callConstructorDirectly(L, ValueType<V>::name);
 }
 
 } // namespace
@@ -126,39 +158,39 @@ void registerValueTypes(lua_State* L) {
     beginValueClass<Point>(L, newPoint);
     field<Point, float, member<Point, float, &Point::x>, kX>(L);
     field<Point, float, member<Point, float, &Point::y>, kY>(L);
-    endClass(L);
+    endValueClass<Point>(L);
 
     beginValueClass<Size>(L, newSize);
     field<Size, float, member<Size, float, &Size::width>, kWidth>(L);
     field<Size, float, member<Size, float, &Size::height>, kHeight>(L);
-    endClass(L);
+    endValueClass<Size>(L);
 
     beginValueClass<Rect>(L, newRect);
     field<Rect, float, rectX, kX>(L);
     field<Rect, float, rectY, kY>(L);
     field<Rect, float, rectWidth, kWidth>(L);
     field<Rect, float, rectHeight, kHeight>(L);
-    endClass(L);
+    endValueClass<Rect>(L);
 
     beginValueClass<Color3B>(L, newColor3B);
     field<Color3B, uint8_t, member<Color3B, uint8_t, &Color3B::r>, kR>(L);
     field<Color3B, uint8_t, member<Color3B, uint8_t, &Color3B::g>, kG>(L);
     field<Color3B, uint8_t, member<Color3B, uint8_t, &Color3B::b>, kB>(L);
-    endClass(L);
+    endValueClass<Color3B>(L);
 
     beginValueClass<Color4B>(L, newColor4B);
     field<Color4B, uint8_t, member<Color4B, uint8_t, &Color4B::r>, kR>(L);
     field<Color4B, uint8_t, member<Color4B, uint8_t, &Color4B::g>, kG>(L);
     field<Color4B, uint8_t, member<Color4B, uint8_t, &Color4B::b>, kB>(L);
     field<Color4B, uint8_t, member<Color4B, uint8_t, &Color4B::a>, kA>(L);
-    endClass(L);
+    endValueClass<Color4B>(L);
 
     beginValueClass<Color4F>(L, newColor4F);
     field<Color4F, float, member<Color4F, float, &Color4F::r>, kR>(L);
     field<Color4F, float, member<Color4F, float, &Color4F::g>, kG>(L);
     field<Color4F, float, member<Color4F, float, &Color4F::b>, kB>(L);
     field<Color4F, float, member<Color4F, float, &Color4F::a>, kA>(L);
-    endClass(L);
+    endValueClass<Color4F>(L);
 }
 
 } // namespace lua

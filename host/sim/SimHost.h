@@ -17,14 +17,20 @@ struct InputEvent {
     int id = 0;
     float x = 0; // GL points
     float y = 0;
-    std::string text{}; // InsertText
+    std::string text{};           // InsertText
+    long long comeBackAfter = -1; // Background: frames in the background before the foreground; -1: none
 };
 
 struct HostState {
     unsigned frame = 0;
     std::vector<InputEvent> pendingInput;
+    // The frame at whose start a game sent to the background by sim.background(n) comes back; 0: none.
+    unsigned long long foregroundFrame = 0;
     bool quitRequested = false;
     int quitStatus = 0;
+    // The directory veld-sim was started from, where relative names of the host's own files go
+    // (the game runs in "/").
+    std::string startDirectory;
 };
 
 HostState& host();
@@ -42,7 +48,8 @@ void registerSimModule(lua_State* L);
 struct InputCall {
     const char* name;
     int (*function)(lua_State*);
-    // What it takes, one letter per argument: 's' a string, 'n' a number. It ignores any more.
+    // What it takes, one letter per argument: 's' a string, 'n' a number; those after a '|' may be
+    // left out. It ignores any more.
     const char* arguments;
 };
 // The input call of that name, or nullptr.

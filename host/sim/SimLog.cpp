@@ -4,6 +4,8 @@
 
 #include "engine/base/Log.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/uio.h>
@@ -57,13 +59,16 @@ size_t groupNamed(const std::string& name) {
 bool g_hidden[kGroupCount] = {};
 LuaErrorObserver g_luaErrorObserver = nullptr;
 
+// Set by any thread that logs, read by the frame loop.
+std::atomic<bool> g_readerGone{false};
+
 // The line and its newline in one write, as the engine's own log does (standard error is
 // unbuffered, so nothing of it waits in a FILE buffer).
 void writeLine(std::string_view line) {
     iovec parts[2] = {{const_cast<char*>(line.data()), line.size()}, {const_cast<char*>("\n"), 1}};
-    // A line that cannot be written has nowhere else to go.
-    if (writev(STDERR_FILENO, parts, 2) < 0) {
-    }
+    // A line that cannot be written has nowhere else to go; a reader that is gone ends the run.
+    if (writev(STDERR_FILENO, parts, 2) < 0 && errno == EPIPE)
+        g_readerGone.store(true, std::memory_order_relaxed);
 }
 
 void engineLogSink(std::string_view line) {
@@ -119,6 +124,10 @@ void setLuaErrorObserver(LuaErrorObserver observer) {
 void installLogSinks() {
     engine::setLogSink(engineLogSink);
     VELD::setAndroidLogSink(androidLogSink);
+}
+
+bool logReaderGone() {
+    return g_readerGone.load(std::memory_order_relaxed);
 }
 
 } // namespace sim

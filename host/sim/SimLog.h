@@ -18,4 +18,7 @@ void setLuaErrorObserver(LuaErrorObserver observer);
 // Routes the engine log and the Android-log stand-in through the filter.
 void installLogSinks();
 
+// True once a log line could not be written because standard error is a pipe nobody reads (EPIPE).
+bool logReaderGone();
+
 } // namespace sim

@@ -6,6 +6,7 @@
 #include "bridge/JavaMessages.h"
 
 #include "engine/base/GLView.h"
+#include "engine/base/Log.h"
 #include "engine/lua/LuaStack.h"
 #include "engine/text/IMEDispatcher.h"
 
@@ -73,6 +74,15 @@ void deliverPendingInput() {
         while (nextMessage < messages.size() && messages[nextMessage].position <= position)
             deliverJavaMessage(messages[nextMessage++]);
     };
+    HostState& state = host();
+    // A come-back queued with the background precedes whatever was queued after it.
+    auto comeBackIfDue = [&state] {
+        if (state.foregroundFrame && state.frame >= state.foregroundFrame) {
+            state.foregroundFrame = 0;
+            VELD::onEnterForeground();
+        }
+    };
+    comeBackIfDue();
     engine::GLView* view = engine::GLView::sharedOpenGLView();
     for (size_t i = 0; i < events.size(); ++i) {
         deliverMessagesBefore(i);
@@ -80,8 +90,13 @@ void deliverPendingInput() {
         switch (event.kind) {
         case InputEvent::Kind::Background:
             VELD::onEnterBackground();
+            if (event.comeBackAfter >= 0) {
+                state.foregroundFrame = state.frame + static_cast<unsigned long long>(event.comeBackAfter);
+                comeBackIfDue();
+            }
             break;
         case InputEvent::Kind::Foreground:
+            state.foregroundFrame = 0; // already back
             VELD::onEnterForeground();
             break;
         case InputEvent::Kind::InsertText:
@@ -107,6 +122,7 @@ void deliverPendingInput() {
 
 void dropPendingInput() {
     host().pendingInput.clear();
+    host().foregroundFrame = 0;
     g_javaMessages.clear();
 }
 
@@ -131,8 +147,13 @@ int touch(lua_State* L) {
     return 0;
 }
 
-int background(lua_State*) {
-    host().pendingInput.push_back({InputEvent::Kind::Background});
+// sim.background([frames]): the application goes to the background; with frames, it comes back
+// by itself after that many frames in the background (its tick handlers do not run there).
+int background(lua_State* L) {
+    InputEvent event{InputEvent::Kind::Background};
+    if (!lua_isnoneornil(L, 1))
+        event.comeBackAfter = engine::lua::clampUnsigned<unsigned>(luaL_checknumber(L, 1));
+    host().pendingInput.push_back(event);
     return 0;
 }
 
@@ -157,11 +178,21 @@ int deleteBackward(lua_State*) {
     return 0;
 }
 
-// sim.screenshot(path): the last drawn frame as a PNG; false when nothing is drawn or the file
-// cannot be written (logged).
+// sim.screenshot(path): the last drawn frame as a PNG; false when nothing is drawn, the name
+// does not end in .png or the file cannot be written (logged). A relative path is taken from the directory veld-sim was
+// started from, as --screenshot's is, not from the game's "/".
 int screenshot(lua_State* L) {
-    const char* path = luaL_checkstring(L, 1);
-    lua_pushboolean(L, saveLastFrame(path));
+    const char* name = luaL_checkstring(L, 1);
+    bool written = false;
+    {
+        const std::string path = name[0] == '/' ? std::string(name) : host().startDirectory + "/" + name;
+        if (!isPngName(path))
+            engine::log("veld-sim: sim.screenshot(\"%s\") not written: screenshots are PNG images; name the file .png",
+                        name);
+        else
+            written = saveLastFrame(path);
+    }
+    lua_pushboolean(L, written);
     return 1;
 }
 
@@ -214,7 +245,7 @@ int javaAnswer(lua_State* L) {
 
 // Input: recorded by --record and fed back by --replay (SimRecord.h).
 const InputCall kInputCalls[] = {{"touch", touch, "snnn"},
-                                 {"background", background, ""},
+                                 {"background", background, "|n"},
                                  {"foreground", foreground, ""},
                                  {"javaText", javaText, "ns"},
                                  {"javaInt", javaInt, "nn"},

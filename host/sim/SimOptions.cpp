@@ -1,5 +1,7 @@
 #include "SimOptions.h"
 
+#include "SimRender.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -23,8 +25,9 @@ constexpr const char* kHelp =
     "  --size WxH           surface size in pixels (default 960x640)\n"
     "  --no-startup-pause   skip the 3-second launch pause (implied by --virtual-time)\n"
     "  --headless           no window even when a display exists (DISPLAY set): draw off-screen\n"
-    "  --screenshot N:FILE  write frame N (the first is 1) as a PNG; repeatable\n"
-    "  --strict             the first \"[LUA ERROR]\" ends the run with status 3, a Lua traceback under it\n"
+    "  --screenshot N:FILE  write frame N (the first is 1) as a PNG (FILE ends in .png); repeatable\n"
+    "  --strict             the first \"[LUA ERROR]\" ends the run with status 3, a Lua traceback under it;\n"
+    "                       with --watch, an error after a reload stops the game until the next save\n"
     "  --watch              restart the game in place when a file under GAME_DIR/script/ changes\n"
     "  --record FILE        write every input delivered to the game, with its frame, as JSON lines\n"
     "  --replay FILE        feed a recorded session back instead of the scripts' input (implies --virtual-time)\n"
@@ -36,7 +39,7 @@ constexpr const char* kHelp =
     "  --help, --version    print this text or the version, and exit\n"
     "The log goes to standard error, what scripts print to standard output. Exit status: 0 after a\n"
     "clean shutdown, n after sim.quit(n), 2 for a bad command line, 3 when --strict met an error,\n"
-    "130 or 143 after SIGINT or SIGTERM.\n";
+    "130 or 143 after SIGINT or SIGTERM, 141 when the reader of standard output or error went away.\n";
 
 long long parseCount(const char* text, const char* option) {
     char* end = nullptr;
@@ -134,6 +137,8 @@ Options parseOptions(int argc, char** argv) {
             if (frame < 1)
                 failUsage("bad frame number for --screenshot (the first frame is 1): " + text);
             std::string file = absolute(text.substr(colon + 1));
+            if (!isPngName(file))
+                failUsage("--screenshot writes PNG images; name the file .png: " + text.substr(colon + 1));
             std::string why;
             if (!writableFile(file, why))
                 failUsage("--screenshot cannot write " + file + ": " + why);

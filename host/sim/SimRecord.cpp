@@ -71,15 +71,33 @@ bool appendArgument(std::string& out, lua_State* L, int index, char kind) {
     return true;
 }
 
-// Records the arguments the call takes; it ignored any more.
+// A call's argument letters without the '|', and how many of them are required.
+struct Signature {
+    std::string kinds;
+    size_t required;
+};
+Signature signatureOf(const InputCall& call) {
+    std::string kinds = call.arguments;
+    const size_t bar = kinds.find('|');
+    if (bar == std::string::npos)
+        return {kinds, kinds.size()};
+    kinds.erase(bar, 1);
+    return {kinds, bar};
+}
+
+// Records the arguments the call takes, the optional ones up to the first left out (or nil); it
+// ignored any more.
 void recordCall(lua_State* L, const InputCall& call) {
+    const Signature signature = signatureOf(call);
     std::string line = "{\"frame\":" + std::to_string(host().frame + 1) + ",\"call\":";
     json::appendString(line, call.name);
     line += ",\"args\":[";
-    for (int i = 1; call.arguments[i - 1]; ++i) {
+    for (int i = 1; i <= static_cast<int>(signature.kinds.size()); ++i) {
+        if (static_cast<size_t>(i) > signature.required && lua_isnoneornil(L, i))
+            break;
         if (i > 1)
             line += ",";
-        if (!appendArgument(line, L, i, call.arguments[i - 1])) {
+        if (!appendArgument(line, L, i, signature.kinds[static_cast<size_t>(i) - 1])) {
             engine::log("veld-sim: warning: sim.%s called with a %s, which a record cannot hold; not recorded",
                         call.name, luaL_typename(L, i));
             return;
@@ -156,16 +174,23 @@ bool isWholeNumber(const json::Value* value, double max = kMaxFrame) {
            value->number == static_cast<double>(static_cast<long long>(value->number));
 }
 
-// A recorded call of this build must fit the call: as many arguments as it takes, each of its
-// kind. A number may be null: the recorder's form of one JSON cannot hold, which the call refuses.
+// A recorded call of this build must fit the call: as many arguments as it takes (the optional
+// ones may be left out), each of its kind. A number may be null: the recorder's form of one JSON cannot hold, which the
+// call refuses.
 void checkArguments(const std::string& file, size_t line, const InputCall& call, const std::vector<json::Value>& args) {
-    const size_t count = strlen(call.arguments);
-    if (args.size() != count)
+    const Signature signature = signatureOf(call);
+    const size_t count = signature.kinds.size();
+    if (args.size() < signature.required || args.size() > count) {
+        const std::string takes = signature.required == count ? std::to_string(count)
+                                  : signature.required == 0
+                                      ? "at most " + std::to_string(count)
+                                      : std::to_string(signature.required) + " to " + std::to_string(count);
         badRecord(file, line,
-                  std::string("sim.") + call.name + " takes " + std::to_string(count) +
+                  std::string("sim.") + call.name + " takes " + takes +
                       (count == 1 ? " argument, not " : " arguments, not ") + std::to_string(args.size()));
-    for (size_t i = 0; i < count; ++i) {
-        const bool isString = call.arguments[i] == 's';
+    }
+    for (size_t i = 0; i < args.size(); ++i) {
+        const bool isString = signature.kinds[i] == 's';
         const json::Value::Type type = args[i].type;
         if (isString ? type != json::Value::Type::String
                      : type != json::Value::Type::Number && type != json::Value::Type::Null)
@@ -277,6 +302,10 @@ long long replayClockStart() {
 
 unsigned replayLastFrame() {
     return g_replayLastFrame;
+}
+
+bool replayHasCallsLeft() {
+    return g_nextCall < g_replay.size();
 }
 
 void feedReplay(unsigned frame) {

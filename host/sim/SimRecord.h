@@ -29,6 +29,8 @@ bool replaying();
 long long replayClockStart();
 // The last frame of the recorded session, 0 when the record does not say.
 unsigned replayLastFrame();
+// Whether recorded calls are still to be made.
+bool replayHasCallsLeft();
 // Makes the calls recorded for `frame`, through the unwrapped input functions, so that they are
 // delivered in this frame. GL thread.
 void feedReplay(unsigned frame);

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <strings.h>
 
 namespace sim {
 
@@ -112,6 +113,12 @@ int frameHeight() {
     return g_frameHeight;
 }
 
+bool isPngName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".png") == 0;
+}
+
 bool saveScreenshot(const std::string& path) {
     engine::gl::GLRenderer* renderer = activeRenderer();
     return renderer && renderer->saveWindow(path);
@@ -125,6 +132,18 @@ bool saveLastFrame(const std::string& path) {
 void presentFrame() {
     if (engine::gl::GLRenderer* renderer = activeRenderer())
         renderer->present();
+}
+
+void setOverlay(engine::Node* overlay) {
+    if (g_renderer)
+        g_renderer->setOverlay(overlay);
+}
+
+void drawStillFrame() {
+    engine::gl::GLRenderer* renderer = activeRenderer();
+    engine::Scene* scene = engine::Director::sharedDirector()->getRunningScene();
+    if (renderer && scene)
+        renderer->drawScene(scene);
 }
 
 void loseContext() {

@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace engine {
+class Node;
+}
+
 namespace sim {
 
 struct Options;
@@ -20,12 +24,18 @@ void handleWindowEvents();
 // The current frame size in pixels (the window's, once it was resized).
 int frameWidth();
 int frameHeight();
+// Whether a file name fits what screenshots are: PNG images, named ".png" (any case).
+bool isPngName(const std::string& path);
 // Writes the frame just drawn as the window shows it; false (logged) when it cannot.
 bool saveScreenshot(const std::string& path);
 // Writes the last drawn frame (sim.screenshot); false when there is no renderer.
 bool saveLastFrame(const std::string& path);
 // Shows the frame just drawn.
 void presentFrame();
+// A node drawn over the game in every frame (the error screen); nullptr for none.
+void setOverlay(engine::Node* overlay);
+// Draws the running scene as it stands, with nothing of the game run (a game stopped by an error).
+void drawStillFrame();
 // The GL context is destroyed and a new one made, then the surface entry hears of it.
 void loseContext();
 // Before exit: the renderer, then the context.

@@ -1,12 +1,13 @@
 // veld-sim: runs a Veld game on the desktop, headless, the way the phone runs it.
 #include "ConsoleOutput.h"
 #include "SimApi.h"
+#include "SimErrorScreen.h"
+#include "SimErrors.h"
 #include "SimHost.h"
 #include "SimLog.h"
 #include "SimOptions.h"
 #include "SimRecord.h"
 #include "SimRender.h"
-#include "SimStrict.h"
 #include "SimTrace.h"
 #include "SimWatch.h"
 #include "app/AppRuntime.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -42,6 +44,25 @@ volatile sig_atomic_t g_signal = 0;
 
 void onSignal(int signal) {
     g_signal = signal;
+}
+
+// A reader that goes away early (`veld-sim GAME | head -1`) must not end the process in the middle
+// of a write: SIGPIPE is ignored, the write fails with EPIPE, and the run ends through the normal
+// shutdown (outputClosed), so the trace, the record and the game's own files are written whole.
+void ignoreBrokenPipes() {
+    signal(SIGPIPE, SIG_IGN);
+}
+
+// Whether standard output or standard error has lost its reader: a write failed, and the pipe
+// says why (POLLERR on a pipe whose read end is closed). Other write errors (a full disk) leave
+// the run going, as they always did.
+bool outputClosed() {
+    if (sim::logReaderGone())
+        return true;
+    if (!ferror(stdout))
+        return false;
+    struct pollfd out = {STDOUT_FILENO, 0, 0};
+    return poll(&out, 1, 0) == 1 && (out.revents & (POLLERR | POLLHUP)) != 0;
 }
 
 // SIGINT and SIGTERM end the run through the normal shutdown; a second one ends it at once.
@@ -124,9 +145,18 @@ void startTools(const sim::Options& options, const std::string& gameDir) {
     if (options.watch)
         sim::startWatching(gameDir + "/script");
     sim::installLogSinks();
-    if (options.strict)
-        sim::enableStrict();
+    sim::watchLuaErrors(options.strict);
     engine::lua::setFileChunkNames(true);
+}
+
+// Under --virtual-time frames run back to back. A game in the background with nothing queued to
+// bring it back and no end of the run in sight would spin through empty frames at full speed for
+// ever; it waits at the frame rate instead, as the phone's paused GL thread waits (a signal, the
+// window, a save under --watch still end the wait).
+bool idleInBackground(long long frameLimit) {
+    const sim::HostState& state = sim::host();
+    return frameLimit < 0 && !engine::Director::sharedDirector()->isAnimating() && state.foregroundFrame == 0 &&
+           state.pendingInput.empty() && !(sim::replaying() && sim::replayHasCallsLeft());
 }
 
 void runFrame(const sim::Options& options, double interval) {
@@ -134,14 +164,22 @@ void runFrame(const sim::Options& options, double interval) {
     ++state.frame;
     sim::setTraceFrame(state.frame);
     engine::trace::Span frame(engine::trace::kFrame);
+    const bool halted = sim::gameHalted();
     {
         engine::trace::Span input(engine::trace::kInput);
         if (sim::replaying())
             sim::feedReplay(state.frame);
-        sim::deliverPendingInput();
+        if (halted)
+            sim::dropPendingInput(); // a stopped game hears nothing
+        else
+            sim::deliverPendingInput();
     }
     engine::Time::advance(interval);
-    VELD::onFrame();
+    sim::updateErrorScreen(options.watch, halted);
+    if (halted)
+        sim::drawStillFrame();
+    else
+        VELD::onFrame();
     auto shot = options.screenshots.find(state.frame);
     if (shot != options.screenshots.end()) {
         if (!sim::drawing())
@@ -160,6 +198,7 @@ void runFrame(const sim::Options& options, double interval) {
 
 int main(int argc, char** argv) {
     veld_tools::makeOutputFollowable();
+    ignoreBrokenPipes();
     sim::Options options = sim::parseOptions(argc, argv);
     if (options.api)
         return sim::printApi(options);
@@ -168,6 +207,10 @@ int main(int argc, char** argv) {
     startTools(options, gameDir);
     if (access((gameDir + "/script/app.lua").c_str(), F_OK) != 0)
         engine::log("veld-sim: warning: %s has no script/app.lua; the game runs empty", gameDir.c_str());
+    char startDirectory[PATH_MAX];
+    if (!getcwd(startDirectory, sizeof startDirectory))
+        sim::failUsage("cannot read the current directory");
+    sim::host().startDirectory = startDirectory;
     if (chdir(kGameCurrentDirectory) != 0)
         sim::failUsage(std::string("cannot enter ") + kGameCurrentDirectory);
     installSignalHandlers();
@@ -202,12 +245,14 @@ int main(int argc, char** argv) {
     auto nextFrame = Clock::now();
     const auto frameDuration = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
     sim::HostState& state = sim::host();
+    bool waiting = false; // paced at the frame rate under virtual time (idleInBackground)
     while (!g_signal && (frameLimit < 0 || state.frame < static_cast<unsigned long long>(frameLimit))) {
         sim::handleWindowEvents();
         if (state.quitRequested)
             break;
         if (options.watch && sim::scriptsChanged()) {
             sim::restartGame(sim::frameWidth(), sim::frameHeight());
+            sim::gameReloaded();
             engine::log("veld-sim: %s changed; the game restarted", sim::changedFiles().c_str());
         }
         runFrame(options, interval);
@@ -215,12 +260,22 @@ int main(int argc, char** argv) {
             sim::stopTrace();
         if (state.quitRequested)
             break;
-        if (!options.virtualTime) {
+        if (outputClosed()) {
+            g_signal = SIGPIPE; // ends as a SIGPIPE would have, but after the normal shutdown
+            break;
+        }
+        if (!options.virtualTime || idleInBackground(frameLimit)) {
+            if (options.virtualTime && !waiting)
+                nextFrame = Clock::now(); // the frame rate starts from here
+            waiting = options.virtualTime;
             nextFrame += frameDuration;
             std::this_thread::sleep_until(nextFrame);
+        } else {
+            waiting = false;
         }
     }
 
+    sim::hideErrorScreen();
     VELD::destroyApplication();
     sim::stopRenderer();
     for (const auto& shot : options.screenshots)

@@ -23,4 +23,16 @@ if [ -s "$work/missing" ]; then
     sed 's/^/    /' "$work/missing"
 fi
 
+# The argument errors the conventions quote are what the bindings say, each beside its call.
+"$sim" --virtual-time --writable "$work/w" --frames 2 "$games/conventions" >"$work/conventions" 2>&1 ||
+    fail "the conventions' game: $(cat "$work/conventions")"
+tr '\n' ' ' <"$docs" | tr -s ' ' >"$work/flat"
+for want in "star:setPosition(1) => argument #3 is '[no object]'; 'number' expected." \
+    "Color4B(1, 2, 3) => argument #5 is '[no object]'; 'number' expected." \
+    "p:toXBuf() => argument #1 is 'ProtoPack'; 'ProtoPack' expected."; do
+    grep -qxF "$want" "$work/conventions" || fail "the binding does not say $want: $(cat "$work/conventions")"
+    grep -qF "\"${want#* => }\"" "$work/flat" || fail "docs/api.md does not quote: ${want#* => }"
+    grep -qF "\`${want%% => *}\`" "$work/flat" || fail "docs/api.md does not show the call ${want%% => *}"
+done
+
 finish "veld-sim --api and docs/api.md"

@@ -32,7 +32,7 @@ expect_usage_error "mixed log filter" --log lua,-net "$games/empty"
 expect_usage_error "--trace-frames without --trace" --trace-frames 3 "$games/empty"
 expect_usage_error "--watch with --record" --watch --record "$work/r" "$games/counting"
 for shot in 0:"$work/a.png" x:"$work/a.png" -3:"$work/a.png" 5: :"$work/a.png" "3:$work/no-such-folder/a.png" \
-    "3:$work" "3:/dev/null/a.png"; do
+    "3:$work" "3:/dev/null/a.png" "3:$work/a.jpg" "3:$work/png"; do
     expect_usage_error "bad --screenshot $shot" --screenshot "$shot" "$games/empty"
 done
 if [ "$(id -u)" -ne 0 ]; then # root may write anywhere
@@ -40,6 +40,9 @@ if [ "$(id -u)" -ne 0 ]; then # root may write anywhere
     expect_usage_error "--screenshot into a read-only folder" --screenshot "3:$work/locked/a.png" "$games/empty"
 fi
 expect_usage_error "--screenshot after the last frame" --frames 4 --screenshot "5:$work/a.png" "$games/empty"
+expect_usage_error "--screenshot of a .jpg" --screenshot "3:$work/a.jpg" "$games/empty"
+grep -qx "veld-sim: --screenshot writes PNG images; name the file .png: $work/a.jpg" "$work/err" ||
+    fail "--screenshot of a .jpg: $(cat "$work/err")"
 
 # --help says what each option does; --version on veld-sim and the tools.
 "$sim" --help >"$work/out" 2>&1 || fail "--help: status $?"
@@ -54,6 +57,10 @@ done
 "$proto" --help >"$work/out" 2>&1 && grep -q 'no size code' "$work/out" || fail "veld-proto --help: status or text"
 "$proto" --bogus >"$work/out" 2>&1; [ $? -eq 2 ] || fail "veld-proto with an unknown option must exit 2"
 printf '' | "$proto" >"$work/out" 2>&1 || fail "veld-proto on an empty pipe: status $?"
+# A stream cut inside a packet names the packet, not its first byte.
+printf '\024\001\002\000' | "$proto" >"$work/out" 2>&1
+[ $? -eq 1 ] && [ "$(cat "$work/out")" = "veld-proto: the stream ends inside a packet of 21 bytes at offset 0 (4 of them are there)" ] ||
+    fail "veld-proto on a cut packet: $(cat "$work/out")"
 
 # --log hides groups in the host's sink: the network thread's lines here.
 "$sim" --virtual-time --writable "$work/w" --frames 2 --log -net "$games/counting" >"$work/out" 2>&1

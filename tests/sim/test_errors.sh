@@ -36,6 +36,27 @@ run argument --strict
 grep -q "^\[LUA ERROR\] script/app.lua:14: error in function 'getSysTick'\.$" "$work/out" ||
     fail "argument error: want the calling script line: $(grep LUA "$work/out")"
 
+# Argument errors raised in another file: the text as it always was, with the caller's file and
+# line in front, and under --strict the traceback through that file to the handler.
+# mode, operation, argument number, line in values.lua, function there, line in app.lua
+for case in "value Color4B 5 5 color 18" "binding setPosition 3 9 position 20"; do
+    set -- $case
+    mode=$1 op=$2 argument=$3 line=$4 caller=$5 handler=$6
+    run "$mode"
+    grep -qx "\[LUA ERROR\] script/values.lua:$line: error in function '$op'\." "$work/out" ||
+        fail "$mode: want the file and line before the text: $(grep -A1 LUA "$work/out")"
+    grep -qx "     argument #$argument is '\[no object\]'; 'number' expected\." "$work/out" ||
+        fail "$mode: the text changed: $(grep -A1 LUA "$work/out")"
+    run "$mode" --strict
+    [ $status -eq 3 ] || fail "--strict $mode: status $status"
+    sed -n '/^\[LUA ERROR\]/,$p' "$work/out" >"$work/block"
+    sed -n 3p "$work/block" | grep -q '^    stack traceback:$' || fail "--strict $mode: no traceback: $(cat "$work/block")"
+    grep -q "^        script/values.lua:$line: in function '$caller'$" "$work/block" ||
+        fail "--strict $mode: the traceback misses $caller: $(cat "$work/block")"
+    grep -q "^        script/app.lua:$handler: in function <script/app.lua:8>$" "$work/block" ||
+        fail "--strict $mode: the traceback misses the handler: $(cat "$work/block")"
+done
+
 run module --strict
 [ $status -eq 3 ] || fail "--strict error in a module: status $status"
 grep -q '^\[LUA ERROR\] script/broken.lua:3: ' "$work/out" || fail "module error: want its file: $(grep LUA "$work/out")"

@@ -57,7 +57,7 @@ while IFS='|' read -r name line message; do
     printf '%s\n%s\n{"end":3}\n' "$header" "$line" >"$work/crafted.jsonl"
     expect_refused "$name" "$work/crafted.jsonl" "^veld-sim: replay file .*crafted.jsonl:2: $message\$"
 done <<CASES
-200 arguments|{"frame":1,"call":"background","args":[1${many}]}|sim.background takes 0 arguments, not 201
+200 arguments|{"frame":1,"call":"background","args":[1${many}]}|sim.background takes at most 1 argument, not 201
 200 strings|{"frame":1,"call":"touch","args":["began"${many}]}|sim.touch takes 4 arguments, not 201
 too few|{"frame":1,"call":"touch","args":["began",1,2]}|sim.touch takes 4 arguments, not 3
 a number for a string|{"frame":1,"call":"touch","args":[1,1,2,3]}|argument 1 of sim.touch is not a string

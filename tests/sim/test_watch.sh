@@ -1,6 +1,7 @@
 #!/bin/sh
 # --watch: a saved file restarts the game in place and the new code runs; a file that does not
-# compile keeps the old game running; a watched folder that disappears is a warning.
+# compile keeps the old game running; a watched folder that disappears is a warning; under --strict
+# an error after a reload waits for the next save.
 # usage: test_watch.sh VELD_SIM
 . "$(dirname "$0")/common.sh" "$1"
 
@@ -33,6 +34,32 @@ wait $game
 status=$?
 [ $status -eq 143 ] || fail "status $status after SIGTERM, want 143"
 
+# --strict with --watch: an error after a reload stops the game under its error screen and waits for
+# the next save instead of ending the run; that save brings the game back.
+cp -r "$games/watch" "$work/strict"
+app="$work/strict/script/app.lua"
+# The run in the background empties its log when it starts, which may be after the next wait_for
+# looks: the log of the run before must not be there to be found.
+rm -f "$work/out"
+"$sim" --watch --strict --no-startup-pause --writable "$work/w" --seconds 30 "$work/strict" >"$work/out" 2>&1 &
+game=$!
+wait_for "$work/out" '^running version 1$' 20 || fail "strict: the game did not start: $(cat "$work/out")"
+sed -i 's/local version = 1/local version = 2/; s/then print(/then error("broken " .. version) print(/' "$app"
+if wait_for "$work/out" '^\[LUA ERROR\] script/app.lua:4: broken 2$' 5; then
+    sleep 1
+    kill -0 $game 2>/dev/null || fail "strict: an error after a reload ended the run"
+    [ "$(grep -c '^\[LUA ERROR\]' "$work/out")" -eq 1 ] || fail "strict: the stopped game ran on: $(grep LUA "$work/out")"
+    sed -n '/^\[LUA ERROR\]/{n;p;}' "$work/out" | grep -q '^    stack traceback:$' || fail "strict: no traceback in the log"
+    sed -i 's/local version = 2/local version = 3/; s/error("broken " .. version) //' "$app"
+    wait_for "$work/out" '^running version 3$' 5 || fail "strict: the save did not bring the game back: $(cat "$work/out")"
+else
+    fail "strict: the broken reload: $(cat "$work/out")"
+fi
+kill -s TERM $game
+wait $game
+status=$?
+[ $status -eq 143 ] || fail "strict: status $status after SIGTERM, want 143"
+
 # Links: two to the folder itself (followed, they would make 2^32 folders of the scan), one to a
 # folder outside it, whose files are watched, and one to nothing.
 cp -r "$games/watch" "$work/links"
@@ -45,6 +72,7 @@ ln -s "$work/nothing" "$work/links/script/dangling"
 # More entries than a scan reads, in a folder that sorts after the others.
 mkdir "$work/links/script/zz"
 (cd "$work/links/script/zz" && seq 10001 | xargs touch)
+rm -f "$work/out"
 "$sim" --watch --no-startup-pause --writable "$work/w" --seconds 30 "$work/links" >"$work/out" 2>&1 &
 game=$!
 if wait_for "$work/out" '^running version 1$' 20; then

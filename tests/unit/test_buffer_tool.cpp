@@ -81,4 +81,40 @@ TEST_F(ProtoTool, ReportsTheFirstByteItCannotFrame) {
     }
 }
 
+TEST_F(ProtoTool, SaysWhichPacketTheStreamEndsInside) {
+    // A 21-byte packet (size code 14: 20 bytes follow) cut after 4 bytes, alone and after a
+    // whole packet; the worked example cut inside its head; a two-byte size code cut after one.
+    const std::string packet21 = std::string("\x14\x01\x02\x00\x01\x00\x00\x00\x00\x0B", 10) + "0123456789A";
+    ASSERT_EQ(packet21.size(), 21u);
+    struct Case {
+        const char* what;
+        std::string stream;
+        size_t offset;
+        size_t packetBytes; // 0: inside the size code
+        size_t held;
+    } cases[] = {
+        {"a packet cut at 4", packet21.substr(0, 4), 0, 21, 4},
+        {"after a whole packet and a separator", kWorkedExample + std::string(1, '\0') + packet21.substr(0, 12), 15, 21,
+         12},
+        {"inside the head", kWorkedExample.substr(0, 5), 0, 14, 5},
+        {"inside a two-byte size code", kWorkedExample + "\x80", 14, 0, 1},
+    };
+    for (const Case& c : cases) {
+        VELD::proto_tool::DumpResult result;
+        dump(c.stream, result);
+        EXPECT_FALSE(result.framed) << c.what;
+        EXPECT_TRUE(result.cutPacket) << c.what;
+        EXPECT_EQ(result.firstUnframed, c.offset) << c.what;
+        EXPECT_EQ(result.cutPacketBytes, c.packetBytes) << c.what;
+        EXPECT_EQ(result.cutPacketHeld, c.held) << c.what;
+    }
+    // A stray byte and a size too small for the head are no packets at all.
+    for (const std::string& stream : {kWorkedExample + "\xF3", kWorkedExample + "\x05\x01"}) {
+        VELD::proto_tool::DumpResult result;
+        dump(stream, result);
+        EXPECT_FALSE(result.framed);
+        EXPECT_FALSE(result.cutPacket);
+    }
+}
+
 } // namespace

@@ -87,17 +87,37 @@ TEST_F(CryptToolTest, TreesRoundTripWithTheBuildsPassPhrase) {
 }
 
 TEST_F(CryptToolTest, PassFileAndSingleFiles) {
-    std::string passFile = src.write("pass.txt", "another secret\r\n");
+    const std::string phrase = "another secret, of exactly the length that every build's pass phrase has. !";
+    ASSERT_EQ(phrase.size(), 75u);
+    std::string passFile = src.write("pass.txt", phrase + "\r\n");
     ToolRun run = veldCrypt("encode --quiet --pass-file '" + passFile + "' '" + src.path() + "scripts/main.lua' '" +
                             out.path() + "'");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(readAll(out.path() + "main.lua"), encoded(readAll(src.path() + "scripts/main.lua"), "another secret"));
+    EXPECT_EQ(readAll(out.path() + "main.lua"), encoded(readAll(src.path() + "scripts/main.lua"), phrase));
 
-    std::string emptyPass = src.write("empty.txt", "\n");
-    run = veldCrypt("encode --pass-file '" + emptyPass + "' '" + src.path() + "scripts' '" + out.path() + "x'");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find("holds no pass phrase"), std::string::npos) << run.output;
-    EXPECT_FALSE(exists(out.path() + "x"));
+    // A first line that is not a pass phrase: one line naming what is wrong (never the phrase),
+    // status 2, nothing written.
+    struct {
+        const char* file;
+        std::string text;
+        std::string says;
+    } refusals[] = {
+        {"empty.txt", "\n", "holds a first line of 0 characters"},
+        {"short.txt", phrase.substr(1) + "\n", "holds a first line of 74 characters"},
+        {"long.txt", phrase + "x", "holds a first line of 76 characters"},
+        {"tab.txt", "\t" + phrase.substr(1), "holds a byte that is not printable ASCII at character 1"},
+        {"zero.txt", phrase.substr(0, 9) + std::string(1, '\0') + phrase.substr(10),
+         "holds a byte that is not printable ASCII at character 10"},
+        {"utf8.txt", phrase.substr(0, 73) + "\xC3\xA9", "holds a byte that is not printable ASCII at character 74"},
+    };
+    for (const auto& r : refusals) {
+        const std::string path = src.write(r.file, r.text);
+        run = veldCrypt("encode --pass-file '" + path + "' '" + src.path() + "scripts' '" + out.path() + "x'");
+        EXPECT_EQ(run.status, 2) << r.file;
+        EXPECT_EQ(run.output, "veld-crypt: the pass file " + path + " " + r.says +
+                                  "; a pass phrase is exactly 75 printable ASCII characters\n");
+        EXPECT_FALSE(exists(out.path() + "x")) << r.file;
+    }
 }
 
 TEST_F(CryptToolTest, NeverOverwritesItsInput) {

@@ -177,6 +177,22 @@ TEST_F(Renderer, ScissorBoxesNestOrReplace) {
     EXPECT_COLOR(pixel(400, 260), Color4B(0, 0, 128, 255));
 }
 
+TEST_F(Renderer, OverlayIsDrawnAboveTheSceneUntilRemoved) {
+    // The scene's top child is red over the whole frame; the overlay, a node no scene holds, covers
+    // the left half in half-transparent green, in the scene's coordinates.
+    layer(scene, kRed, 0, 0, 480, 320, 100);
+    Node* overlay = Node::create();
+    layer(overlay, Color4B(0, 255, 0, 128), 0, 0, 240, 320);
+    renderer->setOverlay(overlay);
+    PoolManager::sharedPoolManager()->drainCurrent(); // the renderer holds it
+    EXPECT_COLOR(pixel(100, 160), Color4B(127, 128, 0, 255));
+    EXPECT_COLOR(pixel(400, 160), kRed);
+
+    renderer->setOverlay(nullptr);
+    redraw();
+    EXPECT_COLOR(pixel(100, 160), kRed);
+}
+
 TEST_F(Renderer, SpritesOfOneTextureAndBlendAreOneDrawCall) {
     Texture2D* sheet = solidTexture(64, 64, kWhite);
     Texture2D* other = solidTexture(8, 8, kRed);

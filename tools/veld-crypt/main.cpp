@@ -27,7 +27,7 @@ constexpr const char* kUsage =
     "  files only; symbolic links are skipped, never followed). A file SRC with an existing\n"
     "  directory DST is written into it under its own name. The input is never overwritten.\n"
     "  --pass-file FILE  the pass phrase is FILE's first line (without its newline) instead of\n"
-    "                    this build's\n"
+    "                    this build's: exactly 75 printable ASCII characters, as every build's\n"
     "  --quiet           no progress or summary lines\n"
     "  --help, --version this text, or the version\n";
 
@@ -48,6 +48,10 @@ struct Options {
     fprintf(stderr, "veld-crypt: %s\n", message.c_str());
     exit(1);
 }
+
+// A pass phrase is a build setting of exactly this many printable ASCII characters; a phrase of
+// another form would encode files that no build can read.
+constexpr size_t kPassPhraseLength = 75;
 
 Options parseOptions(int argc, char** argv) {
     Options options;
@@ -82,7 +86,8 @@ Options parseOptions(int argc, char** argv) {
     return options;
 }
 
-// The pass phrase in a file: its first line, without "\n" or "\r\n". Never printed.
+// The pass phrase in a file: its first line, without "\n" or "\r\n". Never printed. One that is not
+// a pass phrase is refused like a bad command line (status 2).
 std::string readPassFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -91,10 +96,17 @@ std::string readPassFile(const std::string& path) {
     std::getline(in, phrase);
     if (!phrase.empty() && phrase.back() == '\r')
         phrase.pop_back();
-    if (phrase.empty())
-        fail("the pass file " + path + " holds no pass phrase");
-    if (phrase.find('\0') != std::string::npos)
-        fail("the pass phrase in " + path + " holds a zero byte");
+    const std::string rule =
+        "; a pass phrase is exactly " + std::to_string(kPassPhraseLength) + " printable ASCII characters";
+    auto refuse = [&](const std::string& what) {
+        fprintf(stderr, "veld-crypt: the pass file %s %s%s\n", path.c_str(), what.c_str(), rule.c_str());
+        exit(2);
+    };
+    if (phrase.size() != kPassPhraseLength)
+        refuse("holds a first line of " + std::to_string(phrase.size()) + " characters");
+    for (size_t i = 0; i < phrase.size(); ++i)
+        if (static_cast<unsigned char>(phrase[i]) < 0x20 || static_cast<unsigned char>(phrase[i]) > 0x7E)
+            refuse("holds a byte that is not printable ASCII at character " + std::to_string(i + 1));
     return phrase;
 }
 

@@ -98,6 +98,22 @@ DumpResult dumpStream(const std::string& bytes, std::ostream& out) {
         offset += consumed;
     }
     noteUnframed(offset, bytes.size());
+    if (!result.framed) {
+        // The parser stops short of the end only where a packet has not all arrived (or where
+        // fewer bytes are left than a head takes): a size code there says which.
+        const size_t at = result.firstUnframed;
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
+        const uint32_t held = static_cast<uint32_t>(bytes.size() - at);
+        uint32_t codeLength;
+        const uint32_t size = ProtoPack::bytesToSize(data, held, codeLength);
+        if (codeLength > held) {
+            result.cutPacket = true; // inside the size code
+        } else if (codeLength > 0 && size >= ProtoPack::kHeadSize && size + uint64_t(codeLength) > held) {
+            result.cutPacket = true;
+            result.cutPacketBytes = size + codeLength;
+        }
+        result.cutPacketHeld = result.cutPacket ? held : 0;
+    }
     return result;
 }
 

@@ -15,6 +15,11 @@ struct DumpResult {
     // (a stray byte the parser skipped, or an incomplete packet at the end).
     bool framed = true;
     size_t firstUnframed = 0; // stream offset of the first such byte
+    // When that byte starts a packet the stream ends inside: the packet's bytes (size code
+    // included; 0 when the stream ends inside the size code itself) and how many of them are there.
+    bool cutPacket = false;
+    size_t cutPacketBytes = 0;
+    size_t cutPacketHeld = 0;
 };
 
 // Writes one line per packet to out:

@@ -1,7 +1,7 @@
 // veld-proto: prints the packets of a game-server byte stream, one line each.
 //   veld-proto [FILE]     reads FILE, or standard input when FILE is absent or "-"
-// Exit status 0 when every byte was framed, 1 (naming the offset) when some byte could not be,
-// 2 for a usage or read error.
+// Exit status 0 when every byte was framed, 1 (naming the offset, or the packet the stream ends
+// inside) when some byte could not be, 2 for a usage or read error.
 #include "ConsoleOutput.h"
 #include "ProtoDump.h"
 
@@ -32,7 +32,8 @@ constexpr const char* kHelp =
     "  (cut: P of S bytes)        the last field is shorter than its size code says\n"
     "  (+N bytes after the last field)  payload bytes that no field of the head covers\n"
     "Zero bytes between packets are separators. Exit status 0 when every byte was framed, 1\n"
-    "when some byte could not be (its offset is named), 2 for a usage or read error.\n"
+    "when some byte could not be (its offset is named, or the packet the stream ends inside),\n"
+    "2 for a usage or read error.\n"
     "  --help      this text\n"
     "  --version   the version\n";
 
@@ -81,6 +82,17 @@ int main(int argc, char** argv) {
     }
     VELD::proto_tool::DumpResult result = VELD::proto_tool::dumpStream(bytes, std::cout);
     std::cout.flush();
+    if (result.cutPacket && result.cutPacketBytes == 0) {
+        fprintf(stderr, "veld-proto: the stream ends inside the size code of a packet at offset %zu\n",
+                result.firstUnframed);
+        return 1;
+    }
+    if (result.cutPacket) {
+        fprintf(stderr,
+                "veld-proto: the stream ends inside a packet of %zu bytes at offset %zu (%zu of them are there)\n",
+                result.cutPacketBytes, result.firstUnframed, result.cutPacketHeld);
+        return 1;
+    }
     if (!result.framed) {
         fprintf(stderr, "veld-proto: cannot frame the byte at offset %zu\n", result.firstUnframed);
         return 1;
