@@ -10,11 +10,6 @@ mkdir -p "$out"
 writable=$(mktemp -d)
 trap 'rm -rf "$writable"' EXIT
 log="$out/lost_context.log"
-# In the sanitizer build, LeakSanitizer's scan of the thread-local areas faults at exit in this run
-# (on a bogus dynamic thread-local block it recorded for the main thread, which makes the GL
-# driver's context twice here, depending on the heap's layout); the leak check itself stays.
-LSAN_OPTIONS="use_tls=0:suppressions=$here/lost_context.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export LSAN_OPTIONS
 VELD_SCENE=lost_context "$sim" --virtual-time --headless --strict --size 480x320 --frames 20 --writable "$writable" \
     "$here/game" >"$log" 2>&1
 status=$?
