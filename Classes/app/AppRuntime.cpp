@@ -18,6 +18,7 @@
 #include "storage/GSQLiteExt.h"
 
 #include "engine/base/Director.h"
+#include "engine/services/HttpClient.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SoundEngine.h"
 
@@ -55,6 +56,7 @@ void appRelease() {
     // The other worker threads end too, before the process tears down what they read.
     GameLoader::sharedGameLoader()->stopLoaderThread();
     Wren_file_utils::sharedInst()->stopIOThreads();
+    engine::HttpClient::getInstance()->stopWorker();
     closeXmlModule(GLuaExt::getLuaState());
     // Last: every native object that may hold script handlers is gone by now.
     GLuaExt::releaseLuaEngine();

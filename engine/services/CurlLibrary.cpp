@@ -24,7 +24,8 @@ bool loadCurlLibrary(const char* fileName, CurlLibrary* into, std::string* why) 
         library.bind("curl_multi_remove_handle", c.multi_remove_handle, why) &&
         library.bind("curl_multi_perform", c.multi_perform, why) &&
         library.bind("curl_multi_info_read", c.multi_info_read, why) &&
-        library.bind("curl_multi_poll", c.multi_poll, why) && library.bind("curl_multi_wakeup", c.multi_wakeup, why);
+        library.bind("curl_multi_poll", c.multi_poll, why) && library.bind("curl_multi_wakeup", c.multi_wakeup, why) &&
+        library.bind("curl_multi_cleanup", c.multi_cleanup, why);
     if (!complete)
         library.close();
     return complete;

@@ -26,6 +26,7 @@ struct CurlLibrary {
     CURLMsg* (*multi_info_read)(CURLM* multi, int* queued);
     CURLMcode (*multi_poll)(CURLM* multi, curl_waitfd* extra, unsigned count, int timeoutMs, int* ready);
     CURLMcode (*multi_wakeup)(CURLM* multi);
+    CURLMcode (*multi_cleanup)(CURLM* multi);
 };
 
 // The system's libcurl ("libcurl.so.4"), opened and initialised once, on first use, by whichever

@@ -301,9 +301,11 @@ void HttpClient::send(HttpRequest* request) {
         curl = m_curl;
         multi = m_multi;
     }
-    if (startWorker)
-        std::thread(&HttpClient::workerLoop, this).detach(); // runs for the life of the process
-    else if (multi)
+    if (startWorker) {
+        if (m_worker.joinable())
+            m_worker.join(); // one that ended because libcurl could not be had
+        m_worker = std::thread(&HttpClient::workerLoop, this);
+    } else if (multi)
         curl->multi_wakeup(static_cast<CURLM*>(multi)); // else the worker has yet to look at the queue
 }
 
@@ -353,14 +355,76 @@ void HttpClient::workerLoop() {
     std::unique_ptr<HttpWorker> worker = openWorker();
     if (!worker)
         return;
-    for (;;) {
+    while (!stopRequested()) {
         startQueuedTransfers(*worker);
         int active = 0;
         worker->curl.multi_perform(worker->multi, &active);
         finishDoneTransfers(*worker);
-        // Woken early by curl_multi_wakeup when a request is queued.
+        // Woken early by curl_multi_wakeup when a request is queued or the worker is to stop.
         worker->curl.multi_poll(worker->multi, nullptr, 0, 1000, nullptr);
     }
+    closeWorker(*worker);
+}
+
+bool HttpClient::stopRequested() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_stopRequested;
+}
+
+void HttpClient::closeWorker(HttpWorker& worker) {
+    for (auto& [easy, transfer] : worker.running) {
+        worker.curl.multi_remove_handle(worker.multi, easy);
+        worker.curl.easy_cleanup(easy);
+        worker.curl.slist_free_all(transfer->headers);
+        finish(new HttpResult{transfer->request, -static_cast<long>(CURLE_ABORTED_BY_CALLBACK),
+                              std::move(transfer->received), "the HTTP client has stopped"});
+        delete transfer;
+    }
+    worker.running.clear();
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_multi = nullptr;
+    worker.curl.multi_cleanup(worker.multi);
+}
+
+void HttpClient::stopWorker() {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_workerStarted)
+            return;
+        m_stopRequested = true;
+        if (m_multi)
+            m_curl->multi_wakeup(static_cast<CURLM*>(m_multi)); // else it has yet to look at the flag
+    }
+    if (m_worker.joinable())
+        m_worker.join();
+    std::deque<HttpTransfer*> queued;
+    std::deque<HttpResult*> finished;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        queued.swap(m_queued);
+        finished.swap(m_finished);
+        m_stopRequested = false;
+        m_workerStarted = false;
+    }
+    // What was sent and is not delivered lets go of its request and target, as a delivery would.
+    auto drop = [this](HttpRequest* request, size_t bodySize) {
+        Object* target = request->getTarget();
+        request->release();
+        if (target)
+            target->release();
+        m_heldResponseBytes.fetch_sub(bodySize);
+        --m_outstanding;
+    };
+    for (HttpTransfer* transfer : queued) {
+        drop(transfer->request, 0);
+        delete transfer;
+    }
+    for (HttpResult* result : finished) {
+        drop(result->request, result->data.size());
+        delete result;
+    }
+    Director::sharedDirector()->getScheduler()->unscheduleSelector(schedule_selector(&HttpClient::dispatchResponses),
+                                                                   this);
 }
 
 std::unique_ptr<HttpWorker> HttpClient::openWorker() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -127,12 +128,19 @@ public:
     void dispatchResponses(float dt = 0);
     // Requests sent and not yet delivered. GL thread.
     size_t outstandingCount() const { return m_outstanding; }
+    // Ends the worker thread, if one runs, and waits for it, so that the process's exit never tears
+    // libcurl down under it: the requests not yet delivered are dropped without a response (their
+    // targets are not called). A request sent later starts a new worker. GL thread, at shutdown.
+    void stopWorker();
 
 private:
     HttpClient();
     // The worker thread: sets up the queued transfers, performs them, turns the finished ones into
-    // results and waits for more, for the life of the process.
+    // results and waits for more, until stopWorker.
     void workerLoop();
+    bool stopRequested() const;
+    // The worker's last step: its transfers end unfinished and the multi handle goes.
+    void closeWorker(HttpWorker& worker);
     // Loads libcurl and makes the multi handle; null, with every queued request ended, when either fails.
     std::unique_ptr<HttpWorker> openWorker();
     void startQueuedTransfers(HttpWorker& worker);
@@ -143,7 +151,7 @@ private:
     HttpResult* unavailableResult(HttpTransfer* transfer) const;
 
     // guards m_curl, m_multi, m_unavailable, m_queued, m_finished, m_connectTimeout, m_readTimeout,
-    // m_responseSizeLimit, m_inFlightSizeLimit, m_requestDeadline, m_workerStarted
+    // m_responseSizeLimit, m_inFlightSizeLimit, m_requestDeadline, m_workerStarted, m_stopRequested
     mutable std::mutex m_lock;
     const CurlLibrary* m_curl = nullptr; // set by the worker once libcurl is loaded
     // The libcurl multi handle, made by the worker, which alone drives it; others only wake it.
@@ -158,6 +166,8 @@ private:
     size_t m_inFlightSizeLimit = size_t{96} << 20;
     int m_requestDeadline = 300;
     bool m_workerStarted = false;
+    bool m_stopRequested = false;
+    std::thread m_worker; // started and joined by the GL thread
     // Bytes of body the responses hold, from the first byte received to delivery. Atomic, as the
     // worker adds as bytes arrive and takes off a response that fails for its size, while the GL
     // thread takes off each delivered one.

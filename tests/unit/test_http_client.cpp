@@ -302,3 +302,30 @@ TEST_F(HttpClientTest, ATrickleEndsAtTheRequestDeadlineThoughEachByteRestartsThe
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HttpClientTest, StoppingTheWorkerDropsWhatIsNotDeliveredAndALaterRequestStartsAnother) {
+    const unsigned recorderReferences = recorder->retainCount();
+    get("/ok");
+    get("/stall");
+    // /ok is answered and waits for delivery, /stall is running.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (server.requests().size() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    client->stopWorker();
+    EXPECT_EQ(client->outstandingCount(), 0u);
+    EXPECT_EQ(client->heldResponseBytes(), 0u);
+    EXPECT_EQ(recorder->retainCount(), recorderReferences) << "the dropped requests let go of their target";
+    client->dispatchResponses();
+    EXPECT_TRUE(recorder->outcomes.empty()) << "no response is delivered after the stop";
+
+    get("/ok");
+    ASSERT_TRUE(responses(1));
+    EXPECT_EQ(recorder->outcomes[0].code, 200);
+    client->stopWorker();
+    client->stopWorker(); // and again with nothing running
+}
+
+} // namespace
