@@ -44,6 +44,8 @@ struct InputCall {
     int (*function)(lua_State*);
     // What it takes, one letter per argument: 's' a string, 'n' a number. It ignores any more.
     const char* arguments;
+    // Its signature for scripts (engine/lua/LuaSignature.h).
+    const char* signature;
 };
 // The input call of that name, or nullptr.
 const InputCall* findInputCall(const std::string& name);
