@@ -12,6 +12,8 @@ namespace {
 // The registry key of the signature table: function -> light user data (the literal's address).
 // Its keys are weak, so a function a script drops is collected as before.
 char g_signaturesKey;
+// Room for the runtime's functions from the start: growing the table there costs more than the stores.
+constexpr int kExpectedFunctions = 1024;
 
 // Pushes the signature table; made on first use when create is set, else nil when there is none.
 void pushSignatures(lua_State* L, bool create) {
@@ -20,7 +22,7 @@ void pushSignatures(lua_State* L, bool create) {
     if (!lua_isnil(L, -1) || !create)
         return;
     lua_pop(L, 1);
-    lua_newtable(L);
+    lua_createtable(L, 0, kExpectedFunctions);
     lua_newtable(L);
     lua_pushliteral(L, "k");
     lua_setfield(L, -2, "__mode");
