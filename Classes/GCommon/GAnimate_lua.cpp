@@ -60,17 +60,20 @@ int w_GAnimateSprite_playForever(lua_State* L) {
 void registerGParticle(lua_State* L) {
     addObjectType<GParticle>(kParticle);
     beginClass(L, kParticle, "ParticleSystemQuad");
-    function(L, "create", w_GParticle_create);
+    function(L, "create", w_GParticle_create,
+             "(class, type: number, total: number, duration: number, life: number, x: number, y: number, "
+             "texture: string) -> GParticle?");
     endClass(L);
 }
 
 void registerGAnimateSprite(lua_State* L) {
     addObjectType<GAnimateSprite>(kSprite);
     beginClass(L, kSprite, "Sprite");
-    function(L, "create", w_GAnimateSprite_create);
-    function(L, "playOnce", w_GAnimateSprite_playOnce);
-    function(L, "play", w_GAnimateSprite_play);
-    function(L, "playForever", w_GAnimateSprite_playForever);
+    function(L, "create", w_GAnimateSprite_create,
+             "(class, sheet: string, delay: number, releaseFrames?: boolean) -> GAnimateSprite?");
+    function(L, "playOnce", w_GAnimateSprite_playOnce, "(self, handler: fun(sprite: GAnimateSprite))");
+    function(L, "play", w_GAnimateSprite_play, "(self, times: number, handler: number)");
+    function(L, "playForever", w_GAnimateSprite_playForever, "(self)");
     endClass(L);
 }
 

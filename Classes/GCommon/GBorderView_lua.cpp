@@ -108,23 +108,30 @@ int w_GBorderViewDelegate_cellAtIndex(lua_State* L) {
 void registerGBorderViewDelegate(lua_State* L) {
     addObjectType<Delegate>(kClass);
     beginClass(L, kClass, "Layer");
-    function(L, "create", w_GBorderViewDelegate_create);
-    function(L, "reloadData", w_GBorderViewDelegate_reloadData);
-    function(L, "setPosition", w_GBorderViewDelegate_setPosition);
-    function(L, "setContainer", w_GBorderViewDelegate_setContainer);
-    function(L, "setContainerPos", w_GBorderViewDelegate_setContainerPos);
-    function(L, "setContentSize", w_GBorderViewDelegate_setContentSize);
-    function(L, "getContainer", w_GBorderViewDelegate_getContainer);
-    function(L, "setAnchorPoint", w_GBorderViewDelegate_setAnchorPoint);
-    function(L, "scriptFuncTableCellTouched", w_GBorderViewDelegate_scriptFuncTableCellTouched);
-    function(L, "scriptFuncCellSizeForTable", w_GBorderViewDelegate_scriptFuncCellSizeForTable);
-    function(L, "scriptFuncTableCellAtIndex", w_GBorderViewDelegate_scriptFuncTableCellAtIndex);
-    function(L, "scriptFuncNumberOfCells", w_GBorderViewDelegate_scriptFuncNumberOfCells);
-    function(L, "forbidScroll", w_GBorderViewDelegate_forbidScroll);
-    function(L, "allowScroll", w_GBorderViewDelegate_allowScroll);
-    function(L, "cellAtIndex", w_GBorderViewDelegate_cellAtIndex);
-    function(L, "setContentOffset", w_GBorderViewDelegate_setContentOffset);
-    function(L, "setBounceable", w_GBorderViewDelegate_setBounceable);
+    function(L, "create", w_GBorderViewDelegate_create,
+             "(class, direction: number, viewSize: Size, container?: Node) -> GBorderViewDelegate?");
+    function(L, "reloadData", w_GBorderViewDelegate_reloadData, "(self)");
+    function(L, "setPosition", w_GBorderViewDelegate_setPosition, "(self, x: number, y: number)");
+    function(L, "setContainer", w_GBorderViewDelegate_setContainer, "(self, container: Node)");
+    function(L, "setContainerPos", w_GBorderViewDelegate_setContainerPos, "(self, x: number, y: number)");
+    function(L, "setContentSize", w_GBorderViewDelegate_setContentSize,
+             "(self, width: number, height: number); (self, size: Size)");
+    function(L, "getContainer", w_GBorderViewDelegate_getContainer, "(self) -> Node?");
+    function(L, "setAnchorPoint", w_GBorderViewDelegate_setAnchorPoint, "(self, anchor: Point)");
+    function(L, "scriptFuncTableCellTouched", w_GBorderViewDelegate_scriptFuncTableCellTouched,
+             "(self, handler: fun(cell: TableViewCell, state: number, point: Point))");
+    function(L, "scriptFuncCellSizeForTable", w_GBorderViewDelegate_scriptFuncCellSizeForTable,
+             "(self, handler: fun(): (number, number))");
+    function(L, "scriptFuncTableCellAtIndex", w_GBorderViewDelegate_scriptFuncTableCellAtIndex,
+             "(self, handler: fun(cell: TableViewCell, index: number, isNew: boolean): TableViewCell)");
+    function(L, "scriptFuncNumberOfCells", w_GBorderViewDelegate_scriptFuncNumberOfCells,
+             "(self, handler: fun(): number)");
+    function(L, "forbidScroll", w_GBorderViewDelegate_forbidScroll, "(self)");
+    function(L, "allowScroll", w_GBorderViewDelegate_allowScroll, "(self)");
+    function(L, "cellAtIndex", w_GBorderViewDelegate_cellAtIndex, "(self, index: number) -> TableViewCell?");
+    function(L, "setContentOffset", w_GBorderViewDelegate_setContentOffset,
+             "(self, offset: Point, animated?: boolean)");
+    function(L, "setBounceable", w_GBorderViewDelegate_setBounceable, "(self, bounceable: boolean)");
     endClass(L);
 }
 

@@ -51,17 +51,18 @@ int w_GStencilLayer_fresh(lua_State* L) {
 void registerGScissorLayer(lua_State* L) {
     addObjectType<GScissorLayer>(kScissor);
     beginClass(L, kScissor, "LayerColor");
-    function(L, "create", w_GScissorLayer_create);
+    function(L, "create", w_GScissorLayer_create, "(class, width: number, height: number) -> GScissorLayer");
     endClass(L);
 }
 
 void registerGStencilLayer(lua_State* L) {
     addObjectType<GStencilLayer>(kStencil);
     beginClass(L, kStencil, "Layer");
-    function(L, "create", w_GStencilLayer_create);
-    function(L, "setStencilColor", w_GStencilLayer_setStencilColor);
-    function(L, "addStencilRegion", w_GStencilLayer_addStencilRegion);
-    function(L, "fresh", w_GStencilLayer_fresh);
+    function(L, "create", w_GStencilLayer_create,
+             "(class, color: Color4B, width: number, height: number) -> GStencilLayer");
+    function(L, "setStencilColor", w_GStencilLayer_setStencilColor, "(self, color: Color4B)");
+    function(L, "addStencilRegion", w_GStencilLayer_addStencilRegion, "(self, region: Rect)");
+    function(L, "fresh", w_GStencilLayer_fresh, "(self)");
     endClass(L);
 }
 

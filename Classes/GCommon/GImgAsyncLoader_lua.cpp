@@ -52,9 +52,11 @@ int w_GImgAsyncLoader_addSpriteFramesWithFileAsync(lua_State* L) {
 void registerGImgAsyncLoader(lua_State* L) {
     addObjectType<GImgAsyncLoader>(kClass, ScriptOwnership::Singleton);
     beginClass(L, kClass, "Object");
-    function(L, "sharedInst", w_GImgAsyncLoader_sharedInst);
-    function(L, "addImageAsync", w_GImgAsyncLoader_addImageAsync);
-    function(L, "addSpriteFramesWithFileAsync", w_GImgAsyncLoader_addSpriteFramesWithFileAsync);
+    function(L, "sharedInst", w_GImgAsyncLoader_sharedInst, "(class) -> GImgAsyncLoader");
+    function(L, "addImageAsync", w_GImgAsyncLoader_addImageAsync,
+             "(self, path: string, handler: fun(name: string)) -> number");
+    function(L, "addSpriteFramesWithFileAsync", w_GImgAsyncLoader_addSpriteFramesWithFileAsync,
+             "(self, sheet: string, handler: fun(name: string)) -> number");
     endClass(L);
 }
 

@@ -90,17 +90,18 @@ void registerGListView(lua_State* L) {
     constant(L, "FUNC_DIDSCROLLTOROW", FUNC_DIDSCROLLTOROW);
     addObjectType<GListView>(kClass);
     beginClass(L, kClass, "Layer");
-    function(L, "create", w_GListView_create);
-    function(L, "setPosition", w_GListView_setPosition);
-    function(L, "setAnchorPoint", w_GListView_setAnchorPoint);
-    function(L, "scrollCellToFront", w_GListView_scrollCellToFront);
-    function(L, "scrollCellToBack", w_GListView_scrollCellToBack);
-    function(L, "reload", w_GListView_reload);
-    function(L, "insertCellsAtRow", w_GListView_insertCellsAtRow);
-    function(L, "deleteCellsAtRow", w_GListView_deleteCellsAtRow);
-    function(L, "scriptFuncHandler", w_GListView_scriptFuncHandler);
-    function(L, "touchBegan", w_GListView_touchBegan);
-    function(L, "setScrollEnable", w_GListView_setScrollEnable);
+    function(L, "create", w_GListView_create, "(class, width: number, height: number, mode: number) -> GListView?");
+    function(L, "setPosition", w_GListView_setPosition, "(self, x: number, y: number)");
+    function(L, "setAnchorPoint", w_GListView_setAnchorPoint, "(self, anchor: Point)");
+    function(L, "scrollCellToFront", w_GListView_scrollCellToFront, "(self, row: number, animated: boolean)");
+    function(L, "scrollCellToBack", w_GListView_scrollCellToBack, "(self, row: number, animated: boolean)");
+    function(L, "reload", w_GListView_reload, "(self)");
+    function(L, "insertCellsAtRow", w_GListView_insertCellsAtRow, "(self, row: number, count: number)");
+    function(L, "deleteCellsAtRow", w_GListView_deleteCellsAtRow, "(self, row: number, count: number)");
+    function(L, "scriptFuncHandler", w_GListView_scriptFuncHandler,
+             "(self, handler: fun(view: GListView, protocol: ListViewProtocol), kind: number)");
+    function(L, "touchBegan", w_GListView_touchBegan, "(self, touch: Touch, event?: Event) -> boolean");
+    function(L, "setScrollEnable", w_GListView_setScrollEnable, "(self, enabled: boolean)");
     endClass(L);
 }
 

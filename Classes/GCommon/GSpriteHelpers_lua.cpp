@@ -74,11 +74,12 @@ int w_isTouchItem(lua_State* L) {
 } // namespace
 
 void registerSpriteHelpers(lua_State* L) {
-    function(L, "getRect", w_getRect);
-    function(L, "isTouchItem", w_isTouchItem);
-    function(L, "createSprite", w_createSprite);
-    function(L, "createSpriteWithClip", w_createSpriteWithClip);
-    function(L, "createSpriteFromData", w_createSpriteFromData);
+    function(L, "getRect", w_getRect, "(node: Node) -> Rect");
+    function(L, "isTouchItem", w_isTouchItem, "(node: Node, x: number, y: number) -> boolean");
+    function(L, "createSprite", w_createSprite, "(path: string) -> Sprite?, number");
+    function(L, "createSpriteWithClip", w_createSpriteWithClip,
+             "(path: string, x?: number, y?: number, width?: number, height?: number) -> Sprite?");
+    function(L, "createSpriteFromData", w_createSpriteFromData, "(texture: Texture2D) -> Sprite?, number");
 }
 
 } // namespace VELD

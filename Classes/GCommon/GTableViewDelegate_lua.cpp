@@ -53,18 +53,23 @@ int w_GTableViewDelegate_cellAtIndex(lua_State* L) {
 void registerGTableViewDelegate(lua_State* L) {
     addObjectType<Delegate>(kClass);
     beginClass(L, kClass, "Layer");
-    function(L, "create", w_GTableViewDelegate_create);
-    function(L, "reloadData", w_GTableViewDelegate_reloadData);
-    function(L, "setPosition", w_GTableViewDelegate_setPosition);
-    function(L, "setAnchorPoint", w_GTableViewDelegate_setAnchorPoint);
-    function(L, "scriptFuncTableCellTouched", w_GTableViewDelegate_scriptFuncTableCellTouched);
-    function(L, "scriptFuncCellSizeForTable", w_GTableViewDelegate_scriptFuncCellSizeForTable);
-    function(L, "scriptFuncTableCellAtIndex", w_GTableViewDelegate_scriptFuncTableCellAtIndex);
-    function(L, "scriptFuncNumberOfCells", w_GTableViewDelegate_scriptFuncNumberOfCells);
-    function(L, "updateCellAtIndex", w_GTableViewDelegate_updateCellAtIndex);
-    function(L, "insertCellAtIndex", w_GTableViewDelegate_insertCellAtIndex);
-    function(L, "removeCellAtIndex", w_GTableViewDelegate_removeCellAtIndex);
-    function(L, "cellAtIndex", w_GTableViewDelegate_cellAtIndex);
+    function(L, "create", w_GTableViewDelegate_create,
+             "(class, direction: number, viewSize: Size, container?: Node) -> GTableViewDelegate?");
+    function(L, "reloadData", w_GTableViewDelegate_reloadData, "(self)");
+    function(L, "setPosition", w_GTableViewDelegate_setPosition, "(self, x: number, y: number)");
+    function(L, "setAnchorPoint", w_GTableViewDelegate_setAnchorPoint, "(self, anchor: Point)");
+    function(L, "scriptFuncTableCellTouched", w_GTableViewDelegate_scriptFuncTableCellTouched,
+             "(self, handler: fun(cell: TableViewCell))");
+    function(L, "scriptFuncCellSizeForTable", w_GTableViewDelegate_scriptFuncCellSizeForTable,
+             "(self, handler: fun(): (number, number))");
+    function(L, "scriptFuncTableCellAtIndex", w_GTableViewDelegate_scriptFuncTableCellAtIndex,
+             "(self, handler: fun(cell: TableViewCell, index: number, isNew: boolean): TableViewCell)");
+    function(L, "scriptFuncNumberOfCells", w_GTableViewDelegate_scriptFuncNumberOfCells,
+             "(self, handler: fun(): number)");
+    function(L, "updateCellAtIndex", w_GTableViewDelegate_updateCellAtIndex, "(self, index: number)");
+    function(L, "insertCellAtIndex", w_GTableViewDelegate_insertCellAtIndex, "(self, index: number)");
+    function(L, "removeCellAtIndex", w_GTableViewDelegate_removeCellAtIndex, "(self, index: number)");
+    function(L, "cellAtIndex", w_GTableViewDelegate_cellAtIndex, "(self, index: number) -> TableViewCell?");
     endClass(L);
 }
 

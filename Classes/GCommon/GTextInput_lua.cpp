@@ -88,19 +88,21 @@ int w_GTextInput_getInputContext(lua_State* L) {
 void registerGTextInput(lua_State* L) {
     addObjectType<GTextInput>(kClass);
     beginClass(L, kClass, "TextField");
-    function(L, "create", w_GTextInput_create);
-    function(L, "setPwd", w_GTextInput_setPwd);
-    function(L, "getPwd", w_GTextInput_getPwd);
-    function(L, "setActive", w_GTextInput_setActive);
-    function(L, "addBkImg", w_GTextInput_addBkImg);
-    function(L, "setBkColor", w_GTextInput_setBkColor);
-    function(L, "setLimit", w_GTextInput_setLimit);
-    function(L, "setMultiLine", w_GTextInput_setMultiLine);
-    function(L, "regActive", w_GTextInput_regActive);
-    function(L, "regUnActive", w_GTextInput_regUnActive);
-    function(L, "setIsLimitNumber", w_GTextInput_setIsLimitNumber);
-    function(L, "getInputContext", w_GTextInput_getInputContext);
-    function(L, "ccIsShowKeyBoard", w_GTextInput_ccIsShowKeyBoard);
+    function(L, "create", w_GTextInput_create,
+             "(class, placeholder: string, dimensions: Size, alignment: number, fontName: string, fontSize: number) "
+             "-> GTextInput");
+    function(L, "setPwd", w_GTextInput_setPwd, "(self, password: boolean)");
+    function(L, "getPwd", w_GTextInput_getPwd, "(self) -> boolean");
+    function(L, "setActive", w_GTextInput_setActive, "(self, active: boolean)");
+    function(L, "addBkImg", w_GTextInput_addBkImg, "(self, file: string, fit?: boolean)");
+    function(L, "setBkColor", w_GTextInput_setBkColor, "(self, color: Color4B)");
+    function(L, "setLimit", w_GTextInput_setLimit, "(self, limit: number)");
+    function(L, "setMultiLine", w_GTextInput_setMultiLine, "(self, multiLine: boolean)");
+    function(L, "regActive", w_GTextInput_regActive, "(self, handler: fun(code: number))");
+    function(L, "regUnActive", w_GTextInput_regUnActive, "(self, handler: fun(code: number))");
+    function(L, "setIsLimitNumber", w_GTextInput_setIsLimitNumber, "(self, numberOnly: boolean)");
+    function(L, "getInputContext", w_GTextInput_getInputContext, "(self, clear?: boolean) -> string");
+    function(L, "ccIsShowKeyBoard", w_GTextInput_ccIsShowKeyBoard, "(self, show: boolean)");
     endClass(L);
 }
 

@@ -125,23 +125,23 @@ int w_xbuf_writeString(lua_State* L) {
 void registerXBuf(lua_State* L) {
     xbuf::setDestructionObserver(forgetDeadBuffer);
     beginClass(L, kClass, "");
-    function(L, "create", w_xbuf_create);
-    function(L, "release", w_xbuf_release);
-    function(L, "getSize", w_xbuf_getSize);
-    function(L, "getLen", w_xbuf_getLen);
-    function(L, "resetBuf", w_xbuf_resetBuf);
-    function(L, "readInt8", w_xbuf_readInt8);
-    function(L, "readInt16", w_xbuf_readInt16);
-    function(L, "readInt32", w_xbuf_readInt32);
-    function(L, "readInt64", w_xbuf_readInt64);
-    function(L, "readDouble", w_xbuf_readDouble);
-    function(L, "readString", w_xbuf_readString);
-    function(L, "writeInt8", w_xbuf_writeInt8);
-    function(L, "writeInt16", w_xbuf_writeInt16);
-    function(L, "writeInt32", w_xbuf_writeInt32);
-    function(L, "writeInt64", w_xbuf_writeInt64);
-    function(L, "writeDouble", w_xbuf_writeDouble);
-    function(L, "writeString", w_xbuf_writeString);
+    function(L, "create", w_xbuf_create, "(class) -> xbuf?");
+    function(L, "release", w_xbuf_release, "(class, buffer: xbuf)");
+    function(L, "getSize", w_xbuf_getSize, "(self) -> number");
+    function(L, "getLen", w_xbuf_getLen, "(self) -> number");
+    function(L, "resetBuf", w_xbuf_resetBuf, "(self)");
+    function(L, "readInt8", w_xbuf_readInt8, "(self) -> number");
+    function(L, "readInt16", w_xbuf_readInt16, "(self) -> number");
+    function(L, "readInt32", w_xbuf_readInt32, "(self) -> number");
+    function(L, "readInt64", w_xbuf_readInt64, "(self) -> number");
+    function(L, "readDouble", w_xbuf_readDouble, "(self) -> number");
+    function(L, "readString", w_xbuf_readString, "(self, count: number) -> string");
+    function(L, "writeInt8", w_xbuf_writeInt8, "(self, value: number)");
+    function(L, "writeInt16", w_xbuf_writeInt16, "(self, value: number)");
+    function(L, "writeInt32", w_xbuf_writeInt32, "(self, value: number)");
+    function(L, "writeInt64", w_xbuf_writeInt64, "(self, value: number)");
+    function(L, "writeDouble", w_xbuf_writeDouble, "(self, value: number)");
+    function(L, "writeString", w_xbuf_writeString, "(self, text: string, count: number)");
     endClass(L);
 }
 

@@ -1,7 +1,7 @@
 // Global script functions of the clock and byte-order helpers.
+#include "clock/Clock.h"
 #include "script/LuaBinding.h"
 #include "script/ScriptModules.h"
-#include "clock/Clock.h"
 
 #include "engine/lua/LuaArgs.h"
 
@@ -71,12 +71,14 @@ int w_xkLog(lua_State* L) {
 } // namespace
 
 void registerClockFunctions(lua_State* L) {
-    function(L, "getSysTick", w_getSysTick);
-    function(L, "getGMTime", w_getGMTime);
-    function(L, "getTimer", w_getTimer);
-    function(L, "exgHtoNL", w_exgHtoNL);
-    function(L, "exgNtoHL", w_exgNtoHL);
-    function(L, "xkLog", w_xkLog);
+    function(L, "getSysTick", w_getSysTick, "() -> number");
+    function(L, "getGMTime", w_getGMTime, "() -> number");
+    function(
+        L, "getTimer", w_getTimer,
+        "(seconds: number) -> year: number, month: number, day: number, hour: number, minute: number, second: number");
+    function(L, "exgHtoNL", w_exgHtoNL, "(value: number) -> number");
+    function(L, "exgNtoHL", w_exgNtoHL, "(value: number) -> number");
+    function(L, "xkLog", w_xkLog, "(text?: string)");
 }
 
 } // namespace VELD

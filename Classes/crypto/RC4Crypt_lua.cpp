@@ -28,7 +28,7 @@ int w_Rc4(lua_State* L) {
 } // namespace
 
 void registerRc4Function(lua_State* L) {
-    function(L, "Rc4", w_Rc4);
+    function(L, "Rc4", w_Rc4, "(data: string, length: number) -> string");
 }
 
 } // namespace VELD

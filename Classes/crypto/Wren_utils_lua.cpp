@@ -76,9 +76,9 @@ void registerUtils(lua_State* L) {
     binding::beginGroup(L);
     tolua_usertype(L, buffer_lua::kXBufType);
     beginClass(L, kClass, "");
-    function(L, "simple_encode", w_utils_simple_encode);
-    function(L, "simple_decode", w_utils_simple_decode);
-    function(L, "get_md5", w_utils_get_md5);
+    function(L, "simple_encode", w_utils_simple_encode, "(class, buffer: xbuf) -> xbuf?");
+    function(L, "simple_decode", w_utils_simple_decode, "(class, buffer: xbuf) -> xbuf?");
+    function(L, "get_md5", w_utils_get_md5, "(class, path: string, length?: number) -> string?");
     endClass(L);
     binding::endGroup(L);
 }

@@ -165,21 +165,22 @@ int w__suffixPath(lua_State* L) {
 
 void registerFileHelpers(lua_State* L) {
     tolua_usertype(L, buffer_lua::kXBufType);
-    function(L, "getCurrentPath", w_getCurrentPath);
-    function(L, "getWritePath", w_getWritePath);
-    function(L, "isFileExist", w_isFileExist);
-    function(L, "_abfileExist", w__abfileExist);
-    function(L, "removeFile", w_removeFile);
-    function(L, "isPackExist", w_isPackExist);
-    function(L, "createPack", w_createPack);
-    function(L, "removePack", w_removePack);
-    function(L, "save_file", w_save_file);
-    function(L, "save_file_to_pack", w_save_file_to_pack);
-    function(L, "read_file", w_read_file);
-    function(L, "_fliterPath", w__fliterPath);
-    function(L, "_suffixPath", w__suffixPath);
-    function(L, "getFileMd5", w_getFileMd5);
-    function(L, "getFileMd5Len", w_getFileMd5Len);
+    function(L, "getCurrentPath", w_getCurrentPath, "() -> string");
+    function(L, "getWritePath", w_getWritePath, "() -> string");
+    function(L, "isFileExist", w_isFileExist, "(name: string) -> number");
+    function(L, "_abfileExist", w__abfileExist, "(path: string) -> boolean");
+    function(L, "removeFile", w_removeFile, "(name: string) -> number");
+    function(L, "isPackExist", w_isPackExist, "(pack: string) -> number");
+    function(L, "createPack", w_createPack, "(pack: string) -> number");
+    function(L, "removePack", w_removePack, "(pack: string) -> number");
+    function(L, "save_file", w_save_file, "(name: string, buffer: xbuf, mode?: number) -> number");
+    function(L, "save_file_to_pack", w_save_file_to_pack,
+             "(pack: string, name: string, buffer: xbuf, mode?: number) -> number");
+    function(L, "read_file", w_read_file, "(name: string) -> xbuf?, number");
+    function(L, "_fliterPath", w__fliterPath, "(path: string, suffix: string) -> string?");
+    function(L, "_suffixPath", w__suffixPath, "(path: string) -> string?");
+    function(L, "getFileMd5", w_getFileMd5, "(path: string) -> string?, number");
+    function(L, "getFileMd5Len", w_getFileMd5Len, "(path: string, length: number) -> string?, number");
 }
 
 } // namespace VELD

@@ -179,16 +179,18 @@ void registerSysFile(lua_State* L) {
     binding::beginGroup(L);
     tolua_usertype(L, buffer_lua::kXBufType);
     beginClass(L, kClass, "");
-    function(L, "fexist", w_sys_file_fexist);
-    function(L, "read_file", w_sys_file_read_file);
-    function(L, "write_file", w_sys_file_write_file);
-    function(L, "remove_file", w_sys_file_remove_file);
-    function(L, "create_pack", w_sys_file_create_pack);
-    function(L, "remove_pack", w_sys_file_remove_pack);
-    function(L, "get_app_path", w_sys_file_get_app_path);
-    function(L, "get_write_path", w_sys_file_get_write_path);
-    function(L, "read_file_async", w_sys_file_read_file_async);
-    function(L, "write_file_async", w_sys_file_write_file_async);
+    function(L, "fexist", w_sys_file_fexist, "(class, path: string) -> boolean");
+    function(L, "read_file", w_sys_file_read_file, "(class, path: string) -> xbuf?");
+    function(L, "write_file", w_sys_file_write_file, "(class, path: string, buffer: xbuf) -> boolean");
+    function(L, "remove_file", w_sys_file_remove_file, "(class, path: string) -> boolean");
+    function(L, "create_pack", w_sys_file_create_pack, "(class, path: string) -> boolean");
+    function(L, "remove_pack", w_sys_file_remove_pack, "(class, path: string) -> boolean");
+    function(L, "get_app_path", w_sys_file_get_app_path, "(class) -> string");
+    function(L, "get_write_path", w_sys_file_get_write_path, "(class) -> string");
+    function(L, "read_file_async", w_sys_file_read_file_async,
+             "(class, path: string, handler: fun(path: string, buffer: xbuf?)) -> boolean");
+    function(L, "write_file_async", w_sys_file_write_file_async,
+             "(class, path: string, buffer: xbuf, handler: fun(path: string, written: boolean)) -> boolean");
     endClass(L);
     binding::endGroup(L);
 }

@@ -110,11 +110,13 @@ int w_GHttpSender_registerScriptOnResponse(lua_State* L) {
 void registerGHttpSender(lua_State* L) {
     GHttpSender::setEvents(kScriptEvents);
     beginClass(L, kClass, "Object");
-    function(L, "sharedInst", w_GHttpSender_sharedInst);
-    function(L, "httpGet", w_GHttpSender_httpGet);
-    function(L, "httpPost", w_GHttpSender_httpPost);
-    function(L, "httpPostBinary", w_GHttpSender_httpPostBinary);
-    function(L, "registerScriptOnResponse", w_GHttpSender_registerScriptOnResponse);
+    function(L, "sharedInst", w_GHttpSender_sharedInst, "(class) -> GHttpSender");
+    function(L, "httpGet", w_GHttpSender_httpGet, "(self, url: string, path: string, count: number)");
+    function(L, "httpPost", w_GHttpSender_httpPost, "(self, url: string, body: string)");
+    function(L, "httpPostBinary", w_GHttpSender_httpPostBinary, "(self, url: string, data: xbuf, length: number)");
+    function(L, "registerScriptOnResponse", w_GHttpSender_registerScriptOnResponse,
+             "(self, handler: fun(sender: GHttpSender, tag: string, code: number, body: xbuf?, error: string, "
+             "baseUrl: string, count: number))");
     endClass(L);
 }
 

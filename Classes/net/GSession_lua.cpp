@@ -208,21 +208,23 @@ int w_GSession_setUnReg(lua_State* L) {
 void registerGSession(lua_State* L) {
     GSession::setEvents(kScriptEvents);
     beginClass(L, kClass, "");
-    function(L, "create", w_GSession_create);
-    function(L, "release", w_GSession_release);
-    function(L, "Connect", w_GSession_Connect);
-    function(L, "Close", w_GSession_Close);
-    function(L, "SendMsg", w_GSession_SendMsg);
-    function(L, "SendOver", w_GSession_SendOver);
-    function(L, "getStatus", w_GSession_getStatus);
-    function(L, "setOnConn", w_GSession_setOnConn);
-    function(L, "setOnShut", w_GSession_setOnShut);
-    function(L, "setOnSend", w_GSession_setOnSend);
-    function(L, "setOnRecv", w_GSession_setOnRecv);
-    function(L, "setOnElse", w_GSession_setOnElse);
-    function(L, "setUnReg", w_GSession_setUnReg);
-    function(L, "setPacketLimit", w_GSession_setPacketLimit);
-    function(L, "getPacketLimit", w_GSession_getPacketLimit);
+    function(L, "create", w_GSession_create, "(class, receiveUnit?: number, sendUnit?: number) -> GSession?");
+    function(L, "release", w_GSession_release, "(class, session: GSession)");
+    function(L, "Connect", w_GSession_Connect, "(self, host: string, port: number) -> number");
+    function(L, "Close", w_GSession_Close, "(self) -> number");
+    function(L, "SendMsg", w_GSession_SendMsg, "(self, buffer: xbuf, count?: number) -> number");
+    function(L, "SendOver", w_GSession_SendOver, "(self)");
+    function(L, "getStatus", w_GSession_getStatus, "(self) -> number");
+    function(L, "setOnConn", w_GSession_setOnConn, "(self, handler: fun(session: GSession, code: number))");
+    function(L, "setOnShut", w_GSession_setOnShut, "(self, handler: fun(session: GSession, code: number))");
+    function(L, "setOnSend", w_GSession_setOnSend,
+             "(self, handler: fun(session: GSession, code: number, sent: number))");
+    function(L, "setOnRecv", w_GSession_setOnRecv,
+             "(self, handler: fun(session: GSession, code: number, cache: xbuf))");
+    function(L, "setOnElse", w_GSession_setOnElse, "(self, handler: fun(session: GSession, code: number))");
+    function(L, "setUnReg", w_GSession_setUnReg, "(self, index?: number)");
+    function(L, "setPacketLimit", w_GSession_setPacketLimit, "(self, limit: number)");
+    function(L, "getPacketLimit", w_GSession_getPacketLimit, "(self) -> number");
     endClass(L);
 }
 

@@ -69,8 +69,9 @@ int w_GAnalyse_Analyse(lua_State* L) {
 void registerGAnalyse(lua_State* L) {
     GAnalyse::setEvents(kScriptEvents);
     beginClass(L, kClass, "");
-    function(L, "registerScriptFunc", w_GAnalyse_registerScriptFunc);
-    function(L, "Analyse", w_GAnalyse_Analyse);
+    function(L, "registerScriptFunc", w_GAnalyse_registerScriptFunc,
+             "(class, handler: fun(text: string?, props: table))");
+    function(L, "Analyse", w_GAnalyse_Analyse, "(class, text: string) -> boolean");
     endClass(L);
 }
 

@@ -140,17 +140,18 @@ int w_DirectorExt_releaseRes(lua_State* L) {
 void registerDirectorExt(lua_State* L) {
     DirectorExt::setEvents(kScriptEvents);
     beginClass(L, kClass, "");
-    function(L, "getMainScene", w_DirectorExt_getMainScene);
-    function(L, "getWinSize", w_DirectorExt_getWinSize);
-    function(L, "getScreenSize", w_DirectorExt_getScreenSize);
-    function(L, "isPad", w_DirectorExt_isPad);
-    function(L, "getScaleFactor", w_DirectorExt_getScaleFactor);
-    function(L, "setScaleFactor", w_DirectorExt_setScaleFactor);
-    function(L, "registerTickHandle", w_DirectorExt_registerTickHandle);
-    function(L, "unregisterTickHandle", w_DirectorExt_unregisterTickHandle);
-    function(L, "registerOnActive", w_DirectorExt_registerOnActive);
-    function(L, "registerUnActive", w_DirectorExt_registerUnActive);
-    function(L, "releaseRes", w_DirectorExt_releaseRes);
+    function(L, "getMainScene", w_DirectorExt_getMainScene, "(class) -> Scene?");
+    function(L, "getWinSize", w_DirectorExt_getWinSize, "(class) -> width: number, height: number");
+    function(L, "getScreenSize", w_DirectorExt_getScreenSize, "(class) -> width: number, height: number");
+    function(L, "isPad", w_DirectorExt_isPad, "(class) -> boolean");
+    function(L, "getScaleFactor", w_DirectorExt_getScaleFactor, "(class) -> number");
+    function(L, "setScaleFactor", w_DirectorExt_setScaleFactor, "(class, factor?: number)");
+    function(L, "registerTickHandle", w_DirectorExt_registerTickHandle,
+             "(class, handler: fun(), interval?: number) -> number");
+    function(L, "unregisterTickHandle", w_DirectorExt_unregisterTickHandle, "(class, handle: number)");
+    function(L, "registerOnActive", w_DirectorExt_registerOnActive, "(class, handler: fun())");
+    function(L, "registerUnActive", w_DirectorExt_registerUnActive, "(class, handler: fun())");
+    function(L, "releaseRes", w_DirectorExt_releaseRes, "(class)");
     endClass(L);
 }
 

@@ -70,9 +70,10 @@ int w_GameLoader_executeString(lua_State* L) {
 void registerGameLoader(lua_State* L) {
     GameLoader::setEvents(kScriptEvents);
     beginClass(L, kClass, "");
-    function(L, "executeFile", w_GameLoader_executeFile);
-    function(L, "executeFile_Async", w_GameLoader_executeFile_Async);
-    function(L, "executeString", w_GameLoader_executeString);
+    function(L, "executeFile", w_GameLoader_executeFile, "(class, path: string, isCrypt?: boolean) -> boolean");
+    function(L, "executeFile_Async", w_GameLoader_executeFile_Async,
+             "(class, path: string, handler: fun(name: string), isCrypt: boolean)");
+    function(L, "executeString", w_GameLoader_executeString, "(class, buffer: xbuf, isCrypt?: boolean) -> boolean");
     endClass(L);
 }
 

@@ -60,9 +60,9 @@ void registerLuax(lua_State* L) {
     binding::beginGroup(L);
     tolua_usertype(L, buffer_lua::kXBufType); // taken by load_data
     beginClass(L, kClass, "");
-    function(L, "load_file", w_luax_load_file);
-    function(L, "load_data", w_luax_load_data);
-    function(L, "load_http", w_luax_load_http);
+    function(L, "load_file", w_luax_load_file, "(class, path: string) -> boolean");
+    function(L, "load_data", w_luax_load_data, "(class, buffer: xbuf) -> boolean");
+    function(L, "load_http", w_luax_load_http, "(class, url: string, arg?: string) -> boolean");
     endClass(L);
     binding::endGroup(L);
 }

@@ -236,24 +236,26 @@ void registerSDKLua(lua_State* L) {
     constant(L, "SDK_TYPE_UMBEROCHRE", SDK_TYPE_UMBEROCHRE);
     constant(L, "SDK_TYPE_UMBERJADE", SDK_TYPE_UMBERJADE);
     beginClass(L, kClass, "");
-    function(L, "create", w_SDK_create);
-    function(L, "getSDK", w_SDK_getSDK);
-    function(L, "initSDK", w_SDK_initSDK);
-    function(L, "sdkLogin", w_SDK_sdkLogin);
-    function(L, "sdkIsLogin", w_SDK_sdkIsLogin);
-    function(L, "sdkLogout", w_SDK_sdkLogout);
-    function(L, "sdkSwitchAccount", w_SDK_sdkSwitchAccount);
-    function(L, "sdkEnterAccount", w_SDK_sdkEnterAccount);
-    function(L, "sdkFeedBack", w_SDK_sdkFeedBack);
-    function(L, "sdkEnterPlatform", w_SDK_sdkEnterPlatform);
-    function(L, "sdkEnterBBS", w_SDK_sdkEnterBBS);
-    function(L, "sdkVersionUpdate", w_SDK_sdkVersionUpdate);
-    function(L, "sdkNewMsgCount", w_SDK_sdkNewMsgCount);
-    function(L, "sdkAsyncNewMsgCount", w_SDK_sdkAsyncNewMsgCount);
-    function(L, "sdkCustomMsgBox", w_SDK_sdkCustomMsgBox);
-    function(L, "sdkSetLogin", w_SDK_sdkSetLogin);
-    function(L, "sdkSetId", w_SDK_sdkSetId);
-    function(L, "sdkGetId", w_SDK_sdkGetId);
+    function(L, "create", w_SDK_create, "(class, type: number) -> SDK?");
+    function(L, "getSDK", w_SDK_getSDK, "(self) -> number");
+    function(L, "initSDK", w_SDK_initSDK, "(self, handler: fun(ok: boolean), arg: string)");
+    function(L, "sdkLogin", w_SDK_sdkLogin,
+             "(self, handler: fun(ok: boolean, account: string?, secondAccount: string?), arg: string)");
+    function(L, "sdkIsLogin", w_SDK_sdkIsLogin, "(self) -> boolean");
+    function(L, "sdkLogout", w_SDK_sdkLogout, "(self, code: number)");
+    function(L, "sdkSwitchAccount", w_SDK_sdkSwitchAccount, "(self, arg: string)");
+    function(L, "sdkEnterAccount", w_SDK_sdkEnterAccount, "(self)");
+    function(L, "sdkFeedBack", w_SDK_sdkFeedBack, "(self)");
+    function(L, "sdkEnterPlatform", w_SDK_sdkEnterPlatform, "(self)");
+    function(L, "sdkEnterBBS", w_SDK_sdkEnterBBS, "(self)");
+    function(L, "sdkVersionUpdate", w_SDK_sdkVersionUpdate, "(self, handler: fun(ok: boolean))");
+    function(L, "sdkNewMsgCount", w_SDK_sdkNewMsgCount, "(self, handler: fun(ok: boolean))");
+    function(L, "sdkAsyncNewMsgCount", w_SDK_sdkAsyncNewMsgCount, "(self, handler: fun(ok: boolean))");
+    function(L, "sdkCustomMsgBox", w_SDK_sdkCustomMsgBox,
+             "(self, title: string, text: string, handler: fun(ok: boolean))");
+    function(L, "sdkSetLogin", w_SDK_sdkSetLogin, "(self, loggedIn: boolean)");
+    function(L, "sdkSetId", w_SDK_sdkSetId, "(self, id: string)");
+    function(L, "sdkGetId", w_SDK_sdkGetId, "(self) -> string");
     endClass(L);
     binding::endGroup(L);
 }

@@ -195,11 +195,10 @@ int w_TalkingData_converted(lua_State* L) {
 }
 
 // One class in a group of its own.
-void registerBridgeClass(lua_State* L, const char* type, std::initializer_list<luaL_Reg> operations) {
+void registerBridgeClass(lua_State* L, const char* type, std::initializer_list<FunctionEntry> operations) {
     binding::beginGroup(L);
     beginClass(L, type, "");
-    for (const luaL_Reg& operation : operations)
-        function(L, operation.name, operation.func);
+    functions(L, operations.begin(), operations.size());
     endClass(L);
     binding::endGroup(L);
 }
@@ -207,43 +206,52 @@ void registerBridgeClass(lua_State* L, const char* type, std::initializer_list<l
 } // namespace
 
 void registerTalkingData(lua_State* L) {
-    registerBridgeClass(
-        L, kTalkingData,
-        {{"set", w_TalkingData_set}, {"Connect", w_TalkingData_Connect}, {"converted", w_TalkingData_converted}});
+    registerBridgeClass(L, kTalkingData,
+                        {{"set", w_TalkingData_set, "(class, key: string, value: string)"},
+                         {"Connect", w_TalkingData_Connect, "(class, appId: string, channel: string)"},
+                         {"converted", w_TalkingData_converted, "(class, event: string, text: string)"}});
 }
 
 void registerSDKFacebookLua(lua_State* L) {
-    registerBridgeClass(L, "SDKFacebook", {{"publish", w_SDKFacebook_publish}});
+    registerBridgeClass(L, "SDKFacebook", {{"publish", w_SDKFacebook_publish, "(class, text: string, flag: boolean)"}});
 }
 
 void registerPartyTrack(lua_State* L) {
-    registerBridgeClass(L, "SDKPartyTrack", {{"partytrack_send", w_SDKPartyTrack_partytrack_send}});
+    registerBridgeClass(L, "SDKPartyTrack",
+                        {{"partytrack_send", w_SDKPartyTrack_partytrack_send, "(class, event: number, name: string)"}});
 }
 
 void registerSDKImadtranckerLua(lua_State* L) {
     registerBridgeClass(L, kTracker,
-                        {{"initwithkey", w_SDKIMAdTracker_initwithkey},
-                         {"startSession", w_SDKIMAdTracker_startSession},
-                         {"endSession", w_SDKIMAdTracker_endSession}});
+                        {{"initwithkey", w_SDKIMAdTracker_initwithkey, "(class, key: string)"},
+                         {"startSession", w_SDKIMAdTracker_startSession, "(class, a?: any, b?: any, c?: any)"},
+                         {"endSession", w_SDKIMAdTracker_endSession, "(class, a?: any, b?: any, c?: any)"}});
 }
 
 void registerSDKAdmob(lua_State* L) {
-    registerBridgeClass(L, "Admob", {{"pingwithconvertid", w_Admob_pingwithconvertid}});
+    registerBridgeClass(L, "Admob",
+                        {{"pingwithconvertid", w_Admob_pingwithconvertid,
+                          "(class, conversionId: string, text2: string, text3: string, flag: boolean)"}});
 }
 
 void registerSDKCpiLua(lua_State* L) {
-    registerBridgeClass(L, "SDKCpi", {{"cpi_connect", w_SDKCpi_cpi_connect}});
+    registerBridgeClass(
+        L, "SDKCpi", {{"cpi_connect", w_SDKCpi_cpi_connect, "(class, text1: string, text2: string, flag: boolean)"}});
 }
 
 void registerFacebookLua(lua_State* L) {
     registerBridgeClass(L, kFacebook,
-                        {{"login", w_Facebook_login},
-                         {"logout", w_Facebook_logout},
-                         {"loadUserInfo", w_Facebook_loadUserInfo},
-                         {"share", w_Facebook_share},
-                         {"invite", w_Facebook_invite},
-                         {"isLogin", w_Facebook_isLogin},
-                         {"feed", w_Facebook_feed}});
+                        {{"login", w_Facebook_login, "(class, handler: function)"},
+                         {"logout", w_Facebook_logout, "(class, handler: function)"},
+                         {"loadUserInfo", w_Facebook_loadUserInfo, "(class, handler: function)"},
+                         {"share", w_Facebook_share,
+                          "(class, handler: function, text1: string, text2: string, text3: string, text4: string, "
+                          "text5: string)"},
+                         {"invite", w_Facebook_invite, "(class, handler: function, message: string)"},
+                         {"isLogin", w_Facebook_isLogin, "(class) -> boolean"},
+                         {"feed", w_Facebook_feed,
+                          "(class, handler: function, text1: string, text2: string, text3: string, text4: string, "
+                          "text5: string)"}});
 }
 
 } // namespace VELD

@@ -266,13 +266,13 @@ int w_GSQLiteExt_querySQL(lua_State* L) {
 
 void registerGSQLiteExt(lua_State* L) {
     beginClass(L, kClass, "");
-    function(L, "initDB", w_GSQLiteExt_initDB);
-    function(L, "closeDB", w_GSQLiteExt_closeDB);
-    function(L, "isTableExist", w_GSQLiteExt_isTableExist);
-    function(L, "createTable", w_GSQLiteExt_createTable);
-    function(L, "deleteTable", w_GSQLiteExt_deleteTable);
-    function(L, "executeSQL", w_GSQLiteExt_executeSQL);
-    function(L, "querySQL", w_GSQLiteExt_querySQL);
+    function(L, "initDB", w_GSQLiteExt_initDB, "(class, path: string) -> boolean");
+    function(L, "closeDB", w_GSQLiteExt_closeDB, "(class)");
+    function(L, "isTableExist", w_GSQLiteExt_isTableExist, "(class, name: string) -> boolean");
+    function(L, "createTable", w_GSQLiteExt_createTable, "(class, sql: string, name: string) -> number");
+    function(L, "deleteTable", w_GSQLiteExt_deleteTable, "(class, sql: string, name: string) -> number");
+    function(L, "executeSQL", w_GSQLiteExt_executeSQL, "(class, sql: string) -> number");
+    function(L, "querySQL", w_GSQLiteExt_querySQL, "(class, sql: string, format: string) -> table");
     endClass(L);
 }
 

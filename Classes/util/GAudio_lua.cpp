@@ -38,8 +38,8 @@ int w_GAudio_playEffect(lua_State* L) {
 
 void registerGAudio(lua_State* L) {
     beginClass(L, kClass, "");
-    function(L, "playBackgroundMusic", w_GAudio_playBackgroundMusic);
-    function(L, "playEffect", w_GAudio_playEffect);
+    function(L, "playBackgroundMusic", w_GAudio_playBackgroundMusic, "(class, path: string, loop?: boolean)");
+    function(L, "playEffect", w_GAudio_playEffect, "(class, path: string, loop?: boolean) -> number");
     endClass(L);
 }
 

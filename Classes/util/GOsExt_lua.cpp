@@ -88,16 +88,16 @@ int w_GOsExt_Sleep(lua_State* L) {
 
 void registerGOsExt(lua_State* L) {
     beginClass(L, kClass, "");
-    function(L, "getAppName", w_GOsExt_getAppName);
-    function(L, "getAppVer", w_GOsExt_getAppVer);
-    function(L, "getAppBuildVer", w_GOsExt_getAppBuildVer);
-    function(L, "getSysVersion", w_GOsExt_getSysVersion);
-    function(L, "getToken", w_GOsExt_getToken);
-    function(L, "getDeviceToken", w_GOsExt_getDeviceToken);
-    function(L, "getMacAddr", w_GOsExt_getMacAddr);
-    function(L, "registerListenNetWork", w_GOsExt_registerListenNetWork);
-    function(L, "openURL", w_GOsExt_openURL);
-    function(L, "Sleep", w_GOsExt_Sleep);
+    function(L, "getAppName", w_GOsExt_getAppName, "(class) -> string");
+    function(L, "getAppVer", w_GOsExt_getAppVer, "(class) -> string");
+    function(L, "getAppBuildVer", w_GOsExt_getAppBuildVer, "(class) -> string");
+    function(L, "getSysVersion", w_GOsExt_getSysVersion, "(class) -> string");
+    function(L, "getToken", w_GOsExt_getToken, "(class) -> string");
+    function(L, "getDeviceToken", w_GOsExt_getDeviceToken, "(class) -> string");
+    function(L, "getMacAddr", w_GOsExt_getMacAddr, "(class, withSeparators?: boolean) -> string, number");
+    function(L, "registerListenNetWork", w_GOsExt_registerListenNetWork, "(class, handler: function, ...)");
+    function(L, "openURL", w_GOsExt_openURL, "(class, url: string)");
+    function(L, "Sleep", w_GOsExt_Sleep, "(class, seconds: number)");
     endClass(L);
 }
 

@@ -169,21 +169,22 @@ int w_abLog(lua_State* L) {
 } // namespace
 
 void registerUtilFunctions(lua_State* L) {
-    function(L, "getMenuItem", w_getMenuItem);
-    function(L, "strHexToDec", w_strHexToDec);
-    function(L, "getUtf8Char", w_getUtf8Char);
-    function(L, "makeColor3", w_makeColor3);
-    function(L, "getFr", w_getFr);
-    function(L, "_Utf8ToAnsi", w__Utf8ToAnsi);
-    function(L, "pushAutoReleasePool", w_pushAutoReleasePool);
-    function(L, "popAutoReleasePool", w_popAutoReleasePool);
-    function(L, "getRand", w_getRand);
-    function(L, "int64Add", w_int64Add);
-    function(L, "getMd5", w_getMd5);
-    function(L, "getTextSize", w_getTextSize);
-    function(L, "openHttpUrl", w_openHttpUrl);
-    function(L, "setAutoLockScreen", w_setAutoLockScreen);
-    function(L, "abLog", w_abLog);
+    function(L, "getMenuItem", w_getMenuItem, "(menu: Node, tag: number) -> MenuItem?");
+    function(L, "strHexToDec", w_strHexToDec, "(text: string) -> number");
+    function(L, "getUtf8Char", w_getUtf8Char, "(text: string) -> table");
+    function(L, "makeColor3", w_makeColor3, "(rgb: number) -> Color3B");
+    function(L, "getFr", w_getFr, "() -> string");
+    function(L, "_Utf8ToAnsi", w__Utf8ToAnsi, "(text: string) -> string");
+    function(L, "pushAutoReleasePool", w_pushAutoReleasePool, "()");
+    function(L, "popAutoReleasePool", w_popAutoReleasePool, "()");
+    function(L, "getRand", w_getRand, "(n: number) -> number");
+    function(L, "int64Add", w_int64Add, "(a: string, b: string, operation?: number) -> string");
+    function(L, "getMd5", w_getMd5, "(text: string, length: number) -> string");
+    function(L, "getTextSize", w_getTextSize,
+             "(text: string, fontSize: number, width: number, height: number) -> width: number, height: number");
+    function(L, "openHttpUrl", w_openHttpUrl, "(url: string, ...)");
+    function(L, "setAutoLockScreen", w_setAutoLockScreen, "(autoLock: boolean, ...)");
+    function(L, "abLog", w_abLog, "(text?: string)");
 }
 
 } // namespace VELD

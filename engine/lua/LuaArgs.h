@@ -17,6 +17,7 @@
 
 #include "engine/base/Object.h"
 #include "engine/base/Types.h"
+#include "engine/lua/LuaSignature.h"
 #include "engine/lua/LuaStack.h"
 
 #include <cstddef>
@@ -348,12 +349,10 @@ template <auto Do> int bindAction(lua_State* L, const char* type, const char* op
 }
 
 // ---- Registration at the global level: a class table with the type name and its base ("" for
-// none), with a collector for Lua-owned value types only; then its operations.
+// none), with a collector for Lua-owned value types only; then its operations, each with its
+// signature (function and variable, LuaSignature.h).
 void beginClass(lua_State* L, const char* type, const char* base, lua_CFunction collector = nullptr);
 void endClass(lua_State* L);
-inline void function(lua_State* L, const char* name, lua_CFunction fn) {
-    tolua_function(L, name, fn);
-}
 inline void constant(lua_State* L, const char* name, lua_Number value) {
     tolua_constant(L, name, value);
 }

@@ -259,49 +259,51 @@ void registerActionClasses(lua_State* L) {
     addObjectType<Animate>(kAnimate);
 
     beginClass(L, kAction, "Object");
-    function(L, "setTag", w_Action_setTag);
-    function(L, "getTag", w_Action_getTag);
-    function(L, "isDone", w_Action_isDone);
-    function(L, "isRunning", w_Action_isRunning);
+    function(L, "setTag", w_Action_setTag, "(self, tag: number)");
+    function(L, "getTag", w_Action_getTag, "(self) -> number");
+    function(L, "isDone", w_Action_isDone, "(self) -> boolean");
+    function(L, "isRunning", w_Action_isRunning, "(self) -> boolean");
     endClass(L);
 
     beginClass(L, kFiniteTimeAction, kAction);
-    function(L, "getDuration", w_FiniteTimeAction_getDuration);
+    function(L, "getDuration", w_FiniteTimeAction_getDuration, "(self) -> number");
     endClass(L);
 
     const struct {
         const char* type;
         const char* base;
         lua_CFunction create;
+        const char* signature;
     } classes[] = {
-        {kMoveTo, kFiniteTimeAction, w_MoveTo_create},
-        {kMoveBy, kFiniteTimeAction, w_MoveBy_create},
-        {kScaleTo, kFiniteTimeAction, w_ScaleTo_create},
-        {kRotateTo, kFiniteTimeAction, w_RotateTo_create},
-        {kFadeTo, kFiniteTimeAction, w_FadeTo_create},
-        {kFadeIn, kFadeTo, w_FadeIn_create},
-        {kFadeOut, kFadeTo, w_FadeOut_create},
-        {kDelayTime, kFiniteTimeAction, w_DelayTime_create},
-        {kSequence, kFiniteTimeAction, w_Sequence_create},
-        {kSpawn, kFiniteTimeAction, w_Spawn_create},
-        {kRepeat, kFiniteTimeAction, w_Repeat_create},
-        {kRepeatForever, kAction, w_RepeatForever_create},
-        {kCallFunc, kFiniteTimeAction, w_CallFunc_create},
-        {kRemoveSelf, kFiniteTimeAction, w_RemoveSelf_create},
-        {kAnimate, kFiniteTimeAction, w_Animate_create},
+        {kMoveTo, kFiniteTimeAction, w_MoveTo_create, "(class, duration: number, position: Point) -> MoveTo"},
+        {kMoveBy, kFiniteTimeAction, w_MoveBy_create, "(class, duration: number, delta: Point) -> MoveBy"},
+        {kScaleTo, kFiniteTimeAction, w_ScaleTo_create,
+         "(class, duration: number, scale: number, scaleY?: number) -> ScaleTo"},
+        {kRotateTo, kFiniteTimeAction, w_RotateTo_create, "(class, duration: number, degrees: number) -> RotateTo"},
+        {kFadeTo, kFiniteTimeAction, w_FadeTo_create, "(class, duration: number, opacity: number) -> FadeTo"},
+        {kFadeIn, kFadeTo, w_FadeIn_create, "(class, duration: number) -> FadeIn"},
+        {kFadeOut, kFadeTo, w_FadeOut_create, "(class, duration: number) -> FadeOut"},
+        {kDelayTime, kFiniteTimeAction, w_DelayTime_create, "(class, duration: number) -> DelayTime"},
+        {kSequence, kFiniteTimeAction, w_Sequence_create, "(class, ...: FiniteTimeAction) -> Sequence?"},
+        {kSpawn, kFiniteTimeAction, w_Spawn_create, "(class, ...: FiniteTimeAction) -> Spawn?"},
+        {kRepeat, kFiniteTimeAction, w_Repeat_create, "(class, action: FiniteTimeAction, times: number) -> Repeat?"},
+        {kRepeatForever, kAction, w_RepeatForever_create, "(class, action: FiniteTimeAction) -> RepeatForever?"},
+        {kCallFunc, kFiniteTimeAction, w_CallFunc_create, "(class, handler: fun(node: Node)) -> CallFunc"},
+        {kRemoveSelf, kFiniteTimeAction, w_RemoveSelf_create, "(class, cleanup?: boolean) -> RemoveSelf"},
+        {kAnimate, kFiniteTimeAction, w_Animate_create, "(class, animation: Animation) -> Animate"},
     };
     for (const auto& c : classes) {
         beginClass(L, c.type, c.base);
-        function(L, "create", c.create);
+        function(L, "create", c.create, c.signature);
         endClass(L);
     }
 
     beginClass(L, kAnimation, "Object");
-    function(L, "create", w_Animation_create);
-    function(L, "addSpriteFrame", w_Animation_addSpriteFrame);
-    function(L, "getDelayPerUnit", w_Animation_getDelayPerUnit);
-    function(L, "getDuration", w_Animation_getDuration);
-    function(L, "getFrameCount", w_Animation_getFrameCount);
+    function(L, "create", w_Animation_create, "(class, delay: number) -> Animation");
+    function(L, "addSpriteFrame", w_Animation_addSpriteFrame, "(self, frame: SpriteFrame)");
+    function(L, "getDelayPerUnit", w_Animation_getDelayPerUnit, "(self) -> number");
+    function(L, "getDuration", w_Animation_getDuration, "(self) -> number");
+    function(L, "getFrameCount", w_Animation_getFrameCount, "(self) -> number");
     endClass(L);
 }
 

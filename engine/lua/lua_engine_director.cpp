@@ -188,40 +188,41 @@ void registerDirectorClasses(lua_State* L) {
     addObjectType<Event>(kEvent);
 
     beginClass(L, kDirector, kObject);
-    function(L, "sharedDirector", w_Director_sharedDirector);
-    function(L, "getRunningScene", w_Director_getRunningScene);
-    function(L, "replaceScene", w_Director_replaceScene);
-    function(L, "getScheduler", w_Director_getScheduler);
-    function(L, "getWinSize", w_Director_getWinSize);
-    function(L, "getWinSizeInPixels", w_Director_getWinSizeInPixels);
-    function(L, "convertToGL", w_Director_convertToGL);
-    function(L, "convertToUI", w_Director_convertToUI);
-    function(L, "getContentScaleFactor", w_Director_getContentScaleFactor);
-    function(L, "getAnimationInterval", w_Director_getAnimationInterval);
-    function(L, "isAnimating", w_Director_isAnimating);
-    function(L, "getTotalFrames", w_Director_getTotalFrames);
+    function(L, "sharedDirector", w_Director_sharedDirector, "(class) -> Director");
+    function(L, "getRunningScene", w_Director_getRunningScene, "(self) -> Scene?");
+    function(L, "replaceScene", w_Director_replaceScene, "(self, scene: Scene)");
+    function(L, "getScheduler", w_Director_getScheduler, "(self) -> Scheduler");
+    function(L, "getWinSize", w_Director_getWinSize, "(self) -> Size");
+    function(L, "getWinSizeInPixels", w_Director_getWinSizeInPixels, "(self) -> Size");
+    function(L, "convertToGL", w_Director_convertToGL, "(self, point: Point) -> Point");
+    function(L, "convertToUI", w_Director_convertToUI, "(self, point: Point) -> Point");
+    function(L, "getContentScaleFactor", w_Director_getContentScaleFactor, "(self) -> number");
+    function(L, "getAnimationInterval", w_Director_getAnimationInterval, "(self) -> number");
+    function(L, "isAnimating", w_Director_isAnimating, "(self) -> boolean");
+    function(L, "getTotalFrames", w_Director_getTotalFrames, "(self) -> number");
     endClass(L);
 
     beginClass(L, kScheduler, kObject);
-    function(L, "scheduleScriptFunc", w_Scheduler_scheduleScriptFunc);
-    function(L, "unscheduleScriptEntry", w_Scheduler_unscheduleScriptEntry);
+    function(L, "scheduleScriptFunc", w_Scheduler_scheduleScriptFunc,
+             "(self, handler: fun(elapsed: number), interval: number, paused?: boolean) -> number");
+    function(L, "unscheduleScriptEntry", w_Scheduler_unscheduleScriptEntry, "(self, id: number)");
     endClass(L);
 
     beginClass(L, kTouch, kObject);
-    function(L, "getLocation", w_Touch_getLocation);
-    function(L, "getPreviousLocation", w_Touch_getPreviousLocation);
-    function(L, "getStartLocation", w_Touch_getStartLocation);
-    function(L, "getId", w_Touch_getId);
+    function(L, "getLocation", w_Touch_getLocation, "(self) -> Point");
+    function(L, "getPreviousLocation", w_Touch_getPreviousLocation, "(self) -> Point");
+    function(L, "getStartLocation", w_Touch_getStartLocation, "(self) -> Point");
+    function(L, "getId", w_Touch_getId, "(self) -> number");
     endClass(L);
 
     beginClass(L, kEvent, kObject);
     endClass(L);
 
     beginClass(L, kFileUtils, "");
-    function(L, "sharedFileUtils", w_FileUtils_sharedFileUtils);
-    function(L, "fullPathForFilename", w_FileUtils_fullPathForFilename);
-    function(L, "isFileExist", w_FileUtils_isFileExist);
-    function(L, "getWritablePath", w_FileUtils_getWritablePath);
+    function(L, "sharedFileUtils", w_FileUtils_sharedFileUtils, "(class) -> FileUtils");
+    function(L, "fullPathForFilename", w_FileUtils_fullPathForFilename, "(self, name: string) -> string");
+    function(L, "isFileExist", w_FileUtils_isFileExist, "(self, path: string) -> boolean");
+    function(L, "getWritablePath", w_FileUtils_getWritablePath, "(self) -> string");
     endClass(L);
 }
 

@@ -5,7 +5,6 @@
 #include "engine/render/RenderTexture.h"
 
 #include <type_traits>
-#include <utility>
 
 namespace engine {
 namespace lua {
@@ -98,15 +97,35 @@ template <class V> int w_ParticleSystemQuad_getField(lua_State* L) {
     return 1;
 }
 
+// The signatures of a field's setter and getter, by the field's type.
+template <class V> struct FieldSignatures;
+template <> struct FieldSignatures<float> {
+    static constexpr const char* setter = "(self, value: number)";
+    static constexpr const char* getter = "(self) -> number";
+};
+template <> struct FieldSignatures<Point> {
+    static constexpr const char* setter = "(self, value: Point)";
+    static constexpr const char* getter = "(self) -> Point";
+};
+template <> struct FieldSignatures<Color4F> {
+    static constexpr const char* setter = "(self, value: Color4F)";
+    static constexpr const char* getter = "(self) -> Color4F";
+};
+
 // Registers a setter and a getter for each field into the class being registered.
 template <class V, size_t N> void registerFields(lua_State* L, const EmitterField<V> (&fields)[N]) {
     for (const EmitterField<V>& field : fields) {
-        const std::pair<const char*, lua_CFunction> pair[] = {{field.setter, w_ParticleSystemQuad_setField<V>},
-                                                              {field.getter, w_ParticleSystemQuad_getField<V>}};
+        const struct {
+            const char* name;
+            lua_CFunction function;
+            const char* signature;
+        } pair[] = {{field.setter, w_ParticleSystemQuad_setField<V>, FieldSignatures<V>::setter},
+                    {field.getter, w_ParticleSystemQuad_getField<V>, FieldSignatures<V>::getter}};
         for (const auto& function : pair) {
-            lua_pushstring(L, function.first);
+            lua_pushstring(L, function.name);
             lua_pushlightuserdata(L, const_cast<EmitterField<V>*>(&field));
-            lua_pushcclosure(L, function.second, 1);
+            lua_pushcclosure(L, function.function, 1);
+            setSignature(L, -1, function.signature);
             lua_rawset(L, -3);
         }
     }
@@ -295,38 +314,39 @@ void registerEffectClasses(lua_State* L) {
     constant(L, "RADIUS", static_cast<int>(EmitterMode::Radius));
     constant(L, "FOREVER", EmitterSettings::kForever);
     constant(L, "SAME_AS_START", EmitterSettings::kSameAsStart);
-    function(L, "createWithTotalParticles", w_ParticleSystemQuad_createWithTotalParticles);
+    function(L, "createWithTotalParticles", w_ParticleSystemQuad_createWithTotalParticles,
+             "(class, total: number) -> ParticleSystemQuad?");
     registerFields(L, kFloatFields);
     registerFields(L, kPointFields);
     registerFields(L, kColorFields);
-    function(L, "setEmitterMode", w_ParticleSystemQuad_setEmitterMode);
-    function(L, "getEmitterMode", w_ParticleSystemQuad_getEmitterMode);
-    function(L, "setTotalParticles", w_ParticleSystemQuad_setTotalParticles);
-    function(L, "getTotalParticles", w_ParticleSystemQuad_getTotalParticles);
-    function(L, "getParticleCount", w_ParticleSystemQuad_getParticleCount);
-    function(L, "isFull", w_ParticleSystemQuad_isFull);
-    function(L, "isActive", w_ParticleSystemQuad_isActive);
-    function(L, "stopSystem", w_ParticleSystemQuad_stopSystem);
-    function(L, "resetSystem", w_ParticleSystemQuad_resetSystem);
-    function(L, "setAutoRemoveOnFinish", w_ParticleSystemQuad_setAutoRemoveOnFinish);
-    function(L, "isAutoRemoveOnFinish", w_ParticleSystemQuad_isAutoRemoveOnFinish);
-    function(L, "setBlendAdditive", w_ParticleSystemQuad_setBlendAdditive);
-    function(L, "isBlendAdditive", w_ParticleSystemQuad_isBlendAdditive);
-    function(L, "setTexture", w_ParticleSystemQuad_setTexture);
-    function(L, "getTexture", w_ParticleSystemQuad_getTexture);
-    function(L, "setBlendFunc", w_ParticleSystemQuad_setBlendFunc);
-    function(L, "getBlendFunc", w_ParticleSystemQuad_getBlendFunc);
-    function(L, "setRandomSeed", w_ParticleSystemQuad_setRandomSeed);
+    function(L, "setEmitterMode", w_ParticleSystemQuad_setEmitterMode, "(self, mode: number)");
+    function(L, "getEmitterMode", w_ParticleSystemQuad_getEmitterMode, "(self) -> number");
+    function(L, "setTotalParticles", w_ParticleSystemQuad_setTotalParticles, "(self, total: number) -> boolean");
+    function(L, "getTotalParticles", w_ParticleSystemQuad_getTotalParticles, "(self) -> number");
+    function(L, "getParticleCount", w_ParticleSystemQuad_getParticleCount, "(self) -> number");
+    function(L, "isFull", w_ParticleSystemQuad_isFull, "(self) -> boolean");
+    function(L, "isActive", w_ParticleSystemQuad_isActive, "(self) -> boolean");
+    function(L, "stopSystem", w_ParticleSystemQuad_stopSystem, "(self)");
+    function(L, "resetSystem", w_ParticleSystemQuad_resetSystem, "(self)");
+    function(L, "setAutoRemoveOnFinish", w_ParticleSystemQuad_setAutoRemoveOnFinish, "(self, autoRemove: boolean)");
+    function(L, "isAutoRemoveOnFinish", w_ParticleSystemQuad_isAutoRemoveOnFinish, "(self) -> boolean");
+    function(L, "setBlendAdditive", w_ParticleSystemQuad_setBlendAdditive, "(self, additive: boolean)");
+    function(L, "isBlendAdditive", w_ParticleSystemQuad_isBlendAdditive, "(self) -> boolean");
+    function(L, "setTexture", w_ParticleSystemQuad_setTexture, "(self, texture: Texture2D)");
+    function(L, "getTexture", w_ParticleSystemQuad_getTexture, "(self) -> Texture2D?");
+    function(L, "setBlendFunc", w_ParticleSystemQuad_setBlendFunc, "(self, source: number, destination: number)");
+    function(L, "getBlendFunc", w_ParticleSystemQuad_getBlendFunc, "(self) -> source: number, destination: number");
+    function(L, "setRandomSeed", w_ParticleSystemQuad_setRandomSeed, "(self, seed: number)");
     endClass(L);
 
     beginClass(L, kRenderTexture, "Node");
-    function(L, "create", w_RenderTexture_create);
-    function(L, "begin", w_RenderTexture_begin);
-    function(L, "beginWithClear", w_RenderTexture_beginWithClear);
-    function(L, "endToLua", w_RenderTexture_endToLua);
-    function(L, "clear", w_RenderTexture_clear);
-    function(L, "isDrawing", w_RenderTexture_isDrawing);
-    function(L, "getPixel", w_RenderTexture_getPixel);
+    function(L, "create", w_RenderTexture_create, "(class, width: number, height: number) -> RenderTexture?");
+    function(L, "begin", w_RenderTexture_begin, "(self)");
+    function(L, "beginWithClear", w_RenderTexture_beginWithClear, "(self, r: number, g: number, b: number, a: number)");
+    function(L, "endToLua", w_RenderTexture_endToLua, "(self)");
+    function(L, "clear", w_RenderTexture_clear, "(self, r: number, g: number, b: number, a: number)");
+    function(L, "isDrawing", w_RenderTexture_isDrawing, "(self) -> boolean");
+    function(L, "getPixel", w_RenderTexture_getPixel, "(self, x: number, y: number) -> Color4B");
     endClass(L);
 }
 

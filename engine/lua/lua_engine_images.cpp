@@ -447,77 +447,81 @@ void registerImageClasses(lua_State* L) {
     addObjectType<MenuItemImage>(kMenuItemImage);
 
     beginClass(L, kTexture2D, "Object");
-    function(L, "getPixelsWide", w_Texture2D_getPixelsWide);
-    function(L, "getPixelsHigh", w_Texture2D_getPixelsHigh);
-    function(L, "getContentSize", w_Texture2D_getContentSize);
-    function(L, "getContentSizeInPixels", w_Texture2D_getContentSizeInPixels);
-    function(L, "getPixelFormat", w_Texture2D_getPixelFormat);
-    function(L, "hasPremultipliedAlpha", w_Texture2D_hasPremultipliedAlpha);
-    function(L, "hasAlpha", w_Texture2D_hasAlpha);
+    function(L, "getPixelsWide", w_Texture2D_getPixelsWide, "(self) -> number");
+    function(L, "getPixelsHigh", w_Texture2D_getPixelsHigh, "(self) -> number");
+    function(L, "getContentSize", w_Texture2D_getContentSize, "(self) -> Size");
+    function(L, "getContentSizeInPixels", w_Texture2D_getContentSizeInPixels, "(self) -> Size");
+    function(L, "getPixelFormat", w_Texture2D_getPixelFormat, "(self) -> string");
+    function(L, "hasPremultipliedAlpha", w_Texture2D_hasPremultipliedAlpha, "(self) -> boolean");
+    function(L, "hasAlpha", w_Texture2D_hasAlpha, "(self) -> boolean");
     endClass(L);
 
     beginClass(L, kTextureCache, "Object");
-    function(L, "sharedTextureCache", w_TextureCache_sharedTextureCache);
-    function(L, "addImage", w_TextureCache_addImage);
-    function(L, "addImageAsync", w_TextureCache_addImageAsync);
-    function(L, "textureForKey", w_TextureCache_textureForKey);
-    function(L, "removeTexture", w_TextureCache_removeTexture);
-    function(L, "removeTextureForKey", w_TextureCache_removeTextureForKey);
-    function(L, "removeUnusedTextures", w_TextureCache_removeUnusedTextures);
-    function(L, "removeAllTextures", w_TextureCache_removeAllTextures);
-    function(L, "getTextureCount", w_TextureCache_getTextureCount);
+    function(L, "sharedTextureCache", w_TextureCache_sharedTextureCache, "(class) -> TextureCache");
+    function(L, "addImage", w_TextureCache_addImage, "(self, path: string) -> Texture2D?");
+    function(L, "addImageAsync", w_TextureCache_addImageAsync,
+             "(self, path: string, handler: fun(texture: Texture2D?, path: string))");
+    function(L, "textureForKey", w_TextureCache_textureForKey, "(self, path: string) -> Texture2D?");
+    function(L, "removeTexture", w_TextureCache_removeTexture, "(self, texture: Texture2D)");
+    function(L, "removeTextureForKey", w_TextureCache_removeTextureForKey, "(self, path: string)");
+    function(L, "removeUnusedTextures", w_TextureCache_removeUnusedTextures, "(self)");
+    function(L, "removeAllTextures", w_TextureCache_removeAllTextures, "(self)");
+    function(L, "getTextureCount", w_TextureCache_getTextureCount, "(self) -> number");
     endClass(L);
 
     beginClass(L, kSpriteFrame, "Object");
-    function(L, "create", w_SpriteFrame_create);
-    function(L, "getTexture", w_SpriteFrame_getTexture);
-    function(L, "getRect", w_SpriteFrame_getRect);
-    function(L, "isRotated", w_SpriteFrame_isRotated);
-    function(L, "getOffset", w_SpriteFrame_getOffset);
-    function(L, "getOriginalSize", w_SpriteFrame_getOriginalSize);
+    function(L, "create", w_SpriteFrame_create, "(class, texture: Texture2D, rect: Rect) -> SpriteFrame?");
+    function(L, "getTexture", w_SpriteFrame_getTexture, "(self) -> Texture2D?");
+    function(L, "getRect", w_SpriteFrame_getRect, "(self) -> Rect");
+    function(L, "isRotated", w_SpriteFrame_isRotated, "(self) -> boolean");
+    function(L, "getOffset", w_SpriteFrame_getOffset, "(self) -> Point");
+    function(L, "getOriginalSize", w_SpriteFrame_getOriginalSize, "(self) -> Size");
     endClass(L);
 
     beginClass(L, kSpriteFrameCache, "Object");
-    function(L, "sharedSpriteFrameCache", w_SpriteFrameCache_sharedSpriteFrameCache);
-    function(L, "addSpriteFramesWithFile", w_SpriteFrameCache_addSpriteFramesWithFile);
-    function(L, "addSpriteFramesWithFileAsync", w_SpriteFrameCache_addSpriteFramesWithFileAsync);
-    function(L, "isSheetLoaded", w_SpriteFrameCache_isSheetLoaded);
-    function(L, "spriteFrameByName", w_SpriteFrameCache_spriteFrameByName);
-    function(L, "addSpriteFrame", w_SpriteFrameCache_addSpriteFrame);
-    function(L, "removeSpriteFrameByName", w_SpriteFrameCache_removeSpriteFrameByName);
-    function(L, "removeSpriteFramesFromFile", w_SpriteFrameCache_removeSpriteFramesFromFile);
-    function(L, "removeUnusedSpriteFrames", w_SpriteFrameCache_removeUnusedSpriteFrames);
-    function(L, "removeSpriteFrames", w_SpriteFrameCache_removeSpriteFrames);
+    function(L, "sharedSpriteFrameCache", w_SpriteFrameCache_sharedSpriteFrameCache, "(class) -> SpriteFrameCache");
+    function(L, "addSpriteFramesWithFile", w_SpriteFrameCache_addSpriteFramesWithFile,
+             "(self, sheet: string) -> boolean");
+    function(L, "addSpriteFramesWithFileAsync", w_SpriteFrameCache_addSpriteFramesWithFileAsync,
+             "(self, sheet: string, handler: fun(loaded: boolean, sheet: string))");
+    function(L, "isSheetLoaded", w_SpriteFrameCache_isSheetLoaded, "(self, sheet: string) -> boolean");
+    function(L, "spriteFrameByName", w_SpriteFrameCache_spriteFrameByName, "(self, name: string) -> SpriteFrame?");
+    function(L, "addSpriteFrame", w_SpriteFrameCache_addSpriteFrame, "(self, frame: SpriteFrame, name: string)");
+    function(L, "removeSpriteFrameByName", w_SpriteFrameCache_removeSpriteFrameByName, "(self, name: string)");
+    function(L, "removeSpriteFramesFromFile", w_SpriteFrameCache_removeSpriteFramesFromFile, "(self, sheet: string)");
+    function(L, "removeUnusedSpriteFrames", w_SpriteFrameCache_removeUnusedSpriteFrames, "(self)");
+    function(L, "removeSpriteFrames", w_SpriteFrameCache_removeSpriteFrames, "(self)");
     endClass(L);
 
     beginClass(L, kSprite, "Node");
-    function(L, "create", w_Sprite_create);
-    function(L, "createWithTexture", w_Sprite_createWithTexture);
-    function(L, "createWithSpriteFrame", w_Sprite_createWithSpriteFrame);
-    function(L, "createWithSpriteFrameName", w_Sprite_createWithSpriteFrameName);
-    function(L, "setOpacity", w_Sprite_setOpacity);
-    function(L, "getOpacity", w_Sprite_getOpacity);
-    function(L, "setColor", w_Sprite_setColor);
-    function(L, "getColor", w_Sprite_getColor);
-    function(L, "setFlipX", w_Sprite_setFlipX);
-    function(L, "isFlipX", w_Sprite_isFlipX);
-    function(L, "setFlipY", w_Sprite_setFlipY);
-    function(L, "isFlipY", w_Sprite_isFlipY);
-    function(L, "setTexture", w_Sprite_setTexture);
-    function(L, "getTexture", w_Sprite_getTexture);
-    function(L, "setTextureRect", w_Sprite_setTextureRect);
-    function(L, "getTextureRect", w_Sprite_getTextureRect);
-    function(L, "isTextureRectRotated", w_Sprite_isTextureRectRotated);
-    function(L, "setDisplayFrame", w_Sprite_setDisplayFrame);
-    function(L, "isFrameDisplayed", w_Sprite_isFrameDisplayed);
-    function(L, "displayFrame", w_Sprite_displayFrame);
+    function(L, "create", w_Sprite_create, "(class, file?: string, rect?: Rect) -> Sprite?");
+    function(L, "createWithTexture", w_Sprite_createWithTexture, "(class, texture: Texture2D, rect?: Rect) -> Sprite?");
+    function(L, "createWithSpriteFrame", w_Sprite_createWithSpriteFrame, "(class, frame: SpriteFrame) -> Sprite?");
+    function(L, "createWithSpriteFrameName", w_Sprite_createWithSpriteFrameName, "(class, name: string) -> Sprite?");
+    function(L, "setOpacity", w_Sprite_setOpacity, "(self, opacity: number)");
+    function(L, "getOpacity", w_Sprite_getOpacity, "(self) -> number");
+    function(L, "setColor", w_Sprite_setColor, "(self, color: Color3B)");
+    function(L, "getColor", w_Sprite_getColor, "(self) -> Color3B");
+    function(L, "setFlipX", w_Sprite_setFlipX, "(self, flipX: boolean)");
+    function(L, "isFlipX", w_Sprite_isFlipX, "(self) -> boolean");
+    function(L, "setFlipY", w_Sprite_setFlipY, "(self, flipY: boolean)");
+    function(L, "isFlipY", w_Sprite_isFlipY, "(self) -> boolean");
+    function(L, "setTexture", w_Sprite_setTexture, "(self, texture: Texture2D)");
+    function(L, "getTexture", w_Sprite_getTexture, "(self) -> Texture2D?");
+    function(L, "setTextureRect", w_Sprite_setTextureRect, "(self, rect: Rect)");
+    function(L, "getTextureRect", w_Sprite_getTextureRect, "(self) -> Rect");
+    function(L, "isTextureRectRotated", w_Sprite_isTextureRectRotated, "(self) -> boolean");
+    function(L, "setDisplayFrame", w_Sprite_setDisplayFrame, "(self, frame: SpriteFrame)");
+    function(L, "isFrameDisplayed", w_Sprite_isFrameDisplayed, "(self, frame: SpriteFrame) -> boolean");
+    function(L, "displayFrame", w_Sprite_displayFrame, "(self) -> SpriteFrame?");
     endClass(L);
 
     beginClass(L, kMenuItemImage, "MenuItem");
-    function(L, "create", w_MenuItemImage_create);
-    function(L, "getNormalImage", w_MenuItemImage_getNormalImage);
-    function(L, "getSelectedImage", w_MenuItemImage_getSelectedImage);
-    function(L, "getDisabledImage", w_MenuItemImage_getDisabledImage);
+    function(L, "create", w_MenuItemImage_create,
+             "(class, normal: string, selected: string, disabled?: string) -> MenuItemImage?");
+    function(L, "getNormalImage", w_MenuItemImage_getNormalImage, "(self) -> Sprite?");
+    function(L, "getSelectedImage", w_MenuItemImage_getSelectedImage, "(self) -> Sprite?");
+    function(L, "getDisabledImage", w_MenuItemImage_getDisabledImage, "(self) -> Sprite?");
     endClass(L);
 }
 

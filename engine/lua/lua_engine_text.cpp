@@ -218,31 +218,36 @@ void registerTextClasses(lua_State* L) {
     addObjectType<MenuItemLabel>(kMenuItemLabel);
 
     beginClass(L, kLabel, "Sprite");
-    function(L, "create", w_Label_create);
-    function(L, "setString", w_Label_setString);
-    function(L, "getString", w_Label_getString);
-    function(L, "setDimensions", w_Label_setDimensions);
-    function(L, "getDimensions", w_Label_getDimensions);
-    function(L, "setHorizontalAlignment", w_Label_setHorizontalAlignment);
-    function(L, "getHorizontalAlignment", w_Label_getHorizontalAlignment);
-    function(L, "getFontName", w_Label_getFontName);
-    function(L, "getFontSize", w_Label_getFontSize);
+    function(
+        L, "create", w_Label_create,
+        "(class, text: string, fontName: string, fontSize: number, dimensions?: Size, alignment?: number) -> Label");
+    function(L, "setString", w_Label_setString, "(self, text: string)");
+    function(L, "getString", w_Label_getString, "(self) -> string");
+    function(L, "setDimensions", w_Label_setDimensions, "(self, dimensions: Size)");
+    function(L, "getDimensions", w_Label_getDimensions, "(self) -> Size");
+    function(L, "setHorizontalAlignment", w_Label_setHorizontalAlignment, "(self, alignment: number)");
+    function(L, "getHorizontalAlignment", w_Label_getHorizontalAlignment, "(self) -> number");
+    function(L, "getFontName", w_Label_getFontName, "(self) -> string");
+    function(L, "getFontSize", w_Label_getFontSize, "(self) -> number");
     endClass(L);
 
     beginClass(L, kTextField, kLabel);
-    function(L, "create", w_TextField_create);
-    function(L, "attachWithIME", w_TextField_attachWithIME);
-    function(L, "detachWithIME", w_TextField_detachWithIME);
-    function(L, "isAttachedWithIME", w_TextField_isAttachedWithIME);
-    function(L, "setPlaceHolder", w_TextField_setPlaceHolder);
-    function(L, "getPlaceHolder", w_TextField_getPlaceHolder);
-    function(L, "getCharCount", w_TextField_getCharCount);
+    function(L, "create", w_TextField_create,
+             "(class, placeholder: string, fontName: string, fontSize: number) -> TextField; "
+             "(class, placeholder: string, dimensions: Size, alignment: number, fontName: string, fontSize: number) "
+             "-> TextField");
+    function(L, "attachWithIME", w_TextField_attachWithIME, "(self) -> boolean");
+    function(L, "detachWithIME", w_TextField_detachWithIME, "(self) -> boolean");
+    function(L, "isAttachedWithIME", w_TextField_isAttachedWithIME, "(self) -> boolean");
+    function(L, "setPlaceHolder", w_TextField_setPlaceHolder, "(self, placeholder: string)");
+    function(L, "getPlaceHolder", w_TextField_getPlaceHolder, "(self) -> string");
+    function(L, "getCharCount", w_TextField_getCharCount, "(self) -> number");
     endClass(L);
 
     beginClass(L, kMenuItemLabel, "MenuItem");
-    function(L, "create", w_MenuItemLabel_create);
-    function(L, "getLabel", w_MenuItemLabel_getLabel);
-    function(L, "setString", w_MenuItemLabel_setString);
+    function(L, "create", w_MenuItemLabel_create, "(class, label: Label) -> MenuItemLabel?");
+    function(L, "getLabel", w_MenuItemLabel_getLabel, "(self) -> Label?");
+    function(L, "setString", w_MenuItemLabel_setString, "(self, text: string)");
     endClass(L);
 }
 

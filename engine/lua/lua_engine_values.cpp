@@ -50,7 +50,7 @@ template <class V, class F, F& (*Ref)(V&), const char* Name> int setField(lua_St
 }
 
 template <class V, class F, F& (*Ref)(V&), const char* Name> void field(lua_State* L) {
-    tolua_variable(L, Name, getField<V, F, Ref, Name>, setField<V, F, Ref, Name>);
+    variable(L, Name, getField<V, F, Ref, Name>, setField<V, F, Ref, Name>, "number");
 }
 
 // The class call: argument 1 is the class table, then either no numbers or all `count` of them.
@@ -115,9 +115,10 @@ constexpr char kG[] = "g";
 constexpr char kB[] = "b";
 constexpr char kA[] = "a";
 
-template <class V> void beginValueClass(lua_State* L, lua_CFunction construct) {
+// signature: of the class call, which tolua++ makes as Class[".call"](Class, ...) for Class(...).
+template <class V> void beginValueClass(lua_State* L, lua_CFunction construct, const char* signature) {
     beginClass(L, ValueType<V>::name, "", collectValue<V>);
-    function(L, ".call", construct); // tolua++'s place for it; the class's __call reaches it directly
+    function(L, ".call", construct, signature); // tolua++'s place for it; the class's __call reaches it directly
 }
 
 // Class(...) calls the constructor straight from the script, not through tolua++'s class-call
@@ -155,37 +156,40 @@ template <class V> void endValueClass(lua_State* L) {
 } // namespace
 
 void registerValueTypes(lua_State* L) {
-    beginValueClass<Point>(L, newPoint);
+    beginValueClass<Point>(L, newPoint, "(class, x: number, y: number) -> Point; (class) -> Point");
     field<Point, float, member<Point, float, &Point::x>, kX>(L);
     field<Point, float, member<Point, float, &Point::y>, kY>(L);
     endValueClass<Point>(L);
 
-    beginValueClass<Size>(L, newSize);
+    beginValueClass<Size>(L, newSize, "(class, width: number, height: number) -> Size; (class) -> Size");
     field<Size, float, member<Size, float, &Size::width>, kWidth>(L);
     field<Size, float, member<Size, float, &Size::height>, kHeight>(L);
     endValueClass<Size>(L);
 
-    beginValueClass<Rect>(L, newRect);
+    beginValueClass<Rect>(L, newRect,
+                          "(class, x: number, y: number, width: number, height: number) -> Rect; (class) -> Rect");
     field<Rect, float, rectX, kX>(L);
     field<Rect, float, rectY, kY>(L);
     field<Rect, float, rectWidth, kWidth>(L);
     field<Rect, float, rectHeight, kHeight>(L);
     endValueClass<Rect>(L);
 
-    beginValueClass<Color3B>(L, newColor3B);
+    beginValueClass<Color3B>(L, newColor3B, "(class, r: number, g: number, b: number) -> Color3B; (class) -> Color3B");
     field<Color3B, uint8_t, member<Color3B, uint8_t, &Color3B::r>, kR>(L);
     field<Color3B, uint8_t, member<Color3B, uint8_t, &Color3B::g>, kG>(L);
     field<Color3B, uint8_t, member<Color3B, uint8_t, &Color3B::b>, kB>(L);
     endValueClass<Color3B>(L);
 
-    beginValueClass<Color4B>(L, newColor4B);
+    beginValueClass<Color4B>(L, newColor4B,
+                             "(class, r: number, g: number, b: number, a: number) -> Color4B; (class) -> Color4B");
     field<Color4B, uint8_t, member<Color4B, uint8_t, &Color4B::r>, kR>(L);
     field<Color4B, uint8_t, member<Color4B, uint8_t, &Color4B::g>, kG>(L);
     field<Color4B, uint8_t, member<Color4B, uint8_t, &Color4B::b>, kB>(L);
     field<Color4B, uint8_t, member<Color4B, uint8_t, &Color4B::a>, kA>(L);
     endValueClass<Color4B>(L);
 
-    beginValueClass<Color4F>(L, newColor4F);
+    beginValueClass<Color4F>(L, newColor4F,
+                             "(class, r: number, g: number, b: number, a: number) -> Color4F; (class) -> Color4F");
     field<Color4F, float, member<Color4F, float, &Color4F::r>, kR>(L);
     field<Color4F, float, member<Color4F, float, &Color4F::g>, kG>(L);
     field<Color4F, float, member<Color4F, float, &Color4F::b>, kB>(L);

@@ -387,32 +387,32 @@ void registerViewBindings(lua_State* L) {
     addObjectType<ListViewProtocol>(kListViewProtocol);
 
     beginClass(L, kScrollView, "Layer");
-    function(L, "create", w_ScrollView_create);
-    function(L, "setViewSize", w_ScrollView_setViewSize);
-    function(L, "getViewSize", w_ScrollView_getViewSize);
-    function(L, "setContainer", w_ScrollView_setContainer);
-    function(L, "getContainer", w_ScrollView_getContainer);
-    function(L, "setContentSize", w_ScrollView_setContentSize);
-    function(L, "getContentSize", w_ScrollView_getContentSize);
-    function(L, "setDirection", w_ScrollView_setDirection);
-    function(L, "getDirection", w_ScrollView_getDirection);
-    function(L, "setContentOffset", w_ScrollView_setContentOffset);
-    function(L, "getContentOffset", w_ScrollView_getContentOffset);
-    function(L, "minContainerOffset", w_ScrollView_minContainerOffset);
-    function(L, "maxContainerOffset", w_ScrollView_maxContainerOffset);
-    function(L, "setBounceable", w_ScrollView_setBounceable);
-    function(L, "isBounceable", w_ScrollView_isBounceable);
-    function(L, "setZoomScale", w_ScrollView_setZoomScale);
-    function(L, "getZoomScale", w_ScrollView_getZoomScale);
-    function(L, "isDragging", w_ScrollView_isDragging);
-    function(L, "isTouchMoved", w_ScrollView_isTouchMoved);
-    function(L, "isDecelerating", w_ScrollView_isDecelerating);
-    function(L, "getTouches", w_ScrollView_getTouches);
-    function(L, "getScrollDistance", w_ScrollView_getScrollDistance);
-    function(L, "setClippingToBounds", w_ScrollView_setClippingToBounds);
-    function(L, "isClippingToBounds", w_ScrollView_isClippingToBounds);
-    function(L, "getViewRect", w_ScrollView_getViewRect);
-    function(L, "getClippingRect", w_ScrollView_getClippingRect);
+    function(L, "create", w_ScrollView_create, "(class, viewSize: Size, container?: Node) -> ScrollView?");
+    function(L, "setViewSize", w_ScrollView_setViewSize, "(self, size: Size)");
+    function(L, "getViewSize", w_ScrollView_getViewSize, "(self) -> Size");
+    function(L, "setContainer", w_ScrollView_setContainer, "(self, container: Node) -> boolean");
+    function(L, "getContainer", w_ScrollView_getContainer, "(self) -> Node?");
+    function(L, "setContentSize", w_ScrollView_setContentSize, "(self, size: Size)");
+    function(L, "getContentSize", w_ScrollView_getContentSize, "(self) -> Size");
+    function(L, "setDirection", w_ScrollView_setDirection, "(self, direction: number)");
+    function(L, "getDirection", w_ScrollView_getDirection, "(self) -> number");
+    function(L, "setContentOffset", w_ScrollView_setContentOffset, "(self, offset: Point, animated?: boolean)");
+    function(L, "getContentOffset", w_ScrollView_getContentOffset, "(self) -> Point");
+    function(L, "minContainerOffset", w_ScrollView_minContainerOffset, "(self) -> Point");
+    function(L, "maxContainerOffset", w_ScrollView_maxContainerOffset, "(self) -> Point");
+    function(L, "setBounceable", w_ScrollView_setBounceable, "(self, bounceable: boolean)");
+    function(L, "isBounceable", w_ScrollView_isBounceable, "(self) -> boolean");
+    function(L, "setZoomScale", w_ScrollView_setZoomScale, "(self, scale: number)");
+    function(L, "getZoomScale", w_ScrollView_getZoomScale, "(self) -> number");
+    function(L, "isDragging", w_ScrollView_isDragging, "(self) -> boolean");
+    function(L, "isTouchMoved", w_ScrollView_isTouchMoved, "(self) -> boolean");
+    function(L, "isDecelerating", w_ScrollView_isDecelerating, "(self) -> boolean");
+    function(L, "getTouches", w_ScrollView_getTouches, "(self) -> table");
+    function(L, "getScrollDistance", w_ScrollView_getScrollDistance, "(self) -> Point");
+    function(L, "setClippingToBounds", w_ScrollView_setClippingToBounds, "(self, clipping: boolean)");
+    function(L, "isClippingToBounds", w_ScrollView_isClippingToBounds, "(self) -> boolean");
+    function(L, "getViewRect", w_ScrollView_getViewRect, "(self) -> Rect");
+    function(L, "getClippingRect", w_ScrollView_getClippingRect, "(self) -> Rect");
     endClass(L);
     constant(L, "kScrollViewDirectionNone", static_cast<int>(ScrollDirection::None));
     constant(L, "kScrollViewDirectionHorizontal", static_cast<int>(ScrollDirection::Horizontal));
@@ -420,43 +420,43 @@ void registerViewBindings(lua_State* L) {
     constant(L, "kScrollViewDirectionBoth", static_cast<int>(ScrollDirection::Both));
 
     beginClass(L, kTableView, kScrollView);
-    function(L, "reloadData", w_TableView_reloadData);
-    function(L, "cellAtIndex", w_TableView_cellAtIndex);
-    function(L, "updateCellAtIndex", w_TableView_updateCellAtIndex);
-    function(L, "insertCellAtIndex", w_TableView_insertCellAtIndex);
-    function(L, "removeCellAtIndex", w_TableView_removeCellAtIndex);
-    function(L, "dequeueCell", w_TableView_dequeueCell);
-    function(L, "setVerticalFillOrder", w_TableView_setVerticalFillOrder);
-    function(L, "getVerticalFillOrder", w_TableView_getVerticalFillOrder);
-    function(L, "getNumberOfCells", w_TableView_getNumberOfCells);
-    function(L, "getCellSize", w_TableView_getCellSize);
+    function(L, "reloadData", w_TableView_reloadData, "(self)");
+    function(L, "cellAtIndex", w_TableView_cellAtIndex, "(self, index: number) -> TableViewCell?");
+    function(L, "updateCellAtIndex", w_TableView_updateCellAtIndex, "(self, index: number)");
+    function(L, "insertCellAtIndex", w_TableView_insertCellAtIndex, "(self, index: number)");
+    function(L, "removeCellAtIndex", w_TableView_removeCellAtIndex, "(self, index: number)");
+    function(L, "dequeueCell", w_TableView_dequeueCell, "(self) -> TableViewCell?");
+    function(L, "setVerticalFillOrder", w_TableView_setVerticalFillOrder, "(self, order: number)");
+    function(L, "getVerticalFillOrder", w_TableView_getVerticalFillOrder, "(self) -> number");
+    function(L, "getNumberOfCells", w_TableView_getNumberOfCells, "(self) -> number");
+    function(L, "getCellSize", w_TableView_getCellSize, "(self) -> Size");
     endClass(L);
     constant(L, "kTableViewFillTopDown", static_cast<int>(TableViewFillOrder::TopDown));
     constant(L, "kTableViewFillBottomUp", static_cast<int>(TableViewFillOrder::BottomUp));
 
     beginClass(L, kTableViewCell, kNode);
-    function(L, "create", w_TableViewCell_create);
-    function(L, "getIdx", w_TableViewCell_getIdx);
-    function(L, "setIdx", w_TableViewCell_setIdx);
-    function(L, "reset", w_TableViewCell_reset);
+    function(L, "create", w_TableViewCell_create, "(class) -> TableViewCell");
+    function(L, "getIdx", w_TableViewCell_getIdx, "(self) -> number");
+    function(L, "setIdx", w_TableViewCell_setIdx, "(self, index: number)");
+    function(L, "reset", w_TableViewCell_reset, "(self)");
     endClass(L);
 
     beginClass(L, kListView, kScrollView);
-    function(L, "reload", w_ListView_reload);
-    function(L, "getNumberOfRows", w_ListView_getNumberOfRows);
-    function(L, "cellAtRow", w_ListView_cellAtRow);
-    function(L, "getSelectedRow", w_ListView_getSelectedRow);
-    function(L, "scrollCellToFront", w_ListView_scrollCellToFront);
-    function(L, "scrollCellToBack", w_ListView_scrollCellToBack);
-    function(L, "insertCellsAtRow", w_ListView_insertCellsAtRow);
-    function(L, "deleteCellsAtRow", w_ListView_deleteCellsAtRow);
-    function(L, "setSlideDetection", w_ListView_setSlideDetection);
-    function(L, "isSlideDetection", w_ListView_isSlideDetection);
-    function(L, "setSeparatorStyle", w_ListView_setSeparatorStyle);
-    function(L, "getSeparatorStyle", w_ListView_getSeparatorStyle);
-    function(L, "getMode", w_ListView_getMode);
-    function(L, "setContentSize", w_ListView_setContentSize);
-    function(L, "getContentSize", w_ListView_getContentSize);
+    function(L, "reload", w_ListView_reload, "(self)");
+    function(L, "getNumberOfRows", w_ListView_getNumberOfRows, "(self) -> number");
+    function(L, "cellAtRow", w_ListView_cellAtRow, "(self, row: number) -> ListViewCell?");
+    function(L, "getSelectedRow", w_ListView_getSelectedRow, "(self) -> number");
+    function(L, "scrollCellToFront", w_ListView_scrollCellToFront, "(self, row: number, animated: boolean)");
+    function(L, "scrollCellToBack", w_ListView_scrollCellToBack, "(self, row: number, animated: boolean)");
+    function(L, "insertCellsAtRow", w_ListView_insertCellsAtRow, "(self, row: number, count: number)");
+    function(L, "deleteCellsAtRow", w_ListView_deleteCellsAtRow, "(self, row: number, count: number)");
+    function(L, "setSlideDetection", w_ListView_setSlideDetection, "(self, enabled: boolean)");
+    function(L, "isSlideDetection", w_ListView_isSlideDetection, "(self) -> boolean");
+    function(L, "setSeparatorStyle", w_ListView_setSeparatorStyle, "(self, style: number)");
+    function(L, "getSeparatorStyle", w_ListView_getSeparatorStyle, "(self) -> number");
+    function(L, "getMode", w_ListView_getMode, "(self) -> number");
+    function(L, "setContentSize", w_ListView_setContentSize, "(self, size: Size)");
+    function(L, "getContentSize", w_ListView_getContentSize, "(self) -> Size");
     endClass(L);
     constant(L, "kListViewModeHorizontal", static_cast<int>(ListViewMode::Horizontal));
     constant(L, "kListViewModeVertical", static_cast<int>(ListViewMode::Vertical));
@@ -464,17 +464,17 @@ void registerViewBindings(lua_State* L) {
     constant(L, "kListViewSeparatorStyleSingleLine", static_cast<int>(ListViewSeparatorStyle::SingleLine));
 
     beginClass(L, kListViewCell, kNode);
-    function(L, "create", w_ListViewCell_create);
-    function(L, "isSelected", w_ListViewCell_isSelected);
-    function(L, "getRow", w_ListViewCell_getRow);
+    function(L, "create", w_ListViewCell_create, "(class) -> ListViewCell");
+    function(L, "isSelected", w_ListViewCell_isSelected, "(self) -> boolean");
+    function(L, "getRow", w_ListViewCell_getRow, "(self) -> number");
     endClass(L);
 
     beginClass(L, kListViewProtocol, "Object");
-    tolua_variable(L, kNumberOfRows, getRecordNumber<&ListViewProtocol::numberOfRows, kNumberOfRows>,
-                   setRecordNumber<&ListViewProtocol::numberOfRows, kNumberOfRows>);
-    tolua_variable(L, kRow, getRecordNumber<&ListViewProtocol::row, kRow>,
-                   setRecordNumber<&ListViewProtocol::row, kRow>);
-    tolua_variable(L, kCell, w_ListViewProtocol_getCell, w_ListViewProtocol_setCell);
+    variable(L, kNumberOfRows, getRecordNumber<&ListViewProtocol::numberOfRows, kNumberOfRows>,
+             setRecordNumber<&ListViewProtocol::numberOfRows, kNumberOfRows>, "number");
+    variable(L, kRow, getRecordNumber<&ListViewProtocol::row, kRow>, setRecordNumber<&ListViewProtocol::row, kRow>,
+             "number");
+    variable(L, kCell, w_ListViewProtocol_getCell, w_ListViewProtocol_setCell, "ListViewCell?");
     endClass(L);
 }
 

@@ -1,19 +1,19 @@
 #include "SimApi.h"
 
 #include "SimHost.h"
+#include "SimSignature.h"
 #include "app/AppRuntime.h"
 
 #include "engine/files/FileUtils.h"
 #include "engine/lua/LuaEngine.h"
+#include "engine/lua/LuaSignature.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <ftw.h>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 extern "C" {
@@ -111,157 +111,197 @@ std::string numberText(lua_State* L, int index) {
     return text;
 }
 
-// The arguments a function checks, found by calling it with an argument no check accepts (a light
-// user datum) at each place in turn: the error names what that place expects, and a value of that
-// kind goes there for the next call. A binding that checks everything raises at the latest on the
-// datum after its last argument ("[no object]"), so it never runs. Only a function that does not
-// check what follows its arguments runs, with plain values, in this throw-away start-up; its list
-// then ends in "...". The function is at the top of the stack; table is its class or module.
-std::string probeArguments(lua_State* L, int table) {
-    static char probe;
-    const int function = lua_gettop(L);
-    std::vector<std::string> expected;
-    std::string ending = "...";
-    for (int place = 1; place <= 10; ++place) {
-        lua_settop(L, function);
-        lua_pushvalue(L, function);
-        for (size_t i = 0; i < expected.size(); ++i) {
-            const std::string& kind = expected[i];
-            if (kind == "number")
-                lua_pushnumber(L, 0);
-            else if (kind == "string")
-                lua_pushstring(L, "");
-            else if (kind == "boolean")
-                lua_pushboolean(L, 0);
-            else if (kind == "function")
-                luaL_loadstring(L, "");
-            else if (i == 0 && kind.compare(0, 6, "class ") == 0)
-                lua_pushvalue(L, table);
-            else
-                lua_pushnil(L); // an object argument: nil passes its check
-        }
-        lua_pushlightuserdata(L, &probe);
-        if (lua_pcall(L, static_cast<int>(expected.size()) + 1, 0, 0) == 0 || !lua_isstring(L, -1))
-            break;
-        std::string message = lua_tostring(L, -1);
-        std::string wanted;
-        size_t at = message.find("argument #" + std::to_string(place) + " is '");
-        if (at != std::string::npos) { // tolua++: argument #N is 'userdata'; 'T' expected.
-            size_t open = message.find("; '", at);
-            size_t close = open == std::string::npos ? open : message.find("' expected", open);
-            if (close != std::string::npos)
-                wanted = message.substr(open + 3, close - open - 3);
-        } else if ((at = message.find("bad argument #" + std::to_string(place) + " ")) != std::string::npos) {
-            size_t open = message.find('(', at); // luaL: bad argument #N to 'f' (T expected, got userdata)
-            size_t close = open == std::string::npos ? open : message.find(" expected", open);
-            if (close != std::string::npos)
-                wanted = message.substr(open + 1, close - open - 1);
-        }
-        if (wanted.empty()) {
-            ending = message.find("invalid 'self'") != std::string::npos ? "..." : "";
-            break;
-        }
-        if (wanted == "[no object]") {
-            ending = "";
-            break;
-        }
-        if (wanted == "[not function]")
-            wanted = "function";
-        // A class table where a class-level call wants one; nil failed there already.
-        if (place == 1 && !expected.empty())
-            break;
-        if (place == 1 && wanted != "number" && wanted != "string" && wanted != "boolean" && wanted != "function") {
-            lua_pushnil(L);
-            lua_pushvalue(L, function);
-            lua_pushnil(L);
-            lua_pushlightuserdata(L, &probe);
-            bool nilRejected = lua_pcall(L, 2, 0, 0) != 0 && lua_isstring(L, -1) &&
-                               std::string(lua_tostring(L, -1)).find("argument #1 is 'nil'") != std::string::npos;
-            wanted = nilRejected ? "class " + wanted : wanted;
-        }
-        expected.push_back(wanted);
-    }
-    lua_settop(L, function);
-    std::string text = "(";
-    for (size_t i = 0; i < expected.size(); ++i)
-        text += (i ? ", " : "") + expected[i];
-    if (!ending.empty())
-        text += std::string(expected.empty() ? "" : ", ") + ending;
-    return text + ")";
+const std::set<std::string>& luaTypeNames() {
+    static const std::set<std::string> names = {"number", "string", "boolean", "table",   "function",
+                                                "any",    "nil",    "fun",     "userdata"};
+    return names;
 }
 
-// A class: its base, its operations ("Class:op"), its fields ("Class.x") and constants.
-void listClass(lua_State* L, const std::string& name, std::vector<Entry>& entries) {
-    int table = lua_gettop(L);
-    std::string detail;
-    if (lua_getmetatable(L, table)) {
-        std::string base = classNameOf(L, -1);
-        lua_pop(L, 1);
-        if (!base.empty() && base != "tolua_commonclass")
-            detail = "< " + base;
+// The names of one Lua state, each with its kind and, for a function, one entry for each form of
+// its signature; and what was found wrong: a function without a signature, a signature that does
+// not read, a type that names no class.
+class Listing {
+public:
+    explicit Listing(lua_State* L) : m_L(L) {
+        collectClassNames();
+        listGlobals();
+        // The forms of one function stay in the order they are written.
+        std::stable_sort(m_entries.begin(), m_entries.end());
     }
-    lua_getfield(L, table, ".call");
-    if (lua_isfunction(L, -1))
-        detail += std::string(detail.empty() ? "" : " ") + "(made by calling " + name + "(...))";
-    lua_pop(L, 1);
-    entries.push_back({name, "class", detail});
-    for (const std::string& key : keysOf(L, table)) {
-        if (isInternal(key))
-            continue;
-        lua_getfield(L, table, key.c_str());
-        if (lua_isfunction(L, -1))
-            entries.push_back({name + ":" + key, "method", probeArguments(L, table)});
-        else if (lua_type(L, -1) == LUA_TNUMBER)
-            entries.push_back({name + "." + key, "constant", numberText(L, -1)});
-        lua_pop(L, 1);
-    }
-    lua_getfield(L, table, ".get");
-    if (lua_istable(L, -1))
-        for (const std::string& key : keysOf(L, -1))
-            entries.push_back({name + "." + key, "field", ""});
-    lua_pop(L, 1);
-}
 
-void listModule(lua_State* L, const std::string& name, std::vector<Entry>& entries) {
-    int table = lua_gettop(L);
-    entries.push_back({name, "module", ""});
-    for (const std::string& key : keysOf(L, table)) {
-        lua_getfield(L, table, key.c_str());
-        std::string detail = lua_type(L, -1) == LUA_TNUMBER     ? numberText(L, -1)
-                             : lua_type(L, -1) == LUA_TFUNCTION ? probeArguments(L, table)
-                                                                : std::string();
-        entries.push_back({name + "." + key, valueKind(L, -1), detail});
-        lua_pop(L, 1);
-    }
-}
+    const std::vector<Entry>& entries() const { return m_entries; }
+    const std::vector<std::string>& problems() const { return m_problems; }
 
-std::vector<Entry> registeredNames(lua_State* L) {
-    Baseline base = baseline();
-    std::vector<Entry> entries;
-    for (const std::string& name : keysOf(L, LUA_GLOBALSINDEX)) {
-        lua_getglobal(L, name.c_str());
-        if (base.globals.count(name)) {
-            // A standard library: only what the runtime added to it.
-            if (lua_istable(L, -1) && name != "_G" && name != "package")
-                for (const std::string& member : keysOf(L, -1))
-                    if (!base.libraryMembers.count(name + "." + member))
-                        entries.push_back({name + "." + member, "function", ""});
-        } else if (lua_istable(L, -1)) {
-            if (classNameOf(L, -1) == name)
-                listClass(L, name, entries);
-            else
-                listModule(L, name, entries);
+private:
+    // The class names first, so that a signature may name a class listed after it.
+    void collectClassNames() {
+        for (const std::string& name : keysOf(m_L, LUA_GLOBALSINDEX)) {
+            lua_getglobal(m_L, name.c_str());
+            if (lua_istable(m_L, -1) && classNameOf(m_L, -1) == name)
+                m_classNames.insert(name);
+            lua_pop(m_L, 1);
+        }
+    }
+
+    void listGlobals() {
+        Baseline base = baseline();
+        for (const std::string& name : keysOf(m_L, LUA_GLOBALSINDEX)) {
+            lua_getglobal(m_L, name.c_str());
+            if (base.globals.count(name)) {
+                // A standard library: only what the runtime added to it.
+                if (lua_istable(m_L, -1) && name != "_G" && name != "package")
+                    for (const std::string& member : keysOf(m_L, -1))
+                        if (!base.libraryMembers.count(name + "." + member))
+                            listMember(name + "." + member, member);
+            } else if (lua_istable(m_L, -1)) {
+                if (m_classNames.count(name))
+                    listClass(name);
+                else
+                    listModule(name);
+            } else {
+                listValue(name);
+            }
+            lua_settop(m_L, 0);
+        }
+    }
+
+    // The value at the top of the stack, registered under name.
+    void listValue(const std::string& name) {
+        if (lua_isfunction(m_L, -1))
+            listFunction("function", name, "");
+        else
+            m_entries.push_back(
+                {name, valueKind(m_L, -1), lua_type(m_L, -1) == LUA_TNUMBER ? numberText(m_L, -1) : ""});
+    }
+
+    // table[key] of the table at the top of the stack, listed under name.
+    void listMember(const std::string& name, const std::string& key) {
+        lua_getfield(m_L, -1, key.c_str());
+        listValue(name);
+        lua_pop(m_L, 1);
+    }
+
+    void listModule(const std::string& name) {
+        m_entries.push_back({name, "module", ""});
+        for (const std::string& key : keysOf(m_L, -1))
+            listMember(name + "." + key, key);
+    }
+
+    // A class: its base, its call (Class(...)), its operations ("Class:op"), its fields ("Class.x")
+    // and constants.
+    void listClass(const std::string& name) {
+        const int table = lua_gettop(m_L);
+        std::string detail;
+        if (lua_getmetatable(m_L, table)) {
+            std::string base = classNameOf(m_L, -1);
+            lua_pop(m_L, 1);
+            if (!base.empty() && base != "tolua_commonclass")
+                detail = "< " + base;
+        }
+        m_entries.push_back({name, "class", detail});
+        lua_getfield(m_L, table, ".call");
+        if (lua_isfunction(m_L, -1))
+            listFunction("call", name, name);
+        lua_pop(m_L, 1);
+        for (const std::string& key : keysOf(m_L, table)) {
+            if (isInternal(key))
+                continue;
+            lua_getfield(m_L, table, key.c_str());
+            if (lua_isfunction(m_L, -1))
+                listFunction("method", name + ":" + key, name);
+            else if (lua_type(m_L, -1) == LUA_TNUMBER)
+                m_entries.push_back({name + "." + key, "constant", numberText(m_L, -1)});
+            lua_pop(m_L, 1);
+        }
+        listFields(table, ".get", name, "");
+        listFields(table, ".set", name, " (its setter)");
+    }
+
+    // The getters (or setters) of the class's fields; a getter gives the field its entry.
+    void listFields(int table, const char* accessors, const std::string& className, const char* what) {
+        lua_getfield(m_L, table, accessors);
+        if (lua_istable(m_L, -1))
+            for (const std::string& key : keysOf(m_L, -1)) {
+                lua_getfield(m_L, -1, key.c_str());
+                std::string type = fieldType(className + "." + key + what);
+                if (!*what)
+                    m_entries.push_back({className + "." + key, "field", type});
+                lua_pop(m_L, 1);
+            }
+        lua_pop(m_L, 1);
+    }
+
+    // One entry for each form of the function at the top of the stack. receiver is the class the
+    // function belongs to ("" for a global or a module's function).
+    void listFunction(const std::string& kind, const std::string& name, const std::string& receiver) {
+        const char* signature = engine::lua::signatureOf(m_L, -1);
+        if (!signature) {
+            m_problems.push_back(name + " has no signature");
+            return;
+        }
+        std::vector<Form> forms;
+        std::string error;
+        if (!parseSignature(signature, forms, error)) {
+            m_problems.push_back(name + ": the signature \"" + signature + "\": " + error);
+            return;
+        }
+        // Class(...): tolua++ passes the class first, which the caller does not write.
+        const bool call = kind == "call";
+        for (const Form& form : forms) {
+            const bool fits = call ? form.receiver == Form::Receiver::Class
+                                   : receiver.empty() == (form.receiver == Form::Receiver::None);
+            if (!fits) {
+                m_problems.push_back(name + ": a form that " +
+                                     (call               ? "does not begin with class"
+                                      : receiver.empty() ? "begins with self or class"
+                                                         : "does not begin with self or class"));
+                continue;
+            }
+            std::string first;
+            if (!call && form.receiver == Form::Receiver::Object)
+                first = receiver;
+            else if (!call && form.receiver == Form::Receiver::Class)
+                first = "class " + receiver;
+            for (const Parameter& parameter : form.parameters)
+                checkTypeNames(name, parameter.type);
+            for (const Result& result : form.results)
+                checkTypeNames(name, result.type);
+            const std::string results = resultList(form);
+            m_entries.push_back(
+                {name, kind, "(" + argumentList(form, first) + ")" + (results.empty() ? "" : " -> " + results)});
+        }
+    }
+
+    // The type a field's accessor (the function at the top of the stack) carries; "" when it has
+    // none that reads.
+    std::string fieldType(const std::string& name) {
+        const char* signature = engine::lua::signatureOf(m_L, -1);
+        Type type;
+        std::string error;
+        if (!signature) {
+            m_problems.push_back(name + " has no type");
+        } else if (!parseType(signature, type, error)) {
+            m_problems.push_back(name + ": the type \"" + signature + "\": " + error);
         } else {
-            std::string detail = lua_type(L, -1) == LUA_TNUMBER     ? numberText(L, -1)
-                                 : lua_type(L, -1) == LUA_TFUNCTION ? probeArguments(L, LUA_GLOBALSINDEX)
-                                                                    : std::string();
-            entries.push_back({name, valueKind(L, -1), detail});
+            checkTypeNames(name, type);
+            return kindOf(type);
         }
-        lua_settop(L, 0);
+        return "";
     }
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
+
+    void checkTypeNames(const std::string& name, const Type& type) {
+        std::vector<std::string> names;
+        typeNames(type, names);
+        for (const std::string& typeName : names)
+            if (!luaTypeNames().count(typeName) && !m_classNames.count(typeName))
+                m_problems.push_back(name + ": the signature names the type '" + typeName + "', which is no class");
+    }
+
+    lua_State* m_L;
+    std::set<std::string> m_classNames;
+    std::vector<Entry> m_entries;
+    std::vector<std::string> m_problems;
+};
 
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
     return remove(path);
@@ -282,23 +322,13 @@ int printApi(const Options& options) {
 
     int status = 1;
     if (engine::LuaEngine* luaEngine = engine::LuaEngine::installed()) {
-        // What probed functions print must not mix with the listing.
-        fflush(stdout);
-        int listing = dup(STDOUT_FILENO);
-        int nowhere = open("/dev/null", O_WRONLY);
-        if (nowhere >= 0)
-            dup2(nowhere, STDOUT_FILENO);
-        std::vector<Entry> entries = registeredNames(luaEngine->getLuaState());
-        fflush(stdout);
-        if (listing >= 0)
-            dup2(listing, STDOUT_FILENO);
-        for (int fd : {listing, nowhere})
-            if (fd >= 0)
-                close(fd);
-        for (const Entry& entry : entries)
+        Listing listing(luaEngine->getLuaState());
+        for (const Entry& entry : listing.entries())
             printf("%-9s %s%s%s\n", entry.kind.c_str(), entry.name.c_str(), entry.detail.empty() ? "" : "  ",
                    entry.detail.c_str());
-        status = 0;
+        for (const std::string& problem : listing.problems())
+            fprintf(stderr, "veld-sim: --api: %s\n", problem.c_str());
+        status = listing.problems().empty() ? 0 : 1;
     } else {
         fprintf(stderr, "veld-sim: the runtime started without a Lua state\n");
     }

@@ -51,6 +51,8 @@ struct InputCall {
     // What it takes, one letter per argument: 's' a string, 'n' a number; those after a '|' may be
     // left out. It ignores any more.
     const char* arguments;
+    // Its signature for scripts (engine/lua/LuaSignature.h).
+    const char* signature;
 };
 // The input call of that name, or nullptr.
 const InputCall* findInputCall(const std::string& name);

@@ -7,6 +7,7 @@
 
 #include "engine/base/GLView.h"
 #include "engine/base/Log.h"
+#include "engine/lua/LuaSignature.h"
 #include "engine/lua/LuaStack.h"
 #include "engine/text/IMEDispatcher.h"
 
@@ -244,14 +245,21 @@ int javaAnswer(lua_State* L) {
 }
 
 // Input: recorded by --record and fed back by --replay (SimRecord.h).
-const InputCall kInputCalls[] = {{"touch", touch, "snnn"},
-                                 {"background", background, "|n"},
-                                 {"foreground", foreground, ""},
-                                 {"javaText", javaText, "ns"},
-                                 {"javaInt", javaInt, "nn"},
-                                 {"insertText", insertText, "s"},
-                                 {"deleteBackward", deleteBackward, ""},
-                                 {"loseContext", queueContextLoss, ""}};
+const InputCall kInputCalls[] = {{"touch", touch, "snnn", "(phase: string, id: number, x: number, y: number)"},
+                                 {"background", background, "|n", "(frames?: number)"},
+                                 {"foreground", foreground, "", "()"},
+                                 {"javaText", javaText, "ns", "(type: number, text: string)"},
+                                 {"javaInt", javaInt, "nn", "(type: number, value: number)"},
+                                 {"insertText", insertText, "s", "(text: string)"},
+                                 {"deleteBackward", deleteBackward, "", "()"},
+                                 {"loseContext", queueContextLoss, "", "()"}};
+
+// The module speaks lauxlib's dialect: arguments past those read are ignored.
+const engine::lua::FunctionEntry kFunctions[] = {
+    {"frame", frame, "() -> number"},
+    {"quit", quit, "(status?: number)"},
+    {"screenshot", screenshot, "(path: string) -> boolean"},
+    {"javaAnswer", javaAnswer, "(outgoingType: number, type: number, text: string); (outgoingType: number)"}};
 
 } // namespace
 
@@ -263,11 +271,15 @@ const InputCall* findInputCall(const std::string& name) {
 }
 
 void registerSimModule(lua_State* L) {
-    static const luaL_Reg functions[] = {
-        {"frame", frame}, {"quit", quit}, {"screenshot", screenshot}, {"javaAnswer", javaAnswer}, {nullptr, nullptr}};
-    luaL_register(L, "sim", functions); // sets the global and package.loaded.sim
-    for (const InputCall& call : kInputCalls)
+    static const luaL_Reg kNone[] = {{nullptr, nullptr}};
+    luaL_register(L, "sim", kNone); // sets the global and package.loaded.sim
+    engine::lua::functions(L, kFunctions);
+    for (const InputCall& call : kInputCalls) {
         registerInputFunction(L, call);
+        lua_getfield(L, -1, call.name);
+        engine::lua::setSignature(L, -1, call.signature);
+        lua_pop(L, 1);
+    }
     // The answers belong to the scripts of one Lua state (a restart by --watch begins without).
     g_javaAnswers.clear();
     VELD::setJavaAnswerer(answerJava);

@@ -35,7 +35,7 @@ constexpr const char* kHelp =
     "  --trace-frames N     trace only the first N frames\n"
     "  --log FILTER         which groups of log lines to show: \"-net\" hides a group, \"lua,net\" keeps\n"
     "                       only those; groups: lua loader net http files db sound sdk java sim other\n"
-    "  --api                print every registered script name with its kind, and exit (GAME_DIR optional)\n"
+    "  --api                print each registered script name with its kind and signature (GAME_DIR optional)\n"
     "  --help, --version    print this text or the version, and exit\n"
     "The log goes to standard error, what scripts print to standard output. Exit status: 0 after a\n"
     "clean shutdown, n after sim.quit(n), 2 for a bad command line, 3 when --strict met an error,\n"

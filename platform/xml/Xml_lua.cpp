@@ -5,6 +5,7 @@
 #include "platform/xml/XmlModule.h"
 
 #include "engine/files/FileUtils.h"
+#include "engine/lua/LuaSignature.h"
 #include "engine/lua/LuaStack.h"
 
 extern "C" {
@@ -611,11 +612,18 @@ int w_xml_registerCode(lua_State* L) {
     return 0;
 }
 
-const luaL_Reg kFunctions[] = {
-    {"load", w_xml_load},     {"eval", w_xml_eval}, {"str", w_xml_str},
-    {"save", w_xml_save},     {"find", w_xml_find}, {"new", w_xml_new},
-    {"append", w_xml_append}, {"tag", w_xml_tag},   {"registerCode", w_xml_registerCode},
-    {"encode", w_xml_encode}, {nullptr, nullptr},
+// The module speaks lauxlib's dialect, as LuaXML does: arguments past those read are ignored.
+const engine::lua::FunctionEntry kFunctions[] = {
+    {"load", w_xml_load, "(name: string) -> table?, string?"},
+    {"eval", w_xml_eval, "(text: string) -> table?, string?"},
+    {"str", w_xml_str, "(value?: any, indent?: number, tag?: string) -> string?"},
+    {"save", w_xml_save, "(value: any, name: string) -> boolean"},
+    {"find", w_xml_find, "(element: table, tag?: string, key?: string, value?: string) -> table?"},
+    {"new", w_xml_new, "(tag?: string) -> table; (element: table) -> table"},
+    {"append", w_xml_append, "(element: table, tag?: string) -> table?"},
+    {"tag", w_xml_tag, "(element: table) -> string?; (element: table, tag: string)"},
+    {"registerCode", w_xml_registerCode, "(decoded: string, encoded: string)"},
+    {"encode", w_xml_encode, "(text: string) -> string"},
 };
 
 // The module is LuaXML's: require("LuaXML") gives it too.
@@ -629,7 +637,9 @@ void registerXmlModule(lua_State* L) {
     delete g_codes;
     g_codes = new XmlCodes;
     luaL_newmetatable(L, kElementMeta);
-    luaL_register(L, "xml", kFunctions); // also the global xml and package.loaded.xml
+    static const luaL_Reg kNone[] = {{nullptr, nullptr}};
+    luaL_register(L, "xml", kNone); // the table, also the global xml and package.loaded.xml
+    engine::lua::functions(L, kFunctions);
     lua_getglobal(L, "package");
     if (lua_istable(L, -1)) {
         lua_getfield(L, -1, "loaded");
