@@ -221,6 +221,114 @@ TEST_F(TextTest, GlyphsAreRenderedOnceAndTheCacheKeepsItsBounds) {
     EXPECT_EQ(cache->getRenderCount(), before); // the strike in use stays
 }
 
+TEST_F(TextTest, GlyphsArePackedApartInTheirStrikesPages) {
+    // Enough glyphs of a big size for two pages: each glyph's slot (its coverage and the padding
+    // around it) lies inside its page, apart from every other one, holds what FreeType renders,
+    // and has nothing but zeros around the coverage.
+    engine::GlyphCache* cache = engine::GlyphCache::sharedGlyphCache();
+    cache->clear();
+    engine::Font* font = engine::Font::fontForName("");
+    engine::GlyphCache::Strike* strike = cache->strike(font, 100);
+    ASSERT_NE(strike, nullptr);
+    std::vector<std::pair<uint32_t, engine::GlyphCache::Glyph>> glyphs;
+    for (uint32_t c = 0x100; c < 0x600; ++c)
+        glyphs.emplace_back(c, strike->glyph(c));
+    EXPECT_GE(strike->getPageCount(), 2u);
+    const unsigned pad = engine::GlyphCache::kPadding;
+    size_t checked = 0;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const engine::GlyphCache::Glyph& a = glyphs[i].second;
+        if (!a.page)
+            continue;
+        ASSERT_GE(a.x, pad);
+        ASSERT_GE(a.y, pad);
+        ASSERT_LE(a.x + a.width + pad, a.page->getPixelsWide());
+        ASSERT_LE(a.y + a.height + pad, a.page->getPixelsHigh());
+        for (size_t j = i + 1; j < glyphs.size(); ++j) {
+            const engine::GlyphCache::Glyph& b = glyphs[j].second;
+            const bool apart = b.page != a.page || a.x + a.width + pad <= b.x - pad ||
+                               b.x + b.width + pad <= a.x - pad || a.y + a.height + pad <= b.y - pad ||
+                               b.y + b.height + pad <= a.y - pad;
+            ASSERT_TRUE(apart) << glyphs[i].first << " and " << glyphs[j].first;
+        }
+        if (i % 50 != 0)
+            continue;
+        engine::Font::Glyph rendered;
+        ASSERT_TRUE(font->render(glyphs[i].first, 100, rendered));
+        const unsigned pageWidth = a.page->getPixelsWide();
+        const uint8_t* pixels = a.page->getPixels().data();
+        for (unsigned row = 0; row < a.height + 2 * pad; ++row)
+            for (unsigned column = 0; column < a.width + 2 * pad; ++column) {
+                const bool inside = row >= pad && row < a.height + pad && column >= pad && column < a.width + pad;
+                const uint8_t want = inside ? rendered.coverage[(row - pad) * a.width + column - pad] : 0;
+                ASSERT_EQ(pixels[size_t(a.y - pad + row) * pageWidth + a.x - pad + column], want);
+            }
+        ++checked;
+    }
+    EXPECT_GE(checked, 5u);
+    cache->clear();
+}
+
+TEST_F(TextTest, TheSameTextAgainChangesNothing) {
+    engine::GlyphCache* cache = engine::GlyphCache::sharedGlyphCache();
+    Label* label = Label::create("Score 100", "", 16);
+    engine::Texture2D* image = label->getTexture();
+    ASSERT_NE(image, nullptr);
+    image->retain(); // so that another image cannot take its address
+    const std::vector<Label::PlacedGlyph> placed = label->getPlacedGlyphs();
+    label->setString("Score 100");
+    EXPECT_EQ(label->getTexture(), image);
+    label->setString("Score 101");
+    EXPECT_NE(label->getTexture(), image);
+    label->setString("Score 100");
+    EXPECT_EQ(label->getTexture()->getPixels(), image->getPixels());
+    EXPECT_EQ(label->getPlacedGlyphs().size(), placed.size());
+    // A new content scale factor lays the same text out again, at the new size.
+    engine::Director::sharedDirector()->setContentScaleFactor(2);
+    label->setString("Score 100");
+    EXPECT_EQ(label->getTexture()->getPixelsWide(), 2 * image->getPixelsWide());
+    image->release();
+
+    // A label keeps the pages its glyphs are in when the cache lets go of them.
+    engine::Director::sharedDirector()->setContentScaleFactor(1);
+    Label* kept = Label::create("kept glyphs", "", 15);
+    cache->clear();
+    Label* fresh = Label::create("kept glyphs", "", 15);
+    EXPECT_NE(kept->getPlacedGlyphs()[0].page, fresh->getPlacedGlyphs()[0].page);
+    EXPECT_EQ(kept->getTexture()->getPixels(), fresh->getTexture()->getPixels());
+}
+
+TEST_F(TextTest, ALabelGivenATextureShowsItUntilItsTextChanges) {
+    Label* label = Label::create("Hi", "", 16);
+    EXPECT_TRUE(label->drawsGlyphs());
+    EXPECT_FALSE(label->hasTexture()); // drawn from its glyphs
+    engine::SpriteFrame* frame = label->displayFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getTexture(), label->getTexture());
+    EXPECT_TRUE(label->isFrameDisplayed(frame));
+
+    engine::Texture2D* other = engine::TextureCache::sharedTextureCache()->addImage("rgba.png");
+    ASSERT_NE(other, nullptr);
+    label->setTexture(other);
+    EXPECT_FALSE(label->drawsGlyphs());
+    EXPECT_EQ(label->getTexture(), other);
+    label->setString("Hello");
+    EXPECT_TRUE(label->drawsGlyphs());
+    EXPECT_EQ(label->getTexture()->getPixelFormat(), engine::PixelFormat::A8);
+
+    // A rectangle alone shows that part of the label's own image.
+    engine::Texture2D* image = label->getTexture();
+    label->setTextureRect(engine::Rect(0, 0, 5, 5));
+    EXPECT_FALSE(label->drawsGlyphs());
+    EXPECT_EQ(label->getTexture(), image);
+    EXPECT_EQ(label->getTextureRect(), engine::Rect(0, 0, 5, 5));
+    label->setTexture(nullptr);
+    EXPECT_EQ(label->getTexture(), nullptr);
+    label->setDisplayFrame(frame);
+    EXPECT_FALSE(label->drawsGlyphs());
+    EXPECT_TRUE(label->isFrameDisplayed(frame));
+}
+
 TEST_F(TextTest, ANulIsKeptAndDrawnAsNothing) {
     const std::string withNul("a\0b", 3);
     Label* label = Label::create(withNul, "", 20);
