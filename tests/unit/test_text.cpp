@@ -32,7 +32,7 @@ struct Reference {
     FT_Face face = nullptr;
     Reference() {
         FT_Init_FreeType(&library);
-        FT_New_Face(library, engine::Font::fallbackFile(), 0, &face);
+        FT_New_Face(library, engine::Font::defaultFile(), 0, &face);
     }
     ~Reference() {
         FT_Done_Face(face);
@@ -64,7 +64,7 @@ protected:
 TEST_F(TextTest, LabelSizeIsTheSumOfTheGlyphAdvances) {
     test::LogCapture log;
     Label* label = Label::create("Hello, Wörld ✓", "No Such Font", 20);
-    EXPECT_EQ(label->getFontFile(), engine::Font::fallbackFile());
+    EXPECT_EQ(label->getFontFile(), engine::Font::defaultFile());
     EXPECT_EQ(log.count("Font: no font file for 'No Such Font'; using DejaVu Sans"), 1u);
     Label::create("again", "No Such Font", 12);
     EXPECT_EQ(log.count("Font: no font file"), 1u); // once per name
@@ -79,6 +79,59 @@ TEST_F(TextTest, LabelSizeIsTheSumOfTheGlyphAdvances) {
     label->setString("");
     EXPECT_EQ(label->getContentSize(), Size());
     EXPECT_EQ(label->getTexture(), nullptr);
+}
+
+TEST_F(TextTest, CharactersDejaVuSansLacksComeFromTheFallbackGlyphByGlyph) {
+    // Latin from DejaVu Sans, Chinese from Droid Sans Fallback: each at the same size, on the same
+    // baseline, lines as high as DejaVu Sans makes them.
+    FT_Face fallback = nullptr;
+    ASSERT_EQ(FT_New_Face(reference.library, engine::Font::fallbackFile().c_str(), 0, &fallback), 0)
+        << engine::Font::fallbackFile() << " (fonts-droid-fallback) is missing";
+    ASSERT_EQ(FT_Get_Char_Index(reference.face, 0x4E2D), 0u); // 中: not in DejaVu Sans
+    FT_Fixed units = 0;
+    FT_Get_Advance(fallback, FT_Get_Char_Index(fallback, 0x4E2D), FT_LOAD_NO_SCALE, &units);
+    const float chinese = float(units) * 20 / float(fallback->units_per_EM);
+
+    test::LogCapture log;
+    Label* label = Label::create("a中中b", "", 20);
+    EXPECT_NEAR(label->getContentSize().width, reference.width(U"ab", 20) + 2 * chinese, 1e-3);
+    EXPECT_FLOAT_EQ(label->getContentSize().height, reference.lineHeight(20));
+    ASSERT_EQ(FT_Set_Char_Size(fallback, 0, 20 * 64, 72, 72), 0);
+    ASSERT_EQ(FT_Load_Char(fallback, 0x4E2D, FT_LOAD_RENDER | FT_LOAD_NO_HINTING), 0);
+    const FT_GlyphSlot drawn = fallback->glyph;
+    const auto& glyphs = label->getPlacedGlyphs();
+    ASSERT_EQ(glyphs.size(), 4u);
+    const long baseline = std::lround(reference.face->ascender * 20.0 / reference.face->units_per_EM);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(glyphs[size_t(i)].width, drawn->bitmap.width);
+        EXPECT_EQ(glyphs[size_t(i)].height, drawn->bitmap.rows);
+        const long pen = std::lround(reference.width(U"a", 20) + float(i - 1) * chinese);
+        EXPECT_EQ(glyphs[size_t(i)].left, pen + drawn->bitmap_left);
+        EXPECT_EQ(glyphs[size_t(i)].top, baseline - drawn->bitmap_top);
+    }
+    EXPECT_TRUE(log.all().empty());
+    FT_Done_Face(fallback);
+}
+
+TEST_F(TextTest, AMissingFallbackLeavesTheBoxes) {
+    test::TempDir root;
+    const std::string sans = test::readAll(engine::Font::defaultFile());
+    root.write("fonts/sans.ttf", sans);
+    root.write("fonts/other.ttf", sans);
+    engine::FileUtils::sharedFileUtils()->setResourceRoot(root.path());
+    const std::string kept = engine::Font::fallbackFile();
+    const std::string missing = root.path() + "no-such-font.ttf";
+    engine::Font::setFallbackFile(missing);
+    test::LogCapture log;
+    Label* label = Label::create("a中", "fonts/sans", 20);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, reference.width(U"a中", 20)); // the box's advance
+    EXPECT_EQ(label->getDrawnGlyphCount(), 2u);
+    ASSERT_NE(label->getTexture(), nullptr);
+    Label::create("文", "fonts/sans", 20);
+    Label::create("文", "fonts/other", 20);
+    EXPECT_EQ(log.all(), std::vector<std::string>{"Font: the fallback font " + missing +
+                                                  " cannot be loaded; characters a font lacks show as its box"});
+    engine::Font::setFallbackFile(kept);
 }
 
 TEST_F(TextTest, AlignmentAndWrappingInAFixedBox) {
@@ -123,7 +176,7 @@ TEST_F(TextTest, FontsOfTheGameAndTheRenderedTexture) {
     Label* mono = Label::create("iii", "fonts/mono", 16);
     EXPECT_EQ(mono->getFontFile(), root.path() + "fonts/mono.ttf");
     EXPECT_EQ(Label::create("x", "fonts/mono.ttf", 16)->getFontFile(), mono->getFontFile());
-    EXPECT_EQ(Label::create("x", "bad.ttf", 16)->getFontFile(), engine::Font::fallbackFile());
+    EXPECT_EQ(Label::create("x", "bad.ttf", 16)->getFontFile(), engine::Font::defaultFile());
     EXPECT_EQ(log.all(), std::vector<std::string>{"Font: no font file for 'bad.ttf'; using DejaVu Sans"});
 
     engine::Director::sharedDirector()->setContentScaleFactor(2);
