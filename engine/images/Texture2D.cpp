@@ -50,11 +50,24 @@ void Texture2D::writePixels(unsigned x, unsigned y, unsigned width, unsigned hei
     }
 }
 
-void Texture2D::growToHeight(unsigned height) {
-    if (height <= m_pixelsHigh)
+void Texture2D::growTo(unsigned width, unsigned height) {
+    width = std::max(width, m_pixelsWide);
+    height = std::max(height, m_pixelsHigh);
+    if (width == m_pixelsWide && height == m_pixelsHigh)
         return;
-    m_pixels.resize(size_t(m_pixelsWide) * height * bytesPerPixel(m_format), 0);
-    m_contentSize.height *= float(height) / float(m_pixelsHigh);
+    const size_t pixelBytes = bytesPerPixel(m_format);
+    if (width == m_pixelsWide) {
+        m_pixels.resize(size_t(width) * height * pixelBytes, 0);
+    } else {
+        std::vector<uint8_t> grown(size_t(width) * height * pixelBytes, 0);
+        for (unsigned row = 0; row < m_pixelsHigh; ++row)
+            std::memcpy(&grown[size_t(row) * width * pixelBytes], &m_pixels[size_t(row) * m_pixelsWide * pixelBytes],
+                        m_pixelsWide * pixelBytes);
+        m_pixels = std::move(grown);
+    }
+    m_contentSize = {m_contentSize.width * float(width) / float(m_pixelsWide),
+                     m_contentSize.height * float(height) / float(m_pixelsHigh)};
+    m_pixelsWide = width;
     m_pixelsHigh = height;
     m_changes.resized = true;
 }

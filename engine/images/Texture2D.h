@@ -31,8 +31,8 @@ public:
     // pixels; the part outside the texture is left out.
     void writePixels(unsigned x, unsigned y, unsigned width, unsigned height, const uint8_t* pixels,
                      unsigned rowLength);
-    // Adds zero rows at the bottom up to `height` rows; the pixels stay where they are.
-    void growToHeight(unsigned height);
+    // Grows to at least `width` × `height` pixels, the new ones zero; the pixels stay where they are.
+    void growTo(unsigned width, unsigned height);
 
     // What changed since a renderer last took the changes: the size (the whole texture is new to
     // the GL) or the rows [first, end).

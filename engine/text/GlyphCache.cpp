@@ -4,7 +4,6 @@
 #include "engine/images/Texture2D.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace engine {
 
@@ -12,8 +11,8 @@ namespace {
 
 // What a glyph costs beyond its place in a page: the map's node and the glyph's own fields.
 constexpr size_t kGlyphOverheadBytes = 64;
-// The smallest shared page, and the step shelves' heights are rounded up to, so that glyphs of
-// nearly the same height share a shelf.
+// The smallest side of a shared page, and the step shelves' heights are rounded up to, so that
+// glyphs of nearly the same height share a shelf.
 constexpr unsigned kMinPageSide = 32;
 constexpr unsigned kShelfStep = 8;
 
@@ -27,11 +26,7 @@ unsigned powerOfTwoAtLeast(unsigned n) {
 } // namespace
 
 GlyphCache::Strike::Strike(GlyphCache* cache, Font* font, float pixelSize)
-    : m_cache(cache), m_font(font), m_pixelSize(pixelSize) {
-    // A page wide enough for about sixteen glyphs of the size side by side.
-    const unsigned slot = static_cast<unsigned>(std::ceil(pixelSize)) + 2 * kPadding;
-    m_pageWidth = std::clamp(powerOfTwoAtLeast(slot * 16), kMinPageSide * 2, kMaxPageSide);
-}
+    : m_cache(cache), m_font(font), m_pixelSize(pixelSize) {}
 
 GlyphCache::Strike::~Strike() {
     for (Texture2D* page : m_pages)
@@ -64,36 +59,47 @@ const GlyphCache::Glyph& GlyphCache::Strike::glyph(uint32_t codePoint) {
 }
 
 Texture2D* GlyphCache::Strike::place(unsigned slotWidth, unsigned slotHeight, unsigned& x, unsigned& y) {
-    if (slotWidth > m_pageWidth || slotHeight > kMaxPageSide) {
+    if (slotWidth > kMaxPageSide || slotHeight > kMaxPageSide) {
         x = y = 0;
         return addPage(slotWidth, slotHeight);
     }
-    // The lowest shelf the slot fits in, else a new shelf below the others (the page grows, or a
-    // new page opens when it cannot).
-    Shelf* best = nullptr;
-    for (Shelf& shelf : m_shelves)
-        if (shelf.height >= slotHeight && m_pageWidth - shelf.used >= slotWidth &&
-            (!best || shelf.height < best->height))
-            best = &shelf;
-    if (best) {
-        x = best->used;
-        y = best->y;
-        best->used += slotWidth;
-        return m_openPage;
-    }
     const unsigned shelfHeight = std::min((slotHeight + kShelfStep - 1) / kShelfStep * kShelfStep, kMaxPageSide);
-    unsigned bottom = m_shelves.empty() ? 0 : m_shelves.back().y + m_shelves.back().height;
-    if (!m_openPage || bottom + shelfHeight > kMaxPageSide) {
-        m_openPage = addPage(m_pageWidth, std::clamp(powerOfTwoAtLeast(2 * shelfHeight), kMinPageSide, kMaxPageSide));
-        m_shelves.clear();
-        bottom = 0;
+    if (!m_openPage)
+        openPage(slotWidth, shelfHeight);
+    for (;;) {
+        // The lowest shelf the slot fits in, else a new shelf below the others; else the page
+        // grows, the narrower way first, and when it cannot, a new page opens.
+        const unsigned width = m_openPage->getPixelsWide(), height = m_openPage->getPixelsHigh();
+        Shelf* best = nullptr;
+        for (Shelf& shelf : m_shelves)
+            if (shelf.height >= slotHeight && width - shelf.used >= slotWidth && (!best || shelf.height < best->height))
+                best = &shelf;
+        if (best) {
+            x = best->used;
+            y = best->y;
+            best->used += slotWidth;
+            return m_openPage;
+        }
+        const unsigned bottom = m_shelves.empty() ? 0 : m_shelves.back().y + m_shelves.back().height;
+        if (bottom + shelfHeight <= height && slotWidth <= width) {
+            m_shelves.push_back({bottom, shelfHeight, slotWidth});
+            x = 0;
+            y = bottom;
+            return m_openPage;
+        }
+        if (width < kMaxPageSide && (width <= height || height == kMaxPageSide))
+            growOpenPage(width * 2, height);
+        else if (height < kMaxPageSide)
+            growOpenPage(width, height * 2);
+        else
+            openPage(slotWidth, shelfHeight);
     }
-    if (bottom + shelfHeight > m_openPage->getPixelsHigh())
-        growOpenPage(powerOfTwoAtLeast(bottom + shelfHeight));
-    m_shelves.push_back({bottom, shelfHeight, slotWidth});
-    x = 0;
-    y = bottom;
-    return m_openPage;
+}
+
+void GlyphCache::Strike::openPage(unsigned slotWidth, unsigned shelfHeight) {
+    m_openPage = addPage(std::max(powerOfTwoAtLeast(slotWidth), kMinPageSide),
+                         std::max(powerOfTwoAtLeast(shelfHeight), kMinPageSide));
+    m_shelves.clear();
 }
 
 Texture2D* GlyphCache::Strike::addPage(unsigned width, unsigned height) {
@@ -106,9 +112,10 @@ Texture2D* GlyphCache::Strike::addPage(unsigned width, unsigned height) {
     return page;
 }
 
-void GlyphCache::Strike::growOpenPage(unsigned height) {
-    const size_t added = size_t(m_openPage->getPixelsWide()) * (height - m_openPage->getPixelsHigh());
-    m_openPage->growToHeight(height);
+void GlyphCache::Strike::growOpenPage(unsigned width, unsigned height) {
+    const size_t before = size_t(m_openPage->getPixelsWide()) * m_openPage->getPixelsHigh();
+    m_openPage->growTo(width, height);
+    const size_t added = size_t(width) * height - before;
     m_bytes += added;
     m_cache->m_bytes += added;
 }

@@ -1,7 +1,7 @@
 // Rendered glyphs kept by font, pixel size and code point, so that a label asks FreeType for each
 // glyph once and not again at every change of its text. One font at one pixel size is a strike; its
 // glyphs' coverage is packed into the strike's atlas pages, A8 textures that labels draw quads from
-// (so labels of one font and size draw from one texture) and that grow and fill in place. When the
+// (so labels of one font and size draw from one texture) and that fill and grow in place. When the
 // pages of all strikes pass a budget, or there are too many strikes, the least recently used
 // strikes go. GL thread only.
 #pragma once
@@ -57,8 +57,9 @@ public:
         // Finds room for a slot of the size in the open page (growing it, or opening a new one):
         // the slot's top-left texel. A slot too large for a shared page gets a page of its own.
         Texture2D* place(unsigned slotWidth, unsigned slotHeight, unsigned& x, unsigned& y);
+        void openPage(unsigned slotWidth, unsigned shelfHeight);
         Texture2D* addPage(unsigned width, unsigned height);
-        void growOpenPage(unsigned height);
+        void growOpenPage(unsigned width, unsigned height);
         void dropGlyphs();
 
         struct Shelf {
@@ -67,7 +68,6 @@ public:
         GlyphCache* m_cache;
         Font* m_font;
         float m_pixelSize;
-        unsigned m_pageWidth;
         std::unordered_map<uint32_t, Glyph> m_glyphs;
         std::vector<Texture2D*> m_pages; // retained
         Texture2D* m_openPage = nullptr; // the shared page glyphs are packed into, one of m_pages

@@ -231,14 +231,20 @@ TEST(Images, ABlankTextureIsWrittenInPlaceAndKeepsWhatChanged) {
     EXPECT_EQ(changes.endRow, 3u);
     EXPECT_FALSE(texture->hasChanges());
 
-    texture->growToHeight(5);
+    // Growing keeps every pixel where it was.
+    texture->growTo(4, 5);
     EXPECT_EQ(texture->getPixelsHigh(), 5u);
     EXPECT_EQ(texture->getPixels().size(), 20u);
     EXPECT_EQ(texture->getPixels()[11], 1);
     EXPECT_EQ(texture->getPixels()[19], 0);
     EXPECT_TRUE(texture->takeChanges().resized);
-    texture->growToHeight(2); // never shrinks
+    texture->growTo(6, 2); // wider, never lower
+    EXPECT_EQ(texture->getPixelsWide(), 6u);
     EXPECT_EQ(texture->getPixelsHigh(), 5u);
+    EXPECT_EQ(texture->getPixels(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 3,
+                                                          1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(texture->takeChanges().resized);
+    texture->growTo(2, 2);
     EXPECT_FALSE(texture->hasChanges());
     engine::PoolManager::sharedPoolManager()->drainCurrent();
 }
