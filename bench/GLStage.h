@@ -1,6 +1,6 @@
 // A scene drawn by the GLES2 renderer on llvmpipe, headless (Mesa surfaceless), at 960 x 640: the
-// design resolution 480 x 320 at content scale 2, a background colour layer, and a frame as the
-// director steps it (scheduler, draw, the wait for the GL, the pool drain), timed.
+// design resolution 480 x 320 at content scale 2, a background colour layer unless asked for none,
+// and a frame as the director steps it (scheduler, draw, the wait for the GL, the pool drain), timed.
 #pragma once
 
 #include "engine/base/Director.h"
@@ -20,7 +20,8 @@
 namespace bench {
 
 struct GLStage {
-    explicit GLStage(const char* program) {
+    enum class Background { Layer, None };
+    explicit GLStage(const char* program, Background background = Background::Layer) {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         std::string error;
         context = engine::gl::GLContext::createHeadless(error);
@@ -38,7 +39,8 @@ struct GLStage {
         director->setOpenGLView(view);
         scene = engine::Scene::create();
         scene->retain();
-        scene->addChild(engine::LayerColor::create(engine::Color4B(30, 40, 60, 255), 480, 320));
+        if (background == Background::Layer)
+            scene->addChild(engine::LayerColor::create(engine::Color4B(30, 40, 60, 255), 480, 320));
     }
     ~GLStage() {
         scene->release();

@@ -1,8 +1,8 @@
 // Labels under long texts: a keystroke into a text field that holds 20,000 characters (on one
-// line, and wrapped in a box as a form's field is), each followed by the frame's pool drain that
-// frees the label's old texture; a label made of four million characters (cut to what a label
-// holds); 100 "W" at 2,048 points; 200 labels whose text changes every frame, drawn by the GL
-// renderer (the label scene of bench/love, frame for frame).
+// line, and wrapped in a box as a form's field is), each followed by the frame's pool drain; a
+// label made of four million characters (cut to what a label holds); 100 "W" at 2,048 points; 200
+// labels whose text changes every frame, drawn by the GL renderer headless (the label scene the
+// side-by-side comparison with LÖVE runs, frame for frame: its ratio is measured there).
 #include "GLStage.h"
 
 #include "engine/base/Log.h"
@@ -77,10 +77,11 @@ void LabelOf100WAt2048(benchmark::State& state) {
 }
 BENCHMARK(LabelOf100WAt2048)->Unit(benchmark::kMillisecond);
 
-// Ten columns of twenty labels of DejaVu Sans at 10 points (20 pixels); every frame each label is
-// given a new text, then the frame is drawn. frame_ms is the whole frame, texts and drawing.
+// Ten columns of twenty labels of DejaVu Sans at 10 points (20 pixels) on the cleared frame; every
+// frame each label is given a new text, then the frame is drawn. frame_ms is the whole frame, texts
+// and drawing.
 void TwoHundredLabelsChangingEveryFrame(benchmark::State& state) {
-    bench::GLStage stage("bench_text");
+    bench::GLStage stage("bench_text", bench::GLStage::Background::None);
     constexpr int kLabels = 200;
     const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::vector<Label*> labels;
@@ -109,7 +110,6 @@ void TwoHundredLabelsChangingEveryFrame(benchmark::State& state) {
         stage.frame();
     }
     stage.report(state);
-    state.counters["goal_ms"] = 1.58; // love.graphics.print of the same texts, in a window
 }
 BENCHMARK(TwoHundredLabelsChangingEveryFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
