@@ -237,9 +237,9 @@ size_t spansOf(long start, unsigned length, unsigned texel, float shown, unsigne
     const float padding = onPixelGrid ? 0 : float(GlyphCache::kPadding);
     const float from = std::max(inkFrom - padding, 0.0f), to = std::min(inkTo + padding, shown);
     const auto texelAt = [&](float pixel) { return float(texel) + pixel - inkFrom; };
+    if (!(from < to))
+        return 0;
     if (onPixelGrid) {
-        if (!(from < to))
-            return 0;
         out[0] = {from, to, texelAt(from), texelAt(to)};
         return 1;
     }
