@@ -204,34 +204,26 @@ size_t utf8PrefixWithin(const char* text, size_t length, size_t limit) {
     return end;
 }
 
-std::vector<uint32_t> decodeUtf8(const std::string& text) {
-    std::vector<uint32_t> out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* end = p + text.size();
-    while (p < end) {
-        unsigned c = *p;
-        int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-        if (more < 0 || end - p <= more) {
-            out.push_back(0xFFFD);
-            ++p;
-            continue;
-        }
-        uint32_t code = more == 0 ? c : c & (0x3Fu >> more);
-        bool ok = true;
-        for (int i = 1; i <= more && ok; ++i) {
-            ok = (p[i] & 0xC0) == 0x80;
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        static const uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || code < kSmallest[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            out.push_back(0xFFFD);
-            ++p;
-            continue;
-        }
-        out.push_back(code);
-        p += more + 1;
+uint32_t nextCodePoint(const unsigned char*& p, const unsigned char* end) {
+    const unsigned c = *p;
+    const int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (more < 0 || end - p <= more) {
+        ++p;
+        return 0xFFFD;
     }
-    return out;
+    uint32_t code = more == 0 ? c : c & (0x3Fu >> more);
+    bool ok = true;
+    for (int i = 1; i <= more && ok; ++i) {
+        ok = (p[i] & 0xC0) == 0x80;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    static const uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (!ok || code < kSmallest[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        ++p;
+        return 0xFFFD;
+    }
+    p += more + 1;
+    return code;
 }
 
 } // namespace engine

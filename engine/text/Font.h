@@ -77,8 +77,9 @@ private:
     bool m_fallbackLookedFor = false;
 };
 
-// Decodes UTF-8; bytes that do not form a character each give U+FFFD.
-std::vector<uint32_t> decodeUtf8(const std::string& text);
+// Decodes the UTF-8 character at p, before end, and moves p past it; a byte that does not start a
+// well-formed character gives U+FFFD and p moves past that byte alone.
+uint32_t nextCodePoint(const unsigned char*& p, const unsigned char* end);
 
 // The length of the longest start of `text` (of `length` bytes) within `limit` bytes that does not
 // end inside a character: it ends before a byte that continues one (0x80-0xBF), backing off at

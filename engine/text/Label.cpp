@@ -93,38 +93,53 @@ void Label::setTextureRect(const Rect& rect, bool rotated, const Size& originalS
 }
 
 void Label::layOut() {
-    m_lines.clear();
+    // The lines keep their storage from one layout to the next, so that laying a long text out
+    // again (a keystroke into it) allocates nothing for them.
+    size_t used = 0;
+    const auto startLine = [this, &used]() {
+        if (used == m_lines.size())
+            m_lines.emplace_back();
+        Line& line = m_lines[used];
+        line.characters.clear();
+        line.x = line.width = 0;
+        return used++;
+    };
     if (!m_font || m_text.empty()) {
+        m_lines.clear();
         setContentSize(m_dimensions);
         return;
     }
     const float wrapWidth = m_dimensions.width;
-    Line line;
+    size_t current = startLine();
     // Greedy wrapping: a line breaks before the word that would cross the box's width, and
     // inside a word only when the word alone is wider than the box.
-    size_t lastSpace = SIZE_MAX; // index in line.characters
+    size_t lastSpace = SIZE_MAX; // index in the line's characters
     float widthAtSpace = 0;
-    for (uint32_t character : decodeUtf8(m_text)) {
+    const auto* p = reinterpret_cast<const unsigned char*>(m_text.data());
+    const unsigned char* end = p + m_text.size();
+    while (p < end) {
+        const uint32_t character = nextCodePoint(p, end);
         if (character == '\n') {
-            m_lines.push_back(std::move(line));
-            line = Line();
+            current = startLine();
             lastSpace = SIZE_MAX;
             continue;
         }
         float advance = advanceOf(character);
-        if (wrapWidth > 0 && character != ' ' && line.width + advance > wrapWidth && !line.characters.empty()) {
-            Line next;
+        if (wrapWidth > 0 && character != ' ' && m_lines[current].width + advance > wrapWidth &&
+            !m_lines[current].characters.empty()) {
+            const size_t next = startLine();
+            Line &line = m_lines[current], &moved = m_lines[next];
             if (lastSpace != SIZE_MAX) {
-                next.characters.assign(line.characters.begin() + long(lastSpace) + 1, line.characters.end());
-                for (uint32_t moved : next.characters)
-                    next.width += advanceOf(moved);
+                moved.characters.assign(line.characters.begin() + long(lastSpace) + 1, line.characters.end());
+                for (uint32_t each : moved.characters)
+                    moved.width += advanceOf(each);
                 line.characters.resize(lastSpace);
                 line.width = widthAtSpace;
             }
-            m_lines.push_back(std::move(line));
-            line = std::move(next);
+            current = next;
             lastSpace = SIZE_MAX;
         }
+        Line& line = m_lines[current];
         if (character == ' ') {
             lastSpace = line.characters.size();
             widthAtSpace = line.width;
@@ -132,7 +147,7 @@ void Label::layOut() {
         line.characters.push_back(character);
         line.width += advance;
     }
-    m_lines.push_back(std::move(line));
+    m_lines.resize(used);
 
     float widest = 0;
     for (const Line& each : m_lines)
