@@ -1,12 +1,9 @@
 // The GLES2 renderer on llvmpipe, headless, at 960 x 640 (the design resolution at content scale
 // 2): 2,000 sprites of one sheet moving every frame (update, draw and the wait for the GL), a
 // frame where nothing changes, and a screenshot of a frame.
-#include "engine/base/Director.h"
-#include "engine/base/GLView.h"
-#include "engine/gl/GLContext.h"
-#include "engine/gl/GLRenderer.h"
+#include "GLStage.h"
+
 #include "engine/images/Texture2D.h"
-#include "engine/scene/Scene.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/text/Label.h"
 
@@ -14,9 +11,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -38,56 +33,10 @@ Texture2D* makeSheet() {
     return Texture2D::createWithImage(std::move(image));
 }
 
-struct Stage {
-    Stage() {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        std::string error;
-        context = gl::GLContext::createHeadless(error);
-        if (!context) {
-            fprintf(stderr, "bench_renderer: no GL context: %s\n", error.c_str());
-            exit(1);
-        }
-        renderer = gl::GLRenderer::create(context.get());
-        Director* director = Director::sharedDirector();
-        director->setRenderer(renderer.get());
-        director->enableRetinaDisplay(true);
-        GLView* view = GLView::sharedOpenGLView();
-        view->setDesignResolutionSize(480, 320);
-        view->setFrameSize(960, 640);
-        director->setOpenGLView(view);
-        scene = Scene::create();
-        scene->retain();
-        scene->addChild(LayerColor::create(Color4B(30, 40, 60, 255), 480, 320));
-    }
-    ~Stage() {
-        scene->release();
-        PoolManager::sharedPoolManager()->drainCurrent();
-        Director::sharedDirector()->setRenderer(nullptr);
-    }
-    // The director's step as a frame runs it, and the wait for the GL to finish drawing.
-    void frame() {
-        auto start = std::chrono::steady_clock::now();
-        Director::sharedDirector()->getScheduler()->update(1.0f / 24);
-        renderer->drawScene(scene);
-        renderer->finish();
-        PoolManager::sharedPoolManager()->drainCurrent();
-        milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
-    void report(benchmark::State& state) {
-        const gl::DrawCounters& counters = renderer->lastFrameCounters();
-        state.counters["draw_calls"] = counters.drawCalls;
-        state.counters["vertices"] = counters.vertices;
-        state.counters["frame_ms"] = milliseconds / double(state.iterations());
-    }
-
-    std::unique_ptr<gl::GLContext> context;
-    std::unique_ptr<gl::GLRenderer> renderer;
-    Scene* scene = nullptr;
-    double milliseconds = 0;
-};
+using Stage = bench::GLStage;
 
 void BM_TwoThousandMovingSprites(benchmark::State& state) {
-    Stage stage;
+    Stage stage("bench_renderer");
     Texture2D* sheet = makeSheet();
     std::vector<Sprite*> sprites;
     for (int i = 0; i < 2000; ++i) {
@@ -129,7 +78,7 @@ void buildStillScene(Stage& stage) {
 }
 
 void BM_StillFrame(benchmark::State& state) {
-    Stage stage;
+    Stage stage("bench_renderer");
     buildStillScene(stage);
     stage.frame(); // the textures' first upload is not a still frame
     stage.milliseconds = 0;
@@ -140,7 +89,7 @@ void BM_StillFrame(benchmark::State& state) {
 BENCHMARK(BM_StillFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 void BM_Screenshot960x640(benchmark::State& state) {
-    Stage stage;
+    Stage stage("bench_renderer");
     buildStillScene(stage);
     stage.frame();
     char path[] = "/tmp/veld-bench-shot-XXXXXX";

@@ -1,14 +1,20 @@
 // Labels under long texts: a keystroke into a text field that holds 20,000 characters (on one
-// line, and wrapped in a box as a form's field is), each followed by the frame's pool drain that
-// frees the label's old texture; a label made of four million characters (cut to what a label
-// holds); 100 "W" at 2,048 points.
+// line, and wrapped in a box as a form's field is), each followed by the frame's pool drain; a
+// label made of four million characters (cut to what a label holds); 100 "W" at 2,048 points; 200
+// labels whose text changes every frame, drawn by the GL renderer headless (the label scene the
+// side-by-side comparison with LÖVE runs, frame for frame: its ratio is measured there).
+#include "GLStage.h"
+
 #include "engine/base/Log.h"
 #include "engine/base/Object.h"
 #include "engine/text/TextField.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,5 +76,41 @@ void LabelOf100WAt2048(benchmark::State& state) {
     }
 }
 BENCHMARK(LabelOf100WAt2048)->Unit(benchmark::kMillisecond);
+
+// Ten columns of twenty labels of DejaVu Sans at 10 points (20 pixels) on the cleared frame; every
+// frame each label is given a new text, then the frame is drawn. frame_ms is the whole frame, texts
+// and drawing.
+void TwoHundredLabelsChangingEveryFrame(benchmark::State& state) {
+    bench::GLStage stage("bench_text", bench::GLStage::Background::None);
+    constexpr int kLabels = 200;
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::vector<Label*> labels;
+    char text[32];
+    const auto textOf = [&text](int label, long frame) {
+        snprintf(text, sizeof text, "%d: %ld", label, (frame * 7919 + label * 104729L) % 1000000);
+        return text;
+    };
+    for (int i = 1; i <= kLabels; ++i) {
+        Label* label = Label::create(textOf(i, 0), font, 10);
+        label->setAnchorPoint(engine::Point(0, 0));
+        label->setPosition(4 + float((i - 1) % 10) * 47.5f, 6 + float((i - 1) / 10) * 15.5f);
+        stage.scene->addChild(label);
+        labels.push_back(label);
+    }
+    long frame = 0;
+    stage.frame();
+    stage.milliseconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        ++frame;
+        for (int i = 1; i <= kLabels; ++i)
+            labels[size_t(i - 1)]->setString(textOf(i, frame));
+        stage.milliseconds +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        stage.frame();
+    }
+    stage.report(state);
+}
+BENCHMARK(TwoHundredLabelsChangingEveryFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 } // namespace

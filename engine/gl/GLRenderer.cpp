@@ -8,6 +8,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/text/Label.h"
 
 #include <algorithm>
 #include <cmath>
@@ -255,6 +256,7 @@ void GLRenderer::restoreLostObjects() {
             continue;
         entry.second.stale = false;
         if (entry.second.name) {
+            entry.second.texture->takeChanges();
             entry.second.name = upload(entry.second.texture);
             ++textures;
         }
@@ -299,6 +301,7 @@ void GLRenderer::bindFrame() {
     glViewport(x, y, w, h);
     // A point p lands on frame pixel p × scale + the viewport's exact origin, as the GL view says.
     float scale = view->getScale();
+    m_grid = {scale, viewport.origin.x, viewport.origin.y};
     m_batch.setProjection(2 * scale / float(w), 2 * scale / float(h), 2 * (viewport.origin.x - float(x)) / float(w) - 1,
                           2 * (viewport.origin.y - float(y)) / float(h) - 1);
     // The frame is opaque: its alpha stays as cleared, so screenshots are too.
@@ -312,6 +315,7 @@ void GLRenderer::bindTarget(RenderTarget* target) {
     // Points of the node's space to the image's pixels: the render texture's size in points
     // times the content scale factor is its size in pixels.
     float scale = Director::sharedDirector()->getContentScaleFactor();
+    m_grid = {scale, 0, 0};
     m_batch.setProjection(2 * scale / float(target->width()), 2 * scale / float(target->height()), -1, -1);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
@@ -514,6 +518,16 @@ void GLRenderer::applyScissor(const ScissorState& state) {
 
 // ---- nodes
 
+void GLRenderer::PixelGrid::fit(const AffineTransform& transform, bool& columns, bool& rows) const {
+    // Within 1/512 of a pixel, linear filtering's weights are those of the pixel's centre.
+    constexpr float kTolerance = 1.0f / 512;
+    const auto near = [](float value, float target) { return std::fabs(value - target) <= kTolerance; };
+    const auto whole = [&](float pixels) { return near(pixels, std::round(pixels)); };
+    const bool straight = transform.b == 0 && transform.c == 0;
+    columns = straight && near(std::fabs(transform.a * scale), 1) && whole(transform.tx * scale + originX);
+    rows = straight && near(std::fabs(transform.d * scale), 1) && whole(transform.ty * scale + originY);
+}
+
 void GLRenderer::draw(Node* node, const AffineTransform& world) {
     if (auto* sprite = dynamic_cast<Sprite*>(node))
         drawSprite(sprite, world);
@@ -545,9 +559,14 @@ void GLRenderer::drawColorLayer(LayerColor* layer, const AffineTransform& world)
 }
 
 void GLRenderer::drawSprite(Sprite* sprite, const AffineTransform& world) {
-    Texture2D* texture = sprite->getTexture();
-    if (!texture)
+    if (!sprite->hasTexture()) {
+        // A label shows its text without a texture of its own.
+        auto* label = dynamic_cast<Label*>(sprite);
+        if (label && label->drawsGlyphs())
+            drawLabel(label, world);
         return;
+    }
+    Texture2D* texture = sprite->getTexture();
     GLuint name = textureName(texture);
     if (!name)
         return;
@@ -556,6 +575,31 @@ void GLRenderer::drawSprite(Sprite* sprite, const AffineTransform& world) {
     BlendFactors blend = texture->hasPremultipliedAlpha() ? kPremultiplied : kStraightAlpha;
     const SpriteQuad& quad = sprite->getQuad();
     addQuad({program, name, blend}, world, quad.vertices, quad.texCoords, quad.color);
+}
+
+void GLRenderer::drawLabel(Label* label, const AffineTransform& world) {
+    const std::vector<Label::PlacedGlyph>& glyphs = label->getPlacedGlyphs();
+    if (glyphs.empty())
+        return;
+    // The pages are coverage, as a label's own image is: the label's colour where they cover.
+    const AffineTransform imageToWorld = label->imageToNodeTransform().concat(world);
+    bool columnsOnGrid = false, rowsOnGrid = false;
+    m_grid.fit(imageToWorld, columnsOnGrid, rowsOnGrid);
+    const Color4B& color = label->getQuad().color;
+    Texture2D* page = nullptr;
+    BatchKey key{ProgramKind::Coverage, 0, kStraightAlpha};
+    Label::GlyphQuad quads[Label::kMaxQuadsPerGlyph];
+    for (const Label::PlacedGlyph& glyph : glyphs) {
+        if (glyph.page != page) {
+            page = glyph.page;
+            key.texture = textureName(page);
+        }
+        if (!key.texture)
+            continue;
+        const size_t count = label->glyphQuads(glyph, columnsOnGrid, rowsOnGrid, quads);
+        for (size_t i = 0; i < count; ++i)
+            addQuad(key, imageToWorld, quads[i].corners, quads[i].texCoords, color);
+    }
 }
 
 void GLRenderer::drawParticles(ParticleSystemQuad* system, const AffineTransform& world) {
@@ -605,11 +649,34 @@ void GLRenderer::drawRenderTexture(RenderTexture* texture, const AffineTransform
 
 GLuint GLRenderer::textureName(Texture2D* texture) {
     auto it = m_textures.find(texture);
-    if (it != m_textures.end())
+    if (it != m_textures.end()) {
+        if (texture->hasChanges())
+            updateInPlace(it->second);
         return it->second.name;
+    }
+    texture->takeChanges(); // all of it goes up now
     GLuint name = upload(texture);
     m_textures[texture] = {texture, name, false};
     return name;
+}
+
+void GLRenderer::updateInPlace(TextureEntry& entry) {
+    const Texture2D::Changes changes = entry.texture->takeChanges();
+    if (!entry.name)
+        return;      // too large to draw
+    m_batch.flush(); // what was drawn from it before is drawn with what it held then
+    if (changes.resized) {
+        glDeleteTextures(1, &entry.name);
+        entry.name = upload(entry.texture);
+        return;
+    }
+    const Texture2D* texture = entry.texture;
+    const UploadFormat format = uploadFormat(texture->getPixelFormat());
+    const size_t rowBytes = size_t(texture->getPixelsWide()) * bytesPerPixel(texture->getPixelFormat());
+    m_batch.bindTexture(entry.name);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, GLint(changes.firstRow), GLsizei(texture->getPixelsWide()),
+                    GLsizei(changes.endRow - changes.firstRow), format.format, format.type,
+                    texture->getPixels().data() + changes.firstRow * rowBytes);
 }
 
 GLuint GLRenderer::upload(Texture2D* texture) {

@@ -24,6 +24,7 @@
 
 namespace engine {
 
+class Label;
 class LayerColor;
 class ParticleSystemQuad;
 class RenderTexture;
@@ -102,6 +103,14 @@ private:
         bool enabled = false;
         ScissorBox box;
     };
+    // Where points land on the bound target's pixels: pixel = point × scale + origin.
+    struct PixelGrid {
+        float scale = 1;
+        float originX = 0, originY = 0;
+        // Whether the transform (to points) takes the columns, and the rows, of pixels of its own
+        // space one to one onto the target's (mirrored at most).
+        void fit(const AffineTransform& transform, bool& columns, bool& rows) const;
+    };
 
     GLRenderer(GLContext* context, const Options& options);
     bool initialize(std::string& error);
@@ -119,13 +128,18 @@ private:
     void draw(Node* node, const AffineTransform& world);
     void drawColorLayer(LayerColor* layer, const AffineTransform& world);
     void drawSprite(Sprite* sprite, const AffineTransform& world);
+    // The label's glyphs as quads from their atlas pages.
+    void drawLabel(Label* label, const AffineTransform& world);
     void drawParticles(ParticleSystemQuad* system, const AffineTransform& world);
     void drawRenderTexture(RenderTexture* texture, const AffineTransform& world);
     void addQuad(const BatchKey& key, const AffineTransform& world, const Point corners[4], const Point texCoords[4],
                  const Color4B& color);
 
+    // The GL texture of an engine texture, uploaded when first asked for and updated where the
+    // engine texture changed since.
     GLuint textureName(Texture2D* texture);
     GLuint upload(Texture2D* texture);
+    void updateInPlace(TextureEntry& entry);
     void applyScissor(const ScissorState& state);
 
     GLContext* m_context;
@@ -142,6 +156,7 @@ private:
     std::unordered_set<RenderTarget*> m_targets;
     std::vector<RenderTarget*> m_targetStack;
     bool m_restorePending = false;
+    PixelGrid m_grid;
     ScissorState m_scissor;
     bool m_scissorKnown = false;
     DrawCounters m_lastFrame;

@@ -99,12 +99,13 @@ void Sprite::setDisplayFrame(SpriteFrame* frame) {
 }
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
-    return frame && frame->getTexture() == m_texture && frame->getRect() == m_rect && frame->isRotated() == m_rotated &&
-           frame->getOffset() == m_offset && frame->getOriginalSize() == m_contentSize;
+    return frame && frame->getTexture() == getTexture() && frame->getRect() == m_rect &&
+           frame->isRotated() == m_rotated && frame->getOffset() == m_offset &&
+           frame->getOriginalSize() == m_contentSize;
 }
 
 SpriteFrame* Sprite::displayFrame() const {
-    return SpriteFrame::createWithTexture(m_texture, m_rect, m_rotated, m_offset, m_contentSize);
+    return SpriteFrame::createWithTexture(getTexture(), m_rect, m_rotated, m_offset, m_contentSize);
 }
 
 void Sprite::setOpacity(uint8_t opacity) {

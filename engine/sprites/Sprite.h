@@ -40,10 +40,14 @@ public:
     // The quad stays centred on the new size.
     void setContentSize(const Size& size) override;
 
-    Texture2D* getTexture() const { return m_texture; }
-    void setTexture(Texture2D* texture);
+    // The texture shown. A subclass may make it only when it is first asked for (a label draws its
+    // text without one, and makes the image of it for whoever asks).
+    Texture2D* getTexture() const { return m_texture ? m_texture : textureOnDemand(); }
+    // Whether a texture is set (one a subclass makes when asked for does not count).
+    bool hasTexture() const { return m_texture != nullptr; }
+    virtual void setTexture(Texture2D* texture);
     // Shows `rect` of the texture (points); the content size becomes `originalSize`.
-    void setTextureRect(const Rect& rect, bool rotated, const Size& originalSize);
+    virtual void setTextureRect(const Rect& rect, bool rotated, const Size& originalSize);
     void setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
     const Rect& getTextureRect() const { return m_rect; }
     bool isTextureRectRotated() const { return m_rotated; }
@@ -68,6 +72,8 @@ public:
 protected:
     bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
     void updateQuad();
+    // The texture getTexture gives while none is set; none by default.
+    virtual Texture2D* textureOnDemand() const { return nullptr; }
 
 private:
     Texture2D* m_texture = nullptr;

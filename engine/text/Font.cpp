@@ -5,6 +5,7 @@
 #include "engine/images/Image.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ft2build.h>
 #include <limits>
@@ -50,8 +51,25 @@ int inkReachOf(FT_Face face) {
 
 } // namespace
 
-const char* Font::fallbackFile() {
+const char* Font::defaultFile() {
     return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+namespace {
+
+std::string& fallbackFileSetting() {
+    static std::string file = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+    return file;
+}
+
+} // namespace
+
+const std::string& Font::fallbackFile() {
+    return fallbackFileSetting();
+}
+
+void Font::setFallbackFile(const std::string& file) {
+    fallbackFileSetting() = file;
 }
 
 Font::Font(void* face, std::string file)
@@ -66,23 +84,6 @@ Font* Font::fontForName(const std::string& name) {
     if (known != byName.end())
         return known->second;
 
-    auto load = [](const std::string& file) -> Font* {
-        auto& faces = facesByFile();
-        auto found = faces.find(file);
-        if (found != faces.end())
-            return found->second.get();
-        FT_Face face = nullptr;
-        if (!library() || FT_New_Face(library(), file.c_str(), 0, &face) != 0)
-            return nullptr;
-        if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-            FT_Done_Face(face);
-            return nullptr;
-        }
-        Font* font = new Font(face, file);
-        faces[file].reset(font);
-        return font;
-    };
-
     FileUtils* files = FileUtils::sharedFileUtils();
     Font* font = nullptr;
     if (!name.empty())
@@ -92,12 +93,53 @@ Font* Font::fontForName(const std::string& name) {
     if (!font) {
         if (!name.empty() && reported.insert(name).second)
             log("Font: no font file for '%s'; using DejaVu Sans", name.c_str());
-        font = load(fallbackFile());
+        font = load(defaultFile());
         if (!font)
-            log("Font: the fallback font %s cannot be loaded", fallbackFile());
+            log("Font: the default font %s cannot be loaded", defaultFile());
     }
     byName[name] = font;
     return font;
+}
+
+Font* Font::load(const std::string& file) {
+    auto& faces = facesByFile();
+    auto found = faces.find(file);
+    if (found != faces.end())
+        return found->second.get();
+    FT_Face face = nullptr;
+    if (!library() || FT_New_Face(library(), file.c_str(), 0, &face) != 0)
+        return nullptr;
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+        FT_Done_Face(face);
+        return nullptr;
+    }
+    Font* font = new Font(face, file);
+    faces[file].reset(font);
+    return font;
+}
+
+bool Font::hasGlyph(uint32_t codePoint) const {
+    return FT_Get_Char_Index(faceOf(m_face), codePoint) != 0;
+}
+
+Font* Font::fontBehind(uint32_t codePoint) {
+    if (codePoint == 0 || hasGlyph(codePoint))
+        return nullptr;
+    if (!m_fallbackLookedFor) {
+        m_fallbackLookedFor = true;
+        static std::set<std::string> reported;
+        const std::string& file = fallbackFile();
+        Font* fallback = file == m_file ? nullptr : load(file);
+        if (fallback) {
+            m_fallback = fallback;
+            // Its ink reach, in this font's units.
+            const double reach = double(fallback->m_inkReach) * m_unitsPerEM / fallback->m_unitsPerEM;
+            m_inkReach = static_cast<int>(std::min(std::max(double(m_inkReach), reach), double(INT32_MAX)));
+        } else if (file != m_file && reported.insert(file).second) {
+            log("Font: the fallback font %s cannot be loaded; characters a font lacks show as its box", file.c_str());
+        }
+    }
+    return m_fallback && m_fallback->hasGlyph(codePoint) ? m_fallback : nullptr;
 }
 
 int Font::advance(uint32_t codePoint) {
@@ -114,9 +156,11 @@ int Font::advance(uint32_t codePoint) {
     return known;
 }
 
-int Font::advanceFromFace(uint32_t codePoint) const {
+int Font::advanceFromFace(uint32_t codePoint) {
     if (codePoint == 0)
         return 0;
+    if (Font* behind = fontBehind(codePoint))
+        return static_cast<int>(std::lround(double(behind->advance(codePoint)) * m_unitsPerEM / behind->m_unitsPerEM));
     FT_Face face = faceOf(m_face);
     FT_Fixed units = 0;
     if (FT_Get_Advance(face, FT_Get_Char_Index(face, codePoint), FT_LOAD_NO_SCALE, &units) != 0)
@@ -125,6 +169,8 @@ int Font::advanceFromFace(uint32_t codePoint) const {
 }
 
 bool Font::render(uint32_t codePoint, float pixelSize, Glyph& out) {
+    if (Font* behind = fontBehind(codePoint))
+        return behind->render(codePoint, pixelSize, out);
     FT_Face face = faceOf(m_face);
     out = Glyph();
     if (codePoint == 0)
@@ -158,34 +204,26 @@ size_t utf8PrefixWithin(const char* text, size_t length, size_t limit) {
     return end;
 }
 
-std::vector<uint32_t> decodeUtf8(const std::string& text) {
-    std::vector<uint32_t> out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* end = p + text.size();
-    while (p < end) {
-        unsigned c = *p;
-        int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-        if (more < 0 || end - p <= more) {
-            out.push_back(0xFFFD);
-            ++p;
-            continue;
-        }
-        uint32_t code = more == 0 ? c : c & (0x3Fu >> more);
-        bool ok = true;
-        for (int i = 1; i <= more && ok; ++i) {
-            ok = (p[i] & 0xC0) == 0x80;
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        static const uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || code < kSmallest[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            out.push_back(0xFFFD);
-            ++p;
-            continue;
-        }
-        out.push_back(code);
-        p += more + 1;
+uint32_t nextCodePoint(const unsigned char*& p, const unsigned char* end) {
+    const unsigned c = *p;
+    const int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (more < 0 || end - p <= more) {
+        ++p;
+        return 0xFFFD;
     }
-    return out;
+    uint32_t code = more == 0 ? c : c & (0x3Fu >> more);
+    bool ok = true;
+    for (int i = 1; i <= more && ok; ++i) {
+        ok = (p[i] & 0xC0) == 0x80;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    static const uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (!ok || code < kSmallest[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        ++p;
+        return 0xFFFD;
+    }
+    p += more + 1;
+    return code;
 }
 
 } // namespace engine

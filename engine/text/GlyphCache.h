@@ -1,7 +1,9 @@
 // Rendered glyphs kept by font, pixel size and code point, so that a label asks FreeType for each
-// glyph once and not again at every change of its text. One font at one pixel size is a strike;
-// when the coverage the strikes hold passes a budget, or there are too many strikes, the least
-// recently used strikes go. GL thread only.
+// glyph once and not again at every change of its text. One font at one pixel size is a strike; its
+// glyphs' coverage is packed into the strike's atlas pages, A8 textures that labels draw quads from
+// (so labels of one font and size draw from one texture) and that fill and grow in place. When the
+// pages of all strikes pass a budget, or there are too many strikes, the least recently used
+// strikes go. GL thread only.
 #pragma once
 
 #include "engine/text/Font.h"
@@ -12,33 +14,64 @@
 #include <memory>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
+class Texture2D;
+
 class GlyphCache {
 public:
-    // Bytes of coverage (and the bookkeeping of each glyph) all strikes may hold together.
+    // Bytes of atlas pages (and the bookkeeping of each glyph) all strikes may hold together.
     static constexpr size_t kBudgetBytes = 8u << 20;
     static constexpr size_t kMaxStrikes = 64;
+    // Transparent texels around each glyph in its page: a quad may reach this far past the glyph, so
+    // that linear filtering at any position samples what the glyph alone would give.
+    static constexpr unsigned kPadding = 1;
+    // The largest side of a shared page; a glyph too large for one gets a page of its own.
+    static constexpr unsigned kMaxPageSide = 2048;
 
-    using Glyph = Font::Glyph;
+    // A rendered glyph: the size of its coverage and where it is placed relative to the pen on the
+    // baseline (top upwards), and the page and texel (top-left) that hold the coverage. A glyph
+    // without ink has no page.
+    struct Glyph {
+        unsigned width = 0, height = 0;
+        int left = 0, top = 0;
+        Texture2D* page = nullptr;
+        unsigned x = 0, y = 0;
+    };
 
     // One font at one pixel size.
     class Strike {
     public:
-        // The glyph of the code point, rendered when it is first asked for (empty when it has no
-        // ink). Valid until the next call of GlyphCache::strike.
+        ~Strike();
+        // The glyph of the code point, rendered and packed when it is first asked for. Valid until
+        // the next call of GlyphCache::strike; its page lives while the strike does, or while
+        // someone retains it (a page the strike lets go is never written again).
         const Glyph& glyph(uint32_t codePoint);
+        size_t getPageCount() const { return m_pages.size(); }
 
     private:
         friend class GlyphCache;
-        Strike(GlyphCache* cache, Font* font, float pixelSize) : m_cache(cache), m_font(font), m_pixelSize(pixelSize) {}
+        Strike(GlyphCache* cache, Font* font, float pixelSize);
+        // Finds room for a slot of the size in the open page (growing it, or opening a new one):
+        // the slot's top-left texel. A slot too large for a shared page gets a page of its own.
+        Texture2D* place(unsigned slotWidth, unsigned slotHeight, unsigned& x, unsigned& y);
+        void openPage(unsigned slotWidth, unsigned shelfHeight);
+        Texture2D* addPage(unsigned width, unsigned height);
+        void growOpenPage(unsigned width, unsigned height);
         void dropGlyphs();
 
+        struct Shelf {
+            unsigned y, height, used;
+        };
         GlyphCache* m_cache;
         Font* m_font;
         float m_pixelSize;
         std::unordered_map<uint32_t, Glyph> m_glyphs;
+        std::vector<Texture2D*> m_pages; // retained
+        Texture2D* m_openPage = nullptr; // the shared page glyphs are packed into, one of m_pages
+        std::vector<Shelf> m_shelves;    // of the open page
         size_t m_bytes = 0;
         uint64_t m_lastUse = 0;
     };

@@ -210,6 +210,45 @@ TEST(Images, PvrCczRefusesCompressedFormatsAndLyingOrDamagedFiles) {
     }
 }
 
+TEST(Images, ABlankTextureIsWrittenInPlaceAndKeepsWhatChanged) {
+    engine::Texture2D* texture = engine::Texture2D::createBlank(engine::PixelFormat::A8, 4, 3);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixels(), std::vector<uint8_t>(12, 0));
+    EXPECT_FALSE(texture->hasChanges());
+    EXPECT_EQ(engine::Texture2D::createBlank(engine::PixelFormat::A8, 0, 3), nullptr);
+
+    // Two rows of a 3-wide source, written at (2, 1): what passes the right edge is left out.
+    const uint8_t source[] = {1, 2, 9, 3, 4, 9};
+    texture->writePixels(2, 1, 2, 2, source, 3);
+    EXPECT_EQ(texture->getPixels(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 3, 4}));
+    texture->writePixels(3, 2, 2, 2, source, 3);
+    texture->writePixels(4, 0, 1, 1, source, 1); // outside: nothing
+    EXPECT_EQ(texture->getPixels()[11], 1);
+    ASSERT_TRUE(texture->hasChanges());
+    engine::Texture2D::Changes changes = texture->takeChanges();
+    EXPECT_FALSE(changes.resized);
+    EXPECT_EQ(changes.firstRow, 1u);
+    EXPECT_EQ(changes.endRow, 3u);
+    EXPECT_FALSE(texture->hasChanges());
+
+    // Growing keeps every pixel where it was.
+    texture->growTo(4, 5);
+    EXPECT_EQ(texture->getPixelsHigh(), 5u);
+    EXPECT_EQ(texture->getPixels().size(), 20u);
+    EXPECT_EQ(texture->getPixels()[11], 1);
+    EXPECT_EQ(texture->getPixels()[19], 0);
+    EXPECT_TRUE(texture->takeChanges().resized);
+    texture->growTo(6, 2); // wider, never lower
+    EXPECT_EQ(texture->getPixelsWide(), 6u);
+    EXPECT_EQ(texture->getPixelsHigh(), 5u);
+    EXPECT_EQ(texture->getPixels(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 3,
+                                                          1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(texture->takeChanges().resized);
+    texture->growTo(2, 2);
+    EXPECT_FALSE(texture->hasChanges());
+    engine::PoolManager::sharedPoolManager()->drainCurrent();
+}
+
 class TextureCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -21,7 +21,9 @@
 #include <EGL/eglext.h>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -212,6 +214,126 @@ TEST_F(Renderer, SpritesOfOneTextureAndBlendAreOneDrawCall) {
     scene->addChild(LayerColor::create(kGreen, 10, 10));
     renderer->drawScene(scene);
     EXPECT_EQ(renderer->lastFrameCounters().drawCalls, 5u);
+}
+
+TEST_F(Renderer, LabelsOfOneFontAndSizeAreOneDrawCall) {
+    // Each label's glyphs are quads from its strike's atlas page: 200 labels of different texts,
+    // one draw call, one texture.
+    std::vector<Label*> labels;
+    for (int i = 0; i < 200; ++i) {
+        Label* label = Label::create("label " + std::to_string(i * 7919), "", 10);
+        label->setPosition(float(24 + i % 10 * 47), float(8 + i / 10 * 15));
+        scene->addChild(label);
+        labels.push_back(label);
+    }
+    renderer->drawScene(scene);
+    EXPECT_EQ(renderer->lastFrameCounters().drawCalls, 1u);
+    EXPECT_EQ(renderer->textureCount(), 1u);
+    // New texts, with glyphs the page did not hold yet: written into it in place, still one call.
+    for (size_t i = 0; i < labels.size(); ++i)
+        labels[i]->setString("ÅÉÎÕÜ " + std::to_string(i));
+    renderer->drawScene(scene);
+    EXPECT_EQ(renderer->lastFrameCounters().drawCalls, 1u);
+    EXPECT_EQ(renderer->textureCount(), 1u);
+
+    // Another size between them is another page, and the drawing order is kept.
+    scene->addChild(Label::create("big", "", 30));
+    scene->addChild(Label::create("small again", "", 10));
+    renderer->drawScene(scene);
+    EXPECT_EQ(renderer->lastFrameCounters().drawCalls, 3u);
+    EXPECT_EQ(renderer->textureCount(), 2u);
+}
+
+// The frame's pixels in the box (x, y, w, h from the bottom-left), RGB.
+std::vector<uint8_t> framePixels(GLRenderer* renderer, Scene* scene, int x, int y, int w, int h) {
+    renderer->drawScene(scene);
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    EXPECT_TRUE(renderer->readFrame(rgba, width, height));
+    std::vector<uint8_t> box;
+    for (int row = y; row < y + h; ++row)
+        for (int column = x; column < x + w; ++column) {
+            const uint8_t* p = &rgba[(size_t(height - 1 - row) * size_t(width) + size_t(column)) * 4];
+            box.insert(box.end(), p, p + 3);
+        }
+    return box;
+}
+
+TEST_F(Renderer, ALabelsQuadsDrawTheImageOfItsText) {
+    // Each label is drawn from its glyphs, then as a sprite showing the image of its text (its own
+    // texture rectangle set on it: what a label drew before glyph quads): the frames agree, also
+    // where the image's edges cut the descenders of its last line. Each case adds glyphs to the
+    // page that an earlier case uploaded. (Where two glyphs' ink overlaps, as in "AV", the quads'
+    // coverage adds up as paint does, where the image keeps the brighter: those pixels differ.)
+    struct Case {
+        const char* what;
+        float scale;
+        std::function<void(Label*)> set;
+    };
+    const Case cases[] = {
+        {"centred, half a pixel off the grid", 1, [](Label*) {}},
+        {"on the pixel grid", 1,
+         [](Label* label) {
+             label->setAnchorPoint(Point(0, 0)); // the image's top row at 140
+             label->setPosition(100, 140 - label->getContentSize().height);
+         }},
+        {"tinted, half opaque", 1,
+         [](Label* label) {
+             label->setColor(Color3B(250, 200, 20));
+             label->setOpacity(128);
+         }},
+        {"flipped both ways", 1,
+         [](Label* label) {
+             label->setFlipX(true);
+             label->setFlipY(true);
+         }},
+        {"turned and scaled at a fractional place", 1,
+         [](Label* label) {
+             label->setRotation(17);
+             label->setScale(1.37f);
+             label->setPosition(240.3f, 160.6f);
+         }},
+        {"in a box that cuts the last line", 1,
+         [](Label* label) {
+             label->setDimensions(Size(150, 40));
+             label->setHorizontalAlignment(TextAlignment::Center);
+         }},
+        {"at content scale 2", 2, [](Label*) {}},
+    };
+    const char* const newGlyphs[] = {"Ā Ă", "Ą Ć", "Ĉ Ċ", "Č Ď", "Đ Ē", "Ĕ Ė", "Ę Ě"};
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        const Case& c = cases[index];
+        Director::sharedDirector()->setContentScaleFactor(c.scale);
+        scene->removeAllChildrenWithCleanup(true);
+        layer(scene, Color4B(20, 60, 120, 255), 0, 0, 480, 320);
+        Label* label = Label::create(std::string("Quads, jumping fox\nglyph by glyph: ") + newGlyphs[index], "", 18);
+        label->setPosition(240, 160);
+        c.set(label);
+        scene->addChild(label);
+        ASSERT_TRUE(label->drawsGlyphs());
+        const std::vector<uint8_t> quads = framePixels(renderer.get(), scene, 80, 60, 320, 200);
+        const gl::DrawCounters counters = renderer->lastFrameCounters();
+        // One quad a glyph on the grid (and the background's); off it, the edge strips' too.
+        const size_t plainVertices = 4 * (label->getDrawnGlyphCount() + 1);
+        if (index == 1) {
+            EXPECT_EQ(counters.vertices, plainVertices);
+        } else if (index == 0) {
+            EXPECT_GT(counters.vertices, plainVertices);
+        }
+        label->setTextureRect(label->getTextureRect(), false, label->getContentSize());
+        ASSERT_FALSE(label->drawsGlyphs());
+        const std::vector<uint8_t> image = framePixels(renderer.get(), scene, 80, 60, 320, 200);
+        size_t inked = 0;
+        int largest = 0;
+        for (size_t i = 0; i < image.size(); ++i) {
+            largest = std::max(largest, std::abs(int(quads[i]) - int(image[i])));
+            inked += i % 3 == 0 && image[i] > 60; // the background's red is 20
+        }
+        EXPECT_LE(largest, 2) << c.what;
+        EXPECT_GT(inked, 300u) << c.what;
+        EXPECT_EQ(counters.drawCalls, 2u) << c.what;
+    }
+    Director::sharedDirector()->setContentScaleFactor(1);
 }
 
 TEST_F(Renderer, TextureLargerThanTheLimitIsLoggedAndNotDrawn) {

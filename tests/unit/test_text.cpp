@@ -32,7 +32,7 @@ struct Reference {
     FT_Face face = nullptr;
     Reference() {
         FT_Init_FreeType(&library);
-        FT_New_Face(library, engine::Font::fallbackFile(), 0, &face);
+        FT_New_Face(library, engine::Font::defaultFile(), 0, &face);
     }
     ~Reference() {
         FT_Done_Face(face);
@@ -64,7 +64,7 @@ protected:
 TEST_F(TextTest, LabelSizeIsTheSumOfTheGlyphAdvances) {
     test::LogCapture log;
     Label* label = Label::create("Hello, Wörld ✓", "No Such Font", 20);
-    EXPECT_EQ(label->getFontFile(), engine::Font::fallbackFile());
+    EXPECT_EQ(label->getFontFile(), engine::Font::defaultFile());
     EXPECT_EQ(log.count("Font: no font file for 'No Such Font'; using DejaVu Sans"), 1u);
     Label::create("again", "No Such Font", 12);
     EXPECT_EQ(log.count("Font: no font file"), 1u); // once per name
@@ -79,6 +79,59 @@ TEST_F(TextTest, LabelSizeIsTheSumOfTheGlyphAdvances) {
     label->setString("");
     EXPECT_EQ(label->getContentSize(), Size());
     EXPECT_EQ(label->getTexture(), nullptr);
+}
+
+TEST_F(TextTest, CharactersDejaVuSansLacksComeFromTheFallbackGlyphByGlyph) {
+    // Latin from DejaVu Sans, Chinese from Droid Sans Fallback: each at the same size, on the same
+    // baseline, lines as high as DejaVu Sans makes them.
+    FT_Face fallback = nullptr;
+    ASSERT_EQ(FT_New_Face(reference.library, engine::Font::fallbackFile().c_str(), 0, &fallback), 0)
+        << engine::Font::fallbackFile() << " (fonts-droid-fallback) is missing";
+    ASSERT_EQ(FT_Get_Char_Index(reference.face, 0x4E2D), 0u); // 中: not in DejaVu Sans
+    FT_Fixed units = 0;
+    FT_Get_Advance(fallback, FT_Get_Char_Index(fallback, 0x4E2D), FT_LOAD_NO_SCALE, &units);
+    const float chinese = float(units) * 20 / float(fallback->units_per_EM);
+
+    test::LogCapture log;
+    Label* label = Label::create("a中中b", "", 20);
+    EXPECT_NEAR(label->getContentSize().width, reference.width(U"ab", 20) + 2 * chinese, 1e-3);
+    EXPECT_FLOAT_EQ(label->getContentSize().height, reference.lineHeight(20));
+    ASSERT_EQ(FT_Set_Char_Size(fallback, 0, 20 * 64, 72, 72), 0);
+    ASSERT_EQ(FT_Load_Char(fallback, 0x4E2D, FT_LOAD_RENDER | FT_LOAD_NO_HINTING), 0);
+    const FT_GlyphSlot drawn = fallback->glyph;
+    const auto& glyphs = label->getPlacedGlyphs();
+    ASSERT_EQ(glyphs.size(), 4u);
+    const long baseline = std::lround(reference.face->ascender * 20.0 / reference.face->units_per_EM);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(glyphs[size_t(i)].width, drawn->bitmap.width);
+        EXPECT_EQ(glyphs[size_t(i)].height, drawn->bitmap.rows);
+        const long pen = std::lround(reference.width(U"a", 20) + float(i - 1) * chinese);
+        EXPECT_EQ(glyphs[size_t(i)].left, pen + drawn->bitmap_left);
+        EXPECT_EQ(glyphs[size_t(i)].top, baseline - drawn->bitmap_top);
+    }
+    EXPECT_TRUE(log.all().empty());
+    FT_Done_Face(fallback);
+}
+
+TEST_F(TextTest, AMissingFallbackLeavesTheBoxes) {
+    test::TempDir root;
+    const std::string sans = test::readAll(engine::Font::defaultFile());
+    root.write("fonts/sans.ttf", sans);
+    root.write("fonts/other.ttf", sans);
+    engine::FileUtils::sharedFileUtils()->setResourceRoot(root.path());
+    const std::string kept = engine::Font::fallbackFile();
+    const std::string missing = root.path() + "no-such-font.ttf";
+    engine::Font::setFallbackFile(missing);
+    test::LogCapture log;
+    Label* label = Label::create("a中", "fonts/sans", 20);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, reference.width(U"a中", 20)); // the box's advance
+    EXPECT_EQ(label->getDrawnGlyphCount(), 2u);
+    ASSERT_NE(label->getTexture(), nullptr);
+    Label::create("文", "fonts/sans", 20);
+    Label::create("文", "fonts/other", 20);
+    EXPECT_EQ(log.all(), std::vector<std::string>{"Font: the fallback font " + missing +
+                                                  " cannot be loaded; characters a font lacks show as its box"});
+    engine::Font::setFallbackFile(kept);
 }
 
 TEST_F(TextTest, AlignmentAndWrappingInAFixedBox) {
@@ -123,7 +176,7 @@ TEST_F(TextTest, FontsOfTheGameAndTheRenderedTexture) {
     Label* mono = Label::create("iii", "fonts/mono", 16);
     EXPECT_EQ(mono->getFontFile(), root.path() + "fonts/mono.ttf");
     EXPECT_EQ(Label::create("x", "fonts/mono.ttf", 16)->getFontFile(), mono->getFontFile());
-    EXPECT_EQ(Label::create("x", "bad.ttf", 16)->getFontFile(), engine::Font::fallbackFile());
+    EXPECT_EQ(Label::create("x", "bad.ttf", 16)->getFontFile(), engine::Font::defaultFile());
     EXPECT_EQ(log.all(), std::vector<std::string>{"Font: no font file for 'bad.ttf'; using DejaVu Sans"});
 
     engine::Director::sharedDirector()->setContentScaleFactor(2);
@@ -219,6 +272,114 @@ TEST_F(TextTest, GlyphsAreRenderedOnceAndTheCacheKeepsItsBounds) {
     const uint64_t before = cache->getRenderCount();
     Label::create("Hello", "", 16);
     EXPECT_EQ(cache->getRenderCount(), before); // the strike in use stays
+}
+
+TEST_F(TextTest, GlyphsArePackedApartInTheirStrikesPages) {
+    // Enough glyphs of a big size for two pages: each glyph's slot (its coverage and the padding
+    // around it) lies inside its page, apart from every other one, holds what FreeType renders,
+    // and has nothing but zeros around the coverage.
+    engine::GlyphCache* cache = engine::GlyphCache::sharedGlyphCache();
+    cache->clear();
+    engine::Font* font = engine::Font::fontForName("");
+    engine::GlyphCache::Strike* strike = cache->strike(font, 100);
+    ASSERT_NE(strike, nullptr);
+    std::vector<std::pair<uint32_t, engine::GlyphCache::Glyph>> glyphs;
+    for (uint32_t c = 0x100; c < 0x600; ++c)
+        glyphs.emplace_back(c, strike->glyph(c));
+    EXPECT_GE(strike->getPageCount(), 2u);
+    const unsigned pad = engine::GlyphCache::kPadding;
+    size_t checked = 0;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const engine::GlyphCache::Glyph& a = glyphs[i].second;
+        if (!a.page)
+            continue;
+        ASSERT_GE(a.x, pad);
+        ASSERT_GE(a.y, pad);
+        ASSERT_LE(a.x + a.width + pad, a.page->getPixelsWide());
+        ASSERT_LE(a.y + a.height + pad, a.page->getPixelsHigh());
+        for (size_t j = i + 1; j < glyphs.size(); ++j) {
+            const engine::GlyphCache::Glyph& b = glyphs[j].second;
+            const bool apart = b.page != a.page || a.x + a.width + pad <= b.x - pad ||
+                               b.x + b.width + pad <= a.x - pad || a.y + a.height + pad <= b.y - pad ||
+                               b.y + b.height + pad <= a.y - pad;
+            ASSERT_TRUE(apart) << glyphs[i].first << " and " << glyphs[j].first;
+        }
+        if (i % 50 != 0)
+            continue;
+        engine::Font::Glyph rendered;
+        ASSERT_TRUE(font->render(glyphs[i].first, 100, rendered));
+        const unsigned pageWidth = a.page->getPixelsWide();
+        const uint8_t* pixels = a.page->getPixels().data();
+        for (unsigned row = 0; row < a.height + 2 * pad; ++row)
+            for (unsigned column = 0; column < a.width + 2 * pad; ++column) {
+                const bool inside = row >= pad && row < a.height + pad && column >= pad && column < a.width + pad;
+                const uint8_t want = inside ? rendered.coverage[(row - pad) * a.width + column - pad] : 0;
+                ASSERT_EQ(pixels[size_t(a.y - pad + row) * pageWidth + a.x - pad + column], want);
+            }
+        ++checked;
+    }
+    EXPECT_GE(checked, 5u);
+    cache->clear();
+}
+
+TEST_F(TextTest, TheSameTextAgainChangesNothing) {
+    engine::GlyphCache* cache = engine::GlyphCache::sharedGlyphCache();
+    Label* label = Label::create("Score 100", "", 16);
+    engine::Texture2D* image = label->getTexture();
+    ASSERT_NE(image, nullptr);
+    image->retain(); // so that another image cannot take its address
+    const std::vector<Label::PlacedGlyph> placed = label->getPlacedGlyphs();
+    label->setString("Score 100");
+    EXPECT_EQ(label->getTexture(), image);
+    label->setString("Score 101");
+    EXPECT_NE(label->getTexture(), image);
+    label->setString("Score 100");
+    EXPECT_EQ(label->getTexture()->getPixels(), image->getPixels());
+    EXPECT_EQ(label->getPlacedGlyphs().size(), placed.size());
+    // A new content scale factor lays the same text out again, at the new size.
+    engine::Director::sharedDirector()->setContentScaleFactor(2);
+    label->setString("Score 100");
+    EXPECT_EQ(label->getTexture()->getPixelsWide(), 2 * image->getPixelsWide());
+    image->release();
+
+    // A label keeps the pages its glyphs are in when the cache lets go of them.
+    engine::Director::sharedDirector()->setContentScaleFactor(1);
+    Label* kept = Label::create("kept glyphs", "", 15);
+    cache->clear();
+    Label* fresh = Label::create("kept glyphs", "", 15);
+    EXPECT_NE(kept->getPlacedGlyphs()[0].page, fresh->getPlacedGlyphs()[0].page);
+    EXPECT_EQ(kept->getTexture()->getPixels(), fresh->getTexture()->getPixels());
+}
+
+TEST_F(TextTest, ALabelGivenATextureShowsItUntilItsTextChanges) {
+    Label* label = Label::create("Hi", "", 16);
+    EXPECT_TRUE(label->drawsGlyphs());
+    EXPECT_FALSE(label->hasTexture()); // drawn from its glyphs
+    engine::SpriteFrame* frame = label->displayFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getTexture(), label->getTexture());
+    EXPECT_TRUE(label->isFrameDisplayed(frame));
+
+    engine::Texture2D* other = engine::TextureCache::sharedTextureCache()->addImage("rgba.png");
+    ASSERT_NE(other, nullptr);
+    label->setTexture(other);
+    EXPECT_FALSE(label->drawsGlyphs());
+    EXPECT_EQ(label->getTexture(), other);
+    label->setString("Hello");
+    EXPECT_TRUE(label->drawsGlyphs());
+    EXPECT_EQ(label->getTexture()->getPixelFormat(), engine::PixelFormat::A8);
+
+    // A rectangle alone shows that part of the label's own image.
+    engine::Texture2D* image = label->getTexture();
+    label->setTextureRect(engine::Rect(0, 0, 5, 5));
+    EXPECT_FALSE(label->drawsGlyphs());
+    EXPECT_EQ(label->getTexture(), image);
+    EXPECT_EQ(label->getTextureRect(), engine::Rect(0, 0, 5, 5));
+    label->setTexture(nullptr);
+    EXPECT_EQ(label->getTexture(), nullptr);
+    label->setDisplayFrame(frame);
+    EXPECT_FALSE(label->drawsGlyphs());
+    EXPECT_TRUE(label->isFrameDisplayed(frame));
 }
 
 TEST_F(TextTest, ANulIsKeptAndDrawnAsNothing) {

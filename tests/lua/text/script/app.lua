@@ -19,6 +19,8 @@ label:setString("one\ntwo")
 T.near(label:getContentSize().height, 2 * lineHeight, 1e-4, "two lines")
 label:setColor(Color3B(255, 0, 0))
 T.eq(label:getColor().r, 255, "a label is a sprite: setColor")
+T.eq(tolua.type(label:getTexture()), "Texture2D", "getTexture: the image of its text")
+T.near(width("中"), 20, 1e-4, "Chinese from the fallback font: a character an em wide")
 label:setString("")
 T.eq(label:getContentSize().width, 0, "an empty label has no size")
 
