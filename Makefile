@@ -5,14 +5,17 @@
 # make bench  build optimised and run the benchmarks
 # make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS (default 60) from tests/fuzz/corpus;
 #             one verdict line per target, the full output in build/fuzz/fuzz_<target>.log
+# make cross  build for a phone's processor, ARCH=arm64 (default) or ARCH=armhf (32-bit ARM), with
+#             Debian's cross compiler in build/cross-ARCH, and run its suites under qemu-user
 JOBS    ?= $(shell nproc)
 RELEASE := build/release
 ASAN    := build/asan
 BENCH   := build/bench
 JAVA    := build/java
 FUZZ    := build/fuzz
+ARCH    ?= arm64
 
-.PHONY: run test bench fuzz deps release asan java clean
+.PHONY: run test bench fuzz deps release asan java clean cross
 
 deps:
 	@./scripts/deps.sh
@@ -54,6 +57,9 @@ bench:
 
 clean:
 	rm -rf build
+
+cross:
+	@./scripts/cross.sh $(ARCH)
 
 fuzz: deps asan
 	@cmake -S . -B $(FUZZ) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
