@@ -12,3 +12,4 @@ jobs=$(nproc)
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$arch.cmake -DCMAKE_BUILD_TYPE=Debug -DVELD_WERROR=ON \
     > /dev/null
 cmake --build "$build" -j "$jobs"
+python3 scripts/cross_suites.py "$build" "$arch" "$jobs"
