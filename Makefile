@@ -54,6 +54,8 @@ bench:
 		rm -rf $$w
 	@echo "== start-up to the first line of app.lua (no pause), against lua5.1 -e 'print(1)'; medians of 40"
 	@bench/startup.sh $(BENCH)/host/sim/veld-sim
+	@echo "== dlopen of libveld and its JNI_OnLoad from a small loader, against libveld exporting every symbol; medians of 40"
+	@bench/library_load.sh $(BENCH)/bench/load_library $(BENCH)/libveld.so $(BENCH)/bench/libveld-exporting-all.so
 
 clean:
 	rm -rf build

@@ -11,5 +11,5 @@ jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$arch.cmake -DCMAKE_BUILD_TYPE=Debug -DVELD_WERROR=ON \
     > /dev/null
-cmake --build "$build" -j "$jobs"
+cmake --build "$build" -j "$jobs" -- --no-print-directory
 python3 scripts/cross_suites.py "$build" "$arch" "$jobs"

@@ -69,6 +69,12 @@ def main():
     build, arch, jobs = sys.argv[1], sys.argv[2], int(sys.argv[3])
     tally = Tally(arch)
 
+    # libveld as a phone loads it, read off the target's library.
+    log = os.path.join(build, "library.log")
+    results = ctest(build, jobs, ["-L", "^library$"], log)
+    for name, _ in listed(build, ["-L", "^library$"]):
+        tally.say(name, [(name, results.get(name, "Not Run"))], log)
+
     # The GoogleTest cases, all at once; a verdict per executable.
     log = os.path.join(build, "unit.log")
     results = ctest(build, jobs, ["-L", "^unit$"], log)
