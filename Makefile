@@ -34,9 +34,11 @@ run: release
 
 # A JVM does not run with the sanitizers' runtime preloaded: the Java suite loads a plain libveld.
 # The same plain build runs the Lua suites again: the sanitizers never reuse an address, so a
-# stale handle on a freed object only shows where the allocator does.
+# stale handle on a freed object only shows where the allocator does. Its char is unsigned, as on
+# ARM, so a byte path that relies on a signed char fails here too.
 java: deps
-	@cmake -S . -B $(JAVA) -DCMAKE_BUILD_TYPE=Debug -DVELD_WERROR=ON -DVELD_TESTS=ON -DVELD_JAVA_TESTS=ON > /dev/null
+	@cmake -S . -B $(JAVA) -DCMAKE_BUILD_TYPE=Debug -DVELD_WERROR=ON -DVELD_TESTS=ON -DVELD_JAVA_TESTS=ON \
+		-DCMAKE_C_FLAGS=-funsigned-char -DCMAKE_CXX_FLAGS=-funsigned-char > /dev/null
 	@cmake --build $(JAVA) -j $(JOBS) --target java_suite veld-sim veld-net-peer
 
 test: asan java
