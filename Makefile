@@ -7,6 +7,7 @@
 #             one verdict line per target, the full output in build/fuzz/fuzz_<target>.log
 # make cross  build for a phone's processor, ARCH=arm64 (default) or ARCH=armhf (32-bit ARM), with
 #             Debian's cross compiler in build/cross-ARCH, and run its suites under qemu-user
+#             (CROSS_SUITES: some of library unit lua tour; all by default)
 JOBS    ?= $(shell nproc)
 RELEASE := build/release
 ASAN    := build/asan
@@ -63,7 +64,7 @@ clean:
 	rm -rf build
 
 cross:
-	@./scripts/cross.sh $(ARCH)
+	@./scripts/cross.sh $(ARCH) $(CROSS_SUITES)
 
 fuzz: deps asan
 	@cmake -S . -B $(FUZZ) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -4,7 +4,8 @@ emulator, the Lua suites and the demo's tour through the target's veld-sim (the 
 emulated/, cmake/VeldPrograms.cmake). One verdict per suite, the skipped ones named, and a closing
 count; the exit status is 1 when any suite failed.
 
-usage: cross_suites.py BUILD_DIR ARCH JOBS
+usage: cross_suites.py BUILD_DIR ARCH JOBS [GROUP...]
+GROUP is library, unit, lua or tour; all four by default.
 """
 import json
 import os
@@ -13,7 +14,9 @@ import subprocess
 import sys
 import tempfile
 
-RESULT = re.compile(r"Test +#\d+: (.*?) \.{3,}\s*(?:\*\*\*)?(Passed|Failed|Skipped|Not Run|Timeout|Exception.*?)\s+[\d.]+ sec")
+# A result line of CTest: "  3/25 Test  #80: lua.buffer ......   Passed    0.95 sec".
+RESULT = re.compile(r"Test +#\d+: (.*?) \.{3,}\s*(?:\*\*\*)?(Passed|Failed|Skipped|Not Run|Timeout|Exception.*?)"
+                    r"\s+[\d.]+ sec")
 
 
 def ctest(build, jobs, selection, log):
@@ -65,42 +68,57 @@ class Tally:
         print(f"{self.arch} {suite}: {verdict}", flush=True)
 
 
-def main():
-    build, arch, jobs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    tally = Tally(arch)
-
-    # libveld as a phone loads it, read off the target's library.
-    log = os.path.join(build, "library.log")
-    results = ctest(build, jobs, ["-L", "^library$"], log)
-    for name, _ in listed(build, ["-L", "^library$"]):
+def each_test(build, jobs, group, tally):
+    """One verdict per test of the CTest label group."""
+    log = os.path.join(build, group + ".log")
+    results = ctest(build, jobs, ["-L", f"^{group}$"], log)
+    for name, _ in listed(build, ["-L", f"^{group}$"]):
         tally.say(name, [(name, results.get(name, "Not Run"))], log)
 
-    # The GoogleTest cases, all at once; a verdict per executable.
+
+def each_program(build, jobs, tally):
+    """The GoogleTest cases, all at once; one verdict per executable."""
     log = os.path.join(build, "unit.log")
     results = ctest(build, jobs, ["-L", "^unit$"], log)
     suites = {}
+    here = os.path.abspath(build)
     for name, command in listed(build, ["-L", "^unit$"]):
-        program = next((os.path.basename(part) for part in command if part.startswith(os.path.abspath(build))), "?")
+        program = next((os.path.basename(part) for part in command if part.startswith(here)), "?")
         suites.setdefault(program, []).append((name, results.get(name, "Not Run")))
     for program in sorted(suites):
         tally.say(program, suites[program], log)
 
-    # The Lua suites through the target's veld-sim; none of them needs a GL context.
-    log = os.path.join(build, "lua.log")
-    results = ctest(build, jobs, ["-L", "^lua$"], log)
-    for name, _ in listed(build, ["-L", "^lua$"]):
-        tally.say(name, [(name, results.get(name, "Not Run"))], log)
 
-    # The demo's tour compares screenshots: it needs the GL context that llvmpipe gives under qemu.
+def tour(build, jobs, tally):
+    """The demo's tour compares screenshots: it needs the GL context that llvmpipe gives under qemu."""
     have_gl, why = gl_context(build)
-    if have_gl:
-        log = os.path.join(build, "tour.log")
-        results = ctest(build, jobs, ["-R", r"^demo\.tour$"], log)
-        tally.say("demo.tour", [("demo.tour", results.get("demo.tour", "Not Run"))], log)
-    else:
-        print(f"{arch} demo.tour: skipped: no GL context under emulation: {why.strip().splitlines()[-1:]}")
+    if not have_gl:
+        print(f"{tally.arch} demo.tour: skipped: no GL context under emulation: {why.strip().splitlines()[-1:]}")
         tally.skipped += 1
+        return
+    log = os.path.join(build, "tour.log")
+    results = ctest(build, jobs, ["-R", r"^demo\.tour$"], log)
+    tally.say("demo.tour", [("demo.tour", results.get("demo.tour", "Not Run"))], log)
 
+
+GROUPS = {
+    "library": lambda build, jobs, tally: each_test(build, jobs, "library", tally),  # libveld as a phone loads it
+    "unit": each_program,
+    "lua": lambda build, jobs, tally: each_test(build, jobs, "lua", tally),  # none needs a GL context
+    "tour": tour,
+}
+
+
+def main():
+    build, arch, jobs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    groups = sys.argv[4:] or list(GROUPS)
+    unknown = [group for group in groups if group not in GROUPS]
+    if unknown:
+        sys.exit(f"cross_suites: no such group: {' '.join(unknown)} (library, unit, lua, tour)")
+    tally = Tally(arch)
+    for group in GROUPS:
+        if group in groups:
+            GROUPS[group](build, jobs, tally)
     print(f"cross-{arch}: {tally.passed} passed, {tally.failed} failed, {tally.skipped} skipped")
     return 1 if tally.failed else 0
 
