@@ -25,8 +25,11 @@ set(ENV{PKG_CONFIG_LIBDIR} $ENV{PKG_CONFIG_LIBDIR}:${VELD_SYSROOT}/usr/share/pkg
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VELD_CROSS_QEMU} -L ${VELD_SYSROOT})
 
 # jni.h and jni_md.h are the same for every Linux architecture: the host JDK's.
-file(GLOB VELD_HOST_JDKS /usr/lib/jvm/java-17-openjdk-*/include/jni.h)
-list(GET VELD_HOST_JDKS 0 jni_header)
+file(GLOB jni_headers /usr/lib/jvm/java-17-openjdk-*/include/jni.h)
+if(NOT jni_headers)
+    message(FATAL_ERROR "no JDK 17 in /usr/lib/jvm: run scripts/deps.sh")
+endif()
+list(GET jni_headers 0 jni_header)
 get_filename_component(jni_include ${jni_header} DIRECTORY)
 set(JAVA_INCLUDE_PATH ${jni_include} CACHE PATH "")
 set(JAVA_INCLUDE_PATH2 ${jni_include}/linux CACHE PATH "")

@@ -14,6 +14,8 @@ import subprocess
 import sys
 import tempfile
 
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
 # A result line of CTest: "  3/25 Test  #80: lua.buffer ......   Passed    0.95 sec".
 RESULT = re.compile(r"Test +#\d+: (.*?) \.{3,}\s*(?:\*\*\*)?(Passed|Failed|Skipped|Not Run|Timeout|Exception.*?)"
                     r"\s+[\d.]+ sec")
@@ -35,21 +37,28 @@ def listed(build, selection):
     return [(t["name"], t.get("command", [])) for t in json.loads(shown)["tests"]]
 
 
-def gl_context(build):
-    """Whether the emulated veld-sim gets a GL context headless (Mesa's llvmpipe under qemu)."""
+def emulated_gl(build):
+    """What the emulated veld-sim's headless GL gives: "draws" when the golden sprites scene comes
+    out as its reference, "wrong" when it draws something else, "none" without a GL context; and
+    the lines that say so."""
     sim = os.path.join(build, "emulated", "host", "sim", "veld-sim")
-    game = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "hello")
-    with tempfile.TemporaryDirectory() as writable:
-        run = subprocess.run([sim, "--virtual-time", "--headless", "--frames", "2", "--writable", writable, game],
-                             capture_output=True, text=True, errors="replace", check=False)
-    return "no GL context" not in run.stderr, run.stderr
+    compare = os.path.join(build, "emulated", "tests", "golden", "veld-imgcompare")
+    golden = os.path.join(ROOT, "tests", "golden")
+    with tempfile.TemporaryDirectory() as out:
+        run = subprocess.run([os.path.join(golden, "run_scene.sh"), sim, compare, "sprites", "3",
+                              os.path.join(golden, "references"), out], capture_output=True, text=True,
+                             errors="replace", check=False)
+        with open(os.path.join(out, "sprites.log"), errors="replace") as log:
+            drawn = "no GL context" not in log.read()
+    said = (run.stdout + run.stderr).strip().splitlines()[-1:]
+    return ("draws" if run.returncode == 0 else "wrong" if drawn else "none"), said
 
 
 class Tally:
     def __init__(self, arch):
         self.arch, self.passed, self.failed, self.skipped = arch, 0, 0, 0
 
-    def say(self, suite, results, log):
+    def say(self, suite, results, log, note=""):
         failed = [name for name, result in results if result not in ("Passed", "Skipped")]
         skipped = [name for name, result in results if result == "Skipped"]
         if not results:
@@ -65,6 +74,8 @@ class Tally:
                 verdict += f" ({len(results)} cases)"
         if skipped and len(skipped) < len(results):
             verdict += f"; skipped under emulation: {', '.join(skipped)}"
+        if note:
+            verdict += "; " + note
         print(f"{self.arch} {suite}: {verdict}", flush=True)
 
 
@@ -90,15 +101,31 @@ def each_program(build, jobs, tally):
 
 
 def tour(build, jobs, tally):
-    """The demo's tour compares screenshots: it needs the GL context that llvmpipe gives under qemu."""
-    have_gl, why = gl_context(build)
-    if not have_gl:
-        print(f"{tally.arch} demo.tour: skipped: no GL context under emulation: {why.strip().splitlines()[-1:]}")
+    """The demo's tour: its scripted session with the checks after every step, and its screenshots
+    compared with their references where the emulated GL draws the golden sprites scene right
+    (llvmpipe does under qemu-aarch64; under qemu-arm it draws textures black, as softpipe does
+    not, but softpipe takes half an hour for the tour)."""
+    gl, said = emulated_gl(build)
+    if gl == "none":
+        print(f"{tally.arch} demo.tour: skipped: no GL context under emulation: {said}")
         tally.skipped += 1
         return
     log = os.path.join(build, "tour.log")
-    results = ctest(build, jobs, ["-R", r"^demo\.tour$"], log)
-    tally.say("demo.tour", [("demo.tour", results.get("demo.tour", "Not Run"))], log)
+    if gl == "draws":
+        results = ctest(build, jobs, ["-R", r"^demo\.tour$"], log)
+        tally.say("demo.tour", [("demo.tour", results.get("demo.tour", "Not Run"))], log)
+        return
+    emulated = os.path.join(build, "emulated")
+    demo = os.path.join(ROOT, "tests", "demo")
+    with open(log, "w") as out:
+        run = subprocess.run([os.path.join(demo, "run_session.sh"), os.path.join(emulated, "host", "sim", "veld-sim"),
+                              os.path.join(emulated, "tools", "veld-crypt", "veld-crypt"),
+                              os.path.join(emulated, "tests", "golden", "veld-imgcompare"), "tour",
+                              os.path.join(demo, "references"), os.path.join(build, "tests", "demo", "out", "tour")],
+                             stdout=out, stderr=subprocess.STDOUT, check=False)
+    tally.say("demo.tour", [("demo.tour", "Passed" if run.returncode == 0 else "Failed")], log,
+              "screenshots not compared: the emulated GL draws the golden sprites scene wrong (" +
+              " ".join(said).split(";")[0] + ")")
 
 
 GROUPS = {
