@@ -55,6 +55,8 @@ def emulated_gl(build):
 
 
 class Tally:
+    """Prints a verdict per suite and counts them for the closing line."""
+
     def __init__(self, arch):
         self.arch, self.passed, self.failed, self.skipped = arch, 0, 0, 0
 
