@@ -5,6 +5,9 @@
 # make bench  build optimised and run the benchmarks
 # make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS (default 60) from tests/fuzz/corpus;
 #             one verdict line per target, the full output in build/fuzz/fuzz_<target>.log
+# make cross  build for a phone's processor, ARCH=arm64 (default) or ARCH=armhf (32-bit ARM), with
+#             Debian's cross compiler in build/cross-ARCH, and run its suites under qemu-user
+#             (CROSS_SUITES: some of library unit lua tour; all by default)
 JOBS    ?= $(shell nproc)
 # The builds' output without make's "Entering directory" lines (the CMake builds are makes too).
 MAKEFLAGS += --no-print-directory
@@ -13,8 +16,9 @@ ASAN    := build/asan
 BENCH   := build/bench
 JAVA    := build/java
 FUZZ    := build/fuzz
+ARCH    ?= arm64
 
-.PHONY: run test bench fuzz deps release asan java clean
+.PHONY: run test bench fuzz deps release asan java clean cross
 
 deps:
 	@./scripts/deps.sh
@@ -33,9 +37,11 @@ run: release
 
 # A JVM does not run with the sanitizers' runtime preloaded: the Java suite loads a plain libveld.
 # The same plain build runs the Lua suites again: the sanitizers never reuse an address, so a
-# stale handle on a freed object only shows where the allocator does.
+# stale handle on a freed object only shows where the allocator does. Its char is unsigned, as on
+# ARM, so a byte path that relies on a signed char fails here too.
 java: deps
-	@cmake -S . -B $(JAVA) -DCMAKE_BUILD_TYPE=Debug -DVELD_WERROR=ON -DVELD_TESTS=ON -DVELD_JAVA_TESTS=ON > /dev/null
+	@cmake -S . -B $(JAVA) -DCMAKE_BUILD_TYPE=Debug -DVELD_WERROR=ON -DVELD_TESTS=ON -DVELD_JAVA_TESTS=ON \
+		-DCMAKE_C_FLAGS=-funsigned-char -DCMAKE_CXX_FLAGS=-funsigned-char > /dev/null
 	@cmake --build $(JAVA) -j $(JOBS) --target java_suite veld-sim veld-net-peer
 
 test: asan java
@@ -53,9 +59,14 @@ bench:
 		rm -rf $$w
 	@echo "== start-up to the first line of app.lua (no pause), against lua5.1 -e 'print(1)'; medians of 40"
 	@bench/startup.sh $(BENCH)/host/sim/veld-sim
+	@echo "== dlopen of libveld and its JNI_OnLoad from a small loader, against libveld exporting every symbol; medians of 40"
+	@bench/library_load.sh $(BENCH)/bench/load_library $(BENCH)/libveld.so $(BENCH)/bench/libveld-exporting-all.so
 
 clean:
 	rm -rf build
+
+cross:
+	@./scripts/cross.sh $(ARCH) $(CROSS_SUITES)
 
 fuzz: deps asan
 	@cmake -S . -B $(FUZZ) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -5,7 +5,10 @@
 sim=$(realpath "$1"); suite=$(realpath "$2"); shift 2
 # veld-sim runs games in "/", as the phone does, so the suites find lib/check.lua through LUA_PATH.
 LUA_PATH="$(cd "$(dirname "$0")" && pwd)/lib/?.lua;;"
-export LUA_PATH
+# The suites that start veld-sim or a program beside it find it here: /proc/$PPID/exe names the
+# emulator when veld-sim runs under one.
+VELD_SIM=$sim
+export LUA_PATH VELD_SIM
 writable=$(mktemp -d)
 trap 'rm -rf "$writable"' EXIT
 out=$(mktemp)

@@ -238,6 +238,22 @@ TEST_F(FilesTest, RecursiveDeleteNeverFollowsSymbolicLinks) {
     EXPECT_TRUE(exists(assets.path() + "outside/keep.txt"));
 }
 
+// A 32-bit process without 64-bit file offsets cannot stat or open a file past 2 GiB (EOVERFLOW):
+// the file would not exist for it, and an append to it would fail. The file here is sparse.
+TEST_F(FilesTest, FilesPastTwoGibibytesAreFilesLikeAnyOther) {
+    const long long big = 3LL << 30;
+    { std::ofstream(inWritable("big.bin")).put('\0'); }
+    ASSERT_EQ(truncate(inWritable("big.bin").c_str(), static_cast<off_t>(big)), 0);
+    EXPECT_EQ(VELD::isFileExist("big.bin"), 0);
+    EXPECT_TRUE(engine::FileUtils::sharedFileUtils()->isFileExist(inWritable("big.bin")));
+    xbuf* tail = bufferOf("tail");
+    EXPECT_EQ(VELD::save_file("big.bin", tail, 2), 0);
+    xbuf::release(tail);
+    struct stat info;
+    ASSERT_EQ(stat(inWritable("big.bin").c_str(), &info), 0);
+    EXPECT_EQ(static_cast<long long>(info.st_size), big + 4);
+}
+
 TEST_F(FilesTest, RemoveFileTakesThePathAsGiven) {
     std::string absolute = writable.write("doomed.txt", "d");
     EXPECT_EQ(VELD::removeFile(absolute.c_str()), 0);

@@ -2,7 +2,7 @@
 -- peers: veld-net-peer, built beside veld-sim, serves them on ephemeral ports while this runs.
 local T = require("check") -- tests/lua/lib, through LUA_PATH (run_suite.sh)
 
-local simPath = io.popen("readlink -f /proc/$PPID/exe"):read("*l")
+local simPath = assert(os.getenv("VELD_SIM"), "VELD_SIM names veld-sim (run_suite.sh)")
 local peerPath = simPath:gsub("/host/sim/[^/]+$", "/tests/net/veld-net-peer")
 T.ok(peerPath ~= simPath, "veld-sim runs from its build tree: " .. simPath)
 -- A global, so that it stays open: the peer ends when the Lua state closes this pipe.

@@ -14,7 +14,7 @@ local function shell(command)
 end
 
 T.section("the peers and the quitter game")
-local simPath = shell("readlink -f /proc/$PPID/exe"):gsub("%s+$", "")
+local simPath = assert(os.getenv("VELD_SIM"), "VELD_SIM names veld-sim (run_suite.sh)")
 local peerPath = simPath:gsub("/host/sim/[^/]+$", "/tests/net/veld-net-peer")
 T.ok(peerPath ~= simPath, "veld-sim runs from its build tree: " .. simPath)
 -- A global, so that it stays open: the peer ends when the Lua state closes this pipe.
