@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -468,11 +469,17 @@ SilentListener::SilentListener() {
     if (connect(m_filler, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         throw std::runtime_error("silent listener: the filler connection failed");
     // The filler counts as queued once the kernel has taken its final ACK; for a listener,
-    // tcpi_unacked is the accept queue's length.
+    // tcpi_unacked is the accept queue's length. Where TCP_INFO cannot be read (qemu-user does not
+    // carry it), the ACK has had a moment on loopback.
     for (int waited = 0;; ++waited) {
         tcp_info info;
         socklen_t size = sizeof info;
-        if (getsockopt(m_listener, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_unacked >= 1)
+        if (getsockopt(m_listener, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+            size < offsetof(tcp_info, tcpi_unacked) + sizeof info.tcpi_unacked) {
+            usleep(50000);
+            break;
+        }
+        if (info.tcpi_unacked >= 1)
             break;
         if (waited == 5000)
             throw std::runtime_error("silent listener: the filler connection was never queued");
