@@ -2,7 +2,8 @@
 #             window when DISPLAY is set, else headless), stop the server; screenshots in build/run
 # make test   build with AddressSanitizer and UndefinedBehaviorSanitizer and run every test, then
 #             the Java suite (a real JVM loading libveld) in a plain build
-# make bench  build optimised and run the benchmarks
+# make bench  build optimised and run the benchmarks, then the same scenes in Veld and in LÖVE under
+#             Xvfb (bench/love.sh)
 # make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS (default 60) from tests/fuzz/corpus;
 #             one verdict line per target, the full output in build/fuzz/fuzz_<target>.log
 JOBS    ?= $(shell nproc)
@@ -51,6 +52,7 @@ bench:
 		rm -rf $$w
 	@echo "== start-up to the first line of app.lua (no pause), against lua5.1 -e 'print(1)'; medians of 40"
 	@bench/startup.sh $(BENCH)/host/sim/veld-sim
+	@bench/love.sh $(BENCH)/host/sim/veld-sim
 
 clean:
 	rm -rf build
