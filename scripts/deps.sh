@@ -7,7 +7,7 @@ set -e
 PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev
 liblua5.1-0-dev libtolua++5.1-dev libsqlite3-dev sqlite3 openssl libssl-dev libcurl4-openssl-dev
 libexpat1-dev zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev
-libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev xvfb xauth xdotool
+libegl-dev libgles-dev libegl-mesa0 libglx-mesa0 libgl1-mesa-dri libx11-dev xvfb xauth xdotool
 openjdk-17-jdk-headless libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core jq python3"
 [ "${1:-}" = "bench" ] && PACKAGES="$PACKAGES lua5.1 lua-mpack lua-sql-sqlite3 lua-socket love"
 
