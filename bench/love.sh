@@ -49,6 +49,8 @@ run_veld() {
     local line per start end
     line=$(grep -a "bench-result" "$work/run.log") || { echo "love     no result from veld-sim on $scene"; exit 1; }
     per=${line##*per_object_us=}
+    per=${per%% *}
+    sample "veld.$scene.$mode.scene" "${line##*scene_ms=}"
     start=$(jq -r ".traceEvents[] | select(.name == \"frame\" and .args.frame == $((warmup + 2))) | .ts" "$work/trace.json")
     end=$(jq -r ".traceEvents[] | select(.name == \"frame\" and .args.frame == $((warmup + n + 2))) | .ts" "$work/trace.json")
     sample "veld.$scene.$mode.frame" "$(awk -v a="$start" -v b="$end" -v n="$n" 'BEGIN { print (b - a) / n / 1e3 }')"
@@ -64,6 +66,8 @@ run_love() {
     frame=${line##*frame_ms=}
     frame=${frame%% *}
     per=${line##*per_object_us=}
+    per=${per%% *}
+    sample "love.$scene.window.scene" "${line##*scene_ms=}"
     sample "love.$scene.window.frame" "$frame"
     sample "love.$scene.window.object" "$per"
 }
@@ -115,7 +119,7 @@ function median(key,    n, i, j, t, v) {
 function line(what, ours, unit, theirs, peer, goal,    ratio, verdict) {
     ratio = ours / theirs
     verdict = goal == "" ? "" : (ratio <= goal + 1e-9 ? "at goal" : "behind")
-    printf "%-46s Veld %8.3f %s   %-17s %8.3f %s   ratio %5.2f   %s\n", what, ours, unit, peer, theirs, unit, ratio,
+    printf "%-50s Veld %8.3f %s   %-17s %8.3f %s   ratio %5.2f   %s\n", what, ours, unit, peer, theirs, unit, ratio,
         goal == "" ? "(a figure, no goal)" : sprintf("goal <= %.1f  %s", goal, verdict)
 }
 { values[$1] = values[$1] " " $2 }
@@ -128,7 +132,7 @@ END {
     best = draw < batch ? draw : batch
     line("2,000 moving turning sprites, window", median("veld.sprites2000.window.frame"), "ms", best,
         draw < batch ? "LÖVE draw" : "LÖVE SpriteBatch", 0.9)
-    printf "%-46s LÖVE draw %.3f ms, SpriteBatch %.3f ms (the faster is the peer)\n", "", draw, batch
+    printf "%-50s LÖVE draw %.3f ms, SpriteBatch %.3f ms (the faster is the peer)\n", "", draw, batch
     lw = median("love.sprites10000.window.frame")
     line("10,000 sprites, headless", median("veld.sprites10000.headless.frame"), "ms", lw, "LÖVE window", 0.9)
     line("10,000 sprites, window", median("veld.sprites10000.window.frame"), "ms", lw, "LÖVE window", 0.9)
@@ -136,6 +140,10 @@ END {
         median("love.sprites10000.window.object"), "LÖVE draw call", 1.0)
     line("setString per label (200)", median("veld.labels.window.object"), "us",
         median("love.labels.window.object"), "LÖVE print", "")
+    line("scene Lua, the same code: places of 10,000 sprites", median("veld.sprites10000.window.scene"), "ms",
+        median("love.sprites10000.window.scene"), "LuaJIT in LÖVE", "")
+    line("scene Lua, the same code: texts of 200 labels", median("veld.labels.window.scene"), "ms",
+        median("love.labels.window.scene"), "LuaJIT in LÖVE", "")
     lw = median("love.startup.window.ms")
     line("first presented frame, window", median("veld.startup.window.ms"), "ms", lw, "LÖVE window", "")
     line("first presented frame, Veld headless", median("veld.startup.headless.ms"), "ms", lw, "LÖVE window", "")

@@ -55,11 +55,13 @@ end
 scenes.warmup = 10
 
 -- The result line the harness (bench/love.sh) reads: the mean wall time of a frame (nil: the
--- harness takes it from the run's trace) and the mean time the script's calls into the framework
--- took per object and frame (process time, os.clock: the same clock on both sides).
-function scenes.report(side, name, mode, frameSeconds, loopSeconds, objects)
-    print(format("bench-result %s %s %s frame_ms=%s per_object_us=%.5f", side, name, mode,
-        frameSeconds and format("%.4f", frameSeconds * 1e3) or "trace", objects > 0 and loopSeconds * 1e6 / objects or 0))
+-- harness takes it from the run's trace), the mean time the script's calls into the framework
+-- took per object and frame, and the mean time of this file's own work a frame (the texts, the
+-- places: the same Lua on both sides). Both in process time (os.clock), the same clock on both sides.
+function scenes.report(side, name, mode, frameSeconds, loopSeconds, objects, sceneSeconds)
+    print(format("bench-result %s %s %s frame_ms=%s per_object_us=%.5f scene_ms=%.4f", side, name, mode,
+        frameSeconds and format("%.4f", frameSeconds * 1e3) or "trace", objects > 0 and loopSeconds * 1e6 / objects or 0,
+        sceneSeconds * 1e3))
 end
 
 return scenes

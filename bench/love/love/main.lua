@@ -13,7 +13,7 @@ local font, image, quads, batch
 local texts, xs, ys, angles = {}, {}, {}, {}
 local labelXs, labelYs = {}, {}
 local frame, measured = 0, scenes.frames(kindName)
-local started, loopSeconds = 0, 0
+local started, loopSeconds, sceneSeconds = 0, 0, 0
 local objects = kind.labels or kind.sprites or 0
 local half = scenes.framePixels / 2
 
@@ -48,17 +48,20 @@ function love.update()
         return
     end
     if frame == scenes.warmup + 1 then
-        started, loopSeconds = love.timer.getTime(), 0
+        started, loopSeconds, sceneSeconds = love.timer.getTime(), 0, 0
     elseif frame == scenes.warmup + measured + 1 then
         local elapsed = love.timer.getTime() - started
-        scenes.report("love", name, "window", elapsed / measured, loopSeconds / measured, objects)
+        scenes.report("love", name, "window", elapsed / measured, loopSeconds / measured, objects,
+            sceneSeconds / measured)
         os.exit(0)
     end
+    local t = clock()
     if kind.labels then
         scenes.labelTexts(texts, kind.labels, frame)
     elseif kind.sprites then
         scenes.spritePlaces(xs, ys, angles, kind.sprites, frame / 24, 2, radians)
     end
+    sceneSeconds = sceneSeconds + clock() - t
 end
 
 function love.draw()

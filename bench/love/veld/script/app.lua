@@ -32,7 +32,7 @@ if kind.sprites then
 end
 
 local frame, measured = 0, scenes.frames(name)
-local loopSeconds = 0
+local loopSeconds, sceneSeconds = 0, 0
 local objects = kind.labels or kind.sprites or 0
 local function tick()
     frame = frame + 1
@@ -40,27 +40,30 @@ local function tick()
         os.exit(0) -- the first tick comes in the second frame: the first has been presented
     end
     if frame == scenes.warmup + 1 then
-        loopSeconds = 0
+        loopSeconds, sceneSeconds = 0, 0
     elseif frame == scenes.warmup + measured + 1 then
-        scenes.report("veld", name, mode, nil, loopSeconds / measured, objects)
+        scenes.report("veld", name, mode, nil, loopSeconds / measured, objects, sceneSeconds / measured)
         return
     end
+    local t = clock()
     if kind.labels then
         scenes.labelTexts(texts, kind.labels, frame)
-        local t = clock()
+    else
+        scenes.spritePlaces(xs, ys, angles, kind.sprites, frame / 24, 1, 1)
+    end
+    sceneSeconds = sceneSeconds + clock() - t
+    t = clock()
+    if kind.labels then
         for i = 1, kind.labels do
             labels[i]:setString(texts[i])
         end
-        loopSeconds = loopSeconds + clock() - t
     else
-        scenes.spritePlaces(xs, ys, angles, kind.sprites, frame / 24, 1, 1)
-        local t = clock()
         for i = 1, kind.sprites do
             local sprite = sprites[i]
             sprite:setPosition(xs[i], ys[i])
             sprite:setRotation(angles[i])
         end
-        loopSeconds = loopSeconds + clock() - t
     end
+    loopSeconds = loopSeconds + clock() - t
 end
 Director:sharedDirector():getScheduler():scheduleScriptFunc(tick, 0, false)
