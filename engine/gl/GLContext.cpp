@@ -146,7 +146,7 @@ public:
         if (!initialize(EGL_PLATFORM_X11_KHR, m_window.display(), error))
             return false;
         // A configuration whose surface can keep the back buffer over a swap, where there is one.
-        EGLint surfaceTypes[] = {EGL_WINDOW_BIT | EGL_SWAP_BEHAVIOR_PRESERVED_BIT, EGL_WINDOW_BIT};
+        const EGLint surfaceTypes[] = {EGL_WINDOW_BIT | EGL_SWAP_BEHAVIOR_PRESERVED_BIT, EGL_WINDOW_BIT};
         EGLint count = 0;
         for (EGLint surfaceType : surfaceTypes) {
             const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
