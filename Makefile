@@ -2,7 +2,8 @@
 #             window when DISPLAY is set, else headless), stop the server; screenshots in build/run
 # make test   build with AddressSanitizer and UndefinedBehaviorSanitizer and run every test, then
 #             the Java suite (a real JVM loading libveld) in a plain build
-# make bench  build optimised and run the benchmarks
+# make bench  build optimised and run the benchmarks, then the same scenes in Veld and in LÖVE under
+#             Xvfb (bench/love.sh)
 # make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS (default 60) from tests/fuzz/corpus;
 #             one verdict line per target, the full output in build/fuzz/fuzz_<target>.log
 # make cross  build for a phone's processor, ARCH=arm64 (default) or ARCH=armhf (32-bit ARM), with
@@ -61,6 +62,7 @@ bench:
 	@bench/startup.sh $(BENCH)/host/sim/veld-sim
 	@echo "== dlopen of libveld and its JNI_OnLoad from a small loader, against libveld exporting every symbol; medians of 40"
 	@bench/library_load.sh $(BENCH)/bench/load_library $(BENCH)/libveld.so $(BENCH)/bench/libveld-exporting-all.so
+	@bench/love.sh $(BENCH)/host/sim/veld-sim
 
 clean:
 	rm -rf build

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that building and testing Veld need; quiet when all are there.
-# `deps.sh bench` adds the libraries `make bench` measures Veld against (never needed otherwise).
+# `deps.sh bench` adds the libraries and the framework (LÖVE, a peer binary to time) that
+# `make bench` measures Veld against (never needed otherwise).
 # `deps.sh cross ARCH` (arm64 or armhf) adds the cross compiler and qemu-user for that Debian
 # architecture and fills build/sysroot-ARCH/ with the target's libraries (below).
 set -e
@@ -9,7 +10,7 @@ cd "$(dirname "$0")/.."
 PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev
 liblua5.1-0-dev libtolua++5.1-dev libsqlite3-dev sqlite3 openssl libssl-dev libcurl4-openssl-dev
 libexpat1-dev zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev
-libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev xvfb xauth xdotool
+libegl-dev libgles-dev libegl-mesa0 libglx-mesa0 libgl1-mesa-dri libx11-dev xvfb xauth xdotool
 openjdk-17-jdk-headless libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-droid-fallback jq python3"
 # The libraries the target build links, the ones it opens at run time (libcurl, Mesa's EGL and
 # llvmpipe) and the test frameworks; their dependencies come along. The JNI headers are the host
@@ -20,7 +21,7 @@ libgtest-dev libgmock-dev"
 
 arch=""
 case "${1:-}" in
-bench) PACKAGES="$PACKAGES lua5.1 lua-mpack lua-sql-sqlite3 lua-socket" ;;
+bench) PACKAGES="$PACKAGES lua5.1 lua-mpack lua-sql-sqlite3 lua-socket love" ;;
 cross)
     arch=${2:-arm64}
     case $arch in

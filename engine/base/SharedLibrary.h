@@ -2,6 +2,7 @@
 // linking them (libcurl, Xlib), and its entry points taken one by one.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 namespace engine {
@@ -27,5 +28,18 @@ private:
     void* m_handle = nullptr;
     std::string m_fileName;
 };
+
+// The table of entry points that Load fills, loaded on the first call only (from any thread) and
+// kept for the life of the process; null, with Load's reason in *why, when it failed.
+template <class Table, bool (*Load)(Table*, std::string*)> const Table* loadOnce(std::string* why) {
+    static Table table;
+    static bool loaded = false;
+    static std::string failure;
+    static std::once_flag once;
+    std::call_once(once, [] { loaded = Load(&table, &failure); });
+    if (!loaded)
+        *why = failure;
+    return loaded ? &table : nullptr;
+}
 
 } // namespace engine

@@ -1,13 +1,14 @@
 #include "engine/gl/GLContext.h"
 
 #include "engine/base/Log.h"
-#include "engine/gl/X11Library.h"
+#include "engine/gl/Extensions.h"
+#include "engine/gl/GLXContext.h"
+#include "engine/gl/X11Window.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <cstdlib>
-#include <cstring>
 
 namespace engine {
 namespace gl {
@@ -20,16 +21,6 @@ std::string eglErrorText(const char* what) {
     char text[96];
     snprintf(text, sizeof text, "%s failed (EGL error 0x%04X)", what, static_cast<unsigned>(eglGetError()));
     return text;
-}
-
-bool hasExtension(const char* list, const char* name) {
-    if (!list)
-        return false;
-    size_t length = strlen(name);
-    for (const char* p = strstr(list, name); p; p = strstr(p + 1, name))
-        if ((p == list || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0'))
-            return true;
-    return false;
 }
 
 // Holds the EGL display with one context on it; the surface, when there is one, belongs to the
@@ -137,133 +128,71 @@ public:
     }
 };
 
-class WindowContext : public EglContext {
+// An EGL window surface on an X11 window in the screen's own visual.
+class EglWindowContext : public EglContext {
 public:
-    ~WindowContext() override {
-        // A window another client destroyed is gone. Destroying it again is an X error, which
-        // Xlib's default handler turns into the end of the process; tearing down the surface drawn
-        // into it sends the driver's requests about the window, which fail, and their error is
-        // never freed. The surface is left to the end of the process, which follows (the EGL
-        // display is never terminated either).
-        if (m_windowGone)
+    ~EglWindowContext() override {
+        // Tearing down the surface of a window another client destroyed sends the driver's requests
+        // about the window, which fail, and their error is never freed: the surface is left to the
+        // end of the process, which follows (the EGL display is never terminated either).
+        if (m_window.gone())
             m_surface = EGL_NO_SURFACE;
         release();
-        if (m_xDisplay) {
-            if (!m_windowGone)
-                m_x->DestroyWindow(m_xDisplay, m_window);
-            m_x->CloseDisplay(m_xDisplay);
-        }
     }
     Kind kind() const override { return Kind::Window; }
-    int windowWidth() const override { return m_width; }
-    int windowHeight() const override { return m_height; }
+    const char* windowApi() const override { return "EGL"; }
+    int windowWidth() const override { return m_window.width(); }
+    int windowHeight() const override { return m_window.height(); }
+    bool keepsFrameAfterSwap() const override { return m_preserved; }
     void swapBuffers() override {
-        if (!m_windowGone)
+        if (!m_window.gone())
             eglSwapBuffers(m_display, m_surface);
     }
+    std::vector<WindowEvent> pollEvents() override { return m_window.pollEvents(); }
 
     bool open(int width, int height, const std::string& title, std::string& error) {
-        std::string why;
-        m_x = x11Library(&why);
-        if (!m_x) {
-            error = "cannot load Xlib: " + why;
+        if (!m_window.openDisplay(error) || !m_window.create(width, height, title, nullptr, 0, error))
             return false;
-        }
-        m_xDisplay = m_x->OpenDisplay(nullptr);
-        if (!m_xDisplay) {
-            error = std::string("cannot open the X display ") + (getenv("DISPLAY") ? getenv("DISPLAY") : "");
+        if (!initialize(EGL_PLATFORM_X11_KHR, m_window.display(), error))
             return false;
-        }
-        int screen = DefaultScreen(m_xDisplay);
-        m_window =
-            m_x->CreateSimpleWindow(m_xDisplay, RootWindow(m_xDisplay, screen), 0, 0, unsigned(width), unsigned(height),
-                                    0, BlackPixel(m_xDisplay, screen), BlackPixel(m_xDisplay, screen));
-        m_width = width;
-        m_height = height;
-        m_x->StoreName(m_xDisplay, m_window, title.c_str());
-        m_x->SelectInput(m_xDisplay, m_window,
-                         StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask);
-        m_deleteWindow = m_x->InternAtom(m_xDisplay, "WM_DELETE_WINDOW", False);
-        m_x->SetWMProtocols(m_xDisplay, m_window, &m_deleteWindow, 1);
-        m_x->MapWindow(m_xDisplay, m_window);
-        m_x->Flush(m_xDisplay);
-
-        if (!initialize(EGL_PLATFORM_X11_KHR, m_xDisplay, error))
-            return false;
-        const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
-                                           EGL_WINDOW_BIT,
-                                           EGL_RENDERABLE_TYPE,
-                                           EGL_OPENGL_ES2_BIT,
-                                           EGL_RED_SIZE,
-                                           8,
-                                           EGL_GREEN_SIZE,
-                                           8,
-                                           EGL_BLUE_SIZE,
-                                           8,
-                                           EGL_NONE};
+        // A configuration whose surface can keep the back buffer over a swap, where there is one.
+        const EGLint surfaceTypes[] = {EGL_WINDOW_BIT | EGL_SWAP_BEHAVIOR_PRESERVED_BIT, EGL_WINDOW_BIT};
         EGLint count = 0;
-        if (!eglChooseConfig(m_display, configAttributes, &m_config, 1, &count) || count < 1) {
+        for (EGLint surfaceType : surfaceTypes) {
+            const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                               surfaceType,
+                                               EGL_RENDERABLE_TYPE,
+                                               EGL_OPENGL_ES2_BIT,
+                                               EGL_RED_SIZE,
+                                               8,
+                                               EGL_GREEN_SIZE,
+                                               8,
+                                               EGL_BLUE_SIZE,
+                                               8,
+                                               EGL_NONE};
+            if (eglChooseConfig(m_display, configAttributes, &m_config, 1, &count) && count > 0) {
+                m_preserved = (surfaceType & EGL_SWAP_BEHAVIOR_PRESERVED_BIT) != 0;
+                break;
+            }
+        }
+        if (count < 1) {
             error = "no EGL configuration draws into an X11 window with 8 bits a colour";
             return false;
         }
-        m_surface = eglCreatePlatformWindowSurface(m_display, m_config, &m_window, nullptr);
+        Window window = m_window.window();
+        m_surface = eglCreatePlatformWindowSurface(m_display, m_config, &window, nullptr);
         if (m_surface == EGL_NO_SURFACE) {
             error = eglErrorText("eglCreatePlatformWindowSurface");
             return false;
         }
+        if (m_preserved)
+            m_preserved = eglSurfaceAttrib(m_display, m_surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) == EGL_TRUE;
         return makeContext(error);
     }
 
-    std::vector<WindowEvent> pollEvents() override {
-        std::vector<WindowEvent> events;
-        while (m_x->Pending(m_xDisplay)) {
-            XEvent event;
-            m_x->NextEvent(m_xDisplay, &event);
-            switch (event.type) {
-            case ConfigureNotify:
-                if (event.xconfigure.width != m_width || event.xconfigure.height != m_height) {
-                    m_width = event.xconfigure.width;
-                    m_height = event.xconfigure.height;
-                    events.push_back({WindowEvent::Kind::Resized, m_width, m_height});
-                }
-                break;
-            case ClientMessage:
-                if (static_cast<Atom>(event.xclient.data.l[0]) == m_deleteWindow)
-                    events.push_back({WindowEvent::Kind::CloseRequested});
-                break;
-            case DestroyNotify: // another client destroyed the window (XDestroyWindow): a close
-                if (event.xdestroywindow.window == m_window && !m_windowGone) {
-                    m_windowGone = true;
-                    events.push_back({WindowEvent::Kind::CloseRequested});
-                }
-                break;
-            case ButtonPress:
-            case ButtonRelease:
-                if (event.xbutton.button == Button1)
-                    events.push_back(
-                        {event.type == ButtonPress ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp, 0,
-                         0, float(event.xbutton.x), float(event.xbutton.y)});
-                break;
-            case MotionNotify:
-                if (event.xmotion.state & Button1Mask)
-                    events.push_back(
-                        {WindowEvent::Kind::PointerMoved, 0, 0, float(event.xmotion.x), float(event.xmotion.y)});
-                break;
-            default:
-                break;
-            }
-        }
-        return events;
-    }
-
 private:
-    const X11Library* m_x = nullptr;
-    Display* m_xDisplay = nullptr;
-    Window m_window = 0;
-    Atom m_deleteWindow = 0;
-    bool m_windowGone = false;
-    int m_width = 0;
-    int m_height = 0;
+    X11Window m_window; // outlives the surface: release() runs in the destructor's body
+    bool m_preserved = false;
 };
 
 class AdoptedContext : public GLContext {
@@ -277,16 +206,30 @@ public:
 
 } // namespace
 
-std::unique_ptr<GLContext> GLContext::createWindow(int width, int height, const std::string& title,
-                                                   std::string& error) {
+std::unique_ptr<GLContext> GLContext::createWindow(int width, int height, const std::string& title, std::string& error,
+                                                   WindowApi api) {
     const char* display = getenv("DISPLAY");
     if (!display || !*display) {
         error = "DISPLAY is not set";
         return nullptr;
     }
-    auto context = std::make_unique<WindowContext>();
-    if (!context->open(width, height, title, error))
+    std::string glxError;
+    if (api != WindowApi::Egl) {
+        if (auto context = createGlxWindow(width, height, title, glxError))
+            return context;
+        if (api == WindowApi::Glx) {
+            error = glxError;
+            return nullptr;
+        }
+    }
+    auto context = std::make_unique<EglWindowContext>();
+    if (!context->open(width, height, title, error)) {
+        if (!glxError.empty())
+            error = glxError + "; " + error;
         return nullptr;
+    }
+    if (!glxError.empty())
+        log("GL context: no GLX window (%s); drawing through an EGL window surface", glxError.c_str());
     return context;
 }
 

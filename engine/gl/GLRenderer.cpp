@@ -223,6 +223,7 @@ void GLRenderer::invalidateStateCache() {
     for (auto& entry : m_textures)
         entry.second.stale = true;
     m_frame.forget();
+    m_frameDrawn = false;
     for (RenderTarget* target : m_targets)
         target->framebuffer().forget();
     m_targetStack.clear();
@@ -277,8 +278,22 @@ bool GLRenderer::ensureFrame() {
     const Size& size = GLView::sharedOpenGLView()->getFrameSize();
     int width = std::max(1, static_cast<int>(std::lround(size.width)));
     int height = std::max(1, static_cast<int>(std::lround(size.height)));
-    if (m_frame.exists() && m_frame.width() == width && m_frame.height() == height)
+    // Into the window itself when it is the frame's size, so a frame costs no copy; only where its
+    // back buffer keeps the frame over a swap, since screenshots read the frame after it was shown.
+    const bool inWindow = m_context->kind() == GLContext::Kind::Window && m_context->keepsFrameAfterSwap() &&
+                          width == m_context->windowWidth() && height == m_context->windowHeight();
+    if (inWindow) {
+        if (!m_inWindow || width != m_frameWidth || height != m_frameHeight)
+            m_frameDrawn = false;
+        m_frame.destroy();
+        m_inWindow = true;
+        m_frameWidth = width;
+        m_frameHeight = height;
         return true;
+    }
+    if (!m_inWindow && m_frame.exists() && m_frame.width() == width && m_frame.height() == height)
+        return true;
+    m_inWindow = false;
     m_frame.destroy();
     m_frameDrawn = false;
     std::string error;
@@ -286,12 +301,14 @@ bool GLRenderer::ensureFrame() {
         fail(error);
         return false;
     }
+    m_frameWidth = width;
+    m_frameHeight = height;
     return true;
 }
 
 void GLRenderer::bindFrame() {
     m_batch.flush();
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frame.framebuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer());
     // The design resolution fills the letterboxed viewport; what lies outside it is clipped.
     const GLView* view = GLView::sharedOpenGLView();
     const Rect& viewport = view->getViewport();
@@ -382,7 +399,8 @@ void GLRenderer::clearTarget(RenderTarget* target, const Color4F& color) {
     glClearColor(color.r, color.g, color.b, color.a);
     glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    if (GLuint(previous) == m_frame.framebuffer() && previous != 0)
+    const bool backOnFrame = m_inWindow ? previous == 0 : previous != 0 && GLuint(previous) == m_frame.framebuffer();
+    if (backOnFrame)
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
 }
 
@@ -410,7 +428,7 @@ void GLRenderer::drawScene(Scene* scene) {
     applyScissor(ScissorState());
     m_lastFrame = m_batch.counters();
     m_frameDrawn = true;
-    if (m_context->kind() != GLContext::Kind::Headless)
+    if (m_context->kind() != GLContext::Kind::Headless && !m_inWindow)
         copyFrameToWindow();
 }
 
@@ -703,15 +721,15 @@ GLuint GLRenderer::upload(Texture2D* texture) {
 // ---- screenshots
 
 bool GLRenderer::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
-    if (m_failed || !m_frame.exists())
+    if (m_failed || !hasFrame())
         return false;
     m_batch.flush();
-    width = m_frame.width();
-    height = m_frame.height();
+    width = m_frameWidth;
+    height = m_frameHeight;
     std::vector<uint8_t> bottomUp(size_t(width) * height * 4);
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frame.framebuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer());
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     rgba.resize(bottomUp.size());
@@ -743,15 +761,15 @@ bool writeBoundFramebuffer(const std::string& path, int width, int height) {
 } // namespace
 
 bool GLRenderer::saveFrame(const std::string& path) {
-    if (m_failed || !m_frame.exists()) {
+    if (m_failed || !hasFrame()) {
         log("screenshot %s not written: nothing has been drawn", path.c_str());
         return false;
     }
     m_batch.flush();
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frame.framebuffer());
-    bool written = writeBoundFramebuffer(path, m_frame.width(), m_frame.height());
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer());
+    bool written = writeBoundFramebuffer(path, m_frameWidth, m_frameHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     return written;
 }
@@ -767,8 +785,8 @@ bool GLRenderer::saveWindow(const std::string& path) {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    bool written = writeBoundFramebuffer(path, std::min(m_frame.width(), m_context->windowWidth()),
-                                         std::min(m_frame.height(), m_context->windowHeight()));
+    bool written = writeBoundFramebuffer(path, std::min(m_frameWidth, m_context->windowWidth()),
+                                         std::min(m_frameHeight, m_context->windowHeight()));
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     return written;
 }

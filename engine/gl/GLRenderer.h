@@ -1,7 +1,8 @@
-// The GLES2 renderer: draws the running scene each frame into an off-screen frame of the GL
-// view's size (and copies it into the window when there is one), keeps a GL texture for every
-// engine texture it has drawn, gives render textures their framebuffers, writes screenshots, and
-// after a lost context restores everything from what it keeps on the CPU side.
+// The GLES2 renderer: draws the running scene each frame straight into the window when the window
+// is the GL view's frame size and keeps its back buffer over a swap, else into an off-screen frame
+// of that size (copied into the window when there is one); keeps a GL texture for every engine
+// texture it has drawn, gives render textures their framebuffers, writes screenshots, and after a
+// lost context restores everything from what it keeps on the CPU side.
 //
 // Every node is drawn with its own nodeToParentTransform() concatenated with its parent's world
 // transform, the same product nodeToWorldTransform() gives. Children of negative z-order are drawn
@@ -120,6 +121,10 @@ private:
 
     void restoreLostObjects();
     bool ensureFrame();
+    // The framebuffer the frame is drawn into: the window's own (0) or the off-screen frame.
+    GLuint frameFramebuffer() const { return m_inWindow ? 0 : m_frame.framebuffer(); }
+    // Whether there is a frame to read: one drawn into the window, or the off-screen frame.
+    bool hasFrame() const { return m_inWindow ? m_frameDrawn : m_frame.exists(); }
     void bindTarget(RenderTarget* target);
     void bindFrame();
     void copyFrameToWindow();
@@ -149,8 +154,11 @@ private:
     ShaderProgram m_programs[kProgramKinds];
     QuadBatch m_batch;
     GLuint m_whiteTexture = 0;
-    Framebuffer m_frame;
-    bool m_frameDrawn = false;
+    Framebuffer m_frame;     // the off-screen frame, while frames are not drawn into the window
+    bool m_inWindow = false; // frames are drawn into the window's back buffer
+    int m_frameWidth = 0;    // the frame's size in pixels, wherever it is drawn
+    int m_frameHeight = 0;
+    bool m_frameDrawn = false; // since the frame's target was last made
     // By the engine texture, as an object: the destruction observer sees only what is left of it.
     std::unordered_map<const Object*, TextureEntry> m_textures;
     std::unordered_set<RenderTarget*> m_targets;

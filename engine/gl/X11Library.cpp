@@ -2,8 +2,6 @@
 
 #include "engine/base/SharedLibrary.h"
 
-#include <mutex>
-
 namespace engine {
 namespace gl {
 
@@ -15,13 +13,15 @@ bool load(X11Library* into, std::string* why) {
         return false;
     X11Library& x = *into;
     bool complete =
-        library.bind("XOpenDisplay", x.OpenDisplay, why) && library.bind("XCloseDisplay", x.CloseDisplay, why) &&
-        library.bind("XCreateSimpleWindow", x.CreateSimpleWindow, why) &&
-        library.bind("XDestroyWindow", x.DestroyWindow, why) && library.bind("XStoreName", x.StoreName, why) &&
-        library.bind("XSelectInput", x.SelectInput, why) && library.bind("XInternAtom", x.InternAtom, why) &&
-        library.bind("XSetWMProtocols", x.SetWMProtocols, why) && library.bind("XMapWindow", x.MapWindow, why) &&
-        library.bind("XFlush", x.Flush, why) && library.bind("XPending", x.Pending, why) &&
-        library.bind("XNextEvent", x.NextEvent, why);
+        library.bind("XOpenDisplay", x.OpenDisplay, why) && library.bind("XCreateWindow", x.CreateWindow, why) &&
+        library.bind("XDestroyWindow", x.DestroyWindow, why) &&
+        library.bind("XCreateColormap", x.CreateColormap, why) && library.bind("XFreeColormap", x.FreeColormap, why) &&
+        library.bind("XStoreName", x.StoreName, why) && library.bind("XSelectInput", x.SelectInput, why) &&
+        library.bind("XInternAtom", x.InternAtom, why) && library.bind("XSetWMProtocols", x.SetWMProtocols, why) &&
+        library.bind("XMapWindow", x.MapWindow, why) && library.bind("XFlush", x.Flush, why) &&
+        library.bind("XSync", x.Sync, why) && library.bind("XPending", x.Pending, why) &&
+        library.bind("XNextEvent", x.NextEvent, why) && library.bind("XFree", x.Free, why) &&
+        library.bind("XSetErrorHandler", x.SetErrorHandler, why);
     if (!complete)
         library.close();
     return complete;
@@ -30,14 +30,7 @@ bool load(X11Library* into, std::string* why) {
 } // namespace
 
 const X11Library* x11Library(std::string* why) {
-    static X11Library library;
-    static bool loaded = false;
-    static std::string failure;
-    static std::once_flag once;
-    std::call_once(once, [] { loaded = load(&library, &failure); });
-    if (!loaded)
-        *why = failure;
-    return loaded ? &library : nullptr;
+    return loadOnce<X11Library, load>(why);
 }
 
 } // namespace gl

@@ -3,26 +3,32 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <string>
 
 namespace engine {
 namespace gl {
 
-// The Xlib entry points a window context calls, each named after its Xlib function.
+// The Xlib entry points a window calls, each named after its Xlib function.
 struct X11Library {
     Display* (*OpenDisplay)(const char* name);
-    int (*CloseDisplay)(Display* display);
-    Window (*CreateSimpleWindow)(Display* display, Window parent, int x, int y, unsigned width, unsigned height,
-                                 unsigned borderWidth, unsigned long border, unsigned long background);
+    Window (*CreateWindow)(Display* display, Window parent, int x, int y, unsigned width, unsigned height,
+                           unsigned borderWidth, int depth, unsigned windowClass, Visual* visual,
+                           unsigned long valueMask, XSetWindowAttributes* attributes);
     int (*DestroyWindow)(Display* display, Window window);
+    Colormap (*CreateColormap)(Display* display, Window window, Visual* visual, int alloc);
+    int (*FreeColormap)(Display* display, Colormap colormap);
     int (*StoreName)(Display* display, Window window, const char* name);
     int (*SelectInput)(Display* display, Window window, long mask);
     Atom (*InternAtom)(Display* display, const char* name, Bool onlyIfExists);
     Status (*SetWMProtocols)(Display* display, Window window, Atom* protocols, int count);
     int (*MapWindow)(Display* display, Window window);
     int (*Flush)(Display* display);
+    int (*Sync)(Display* display, Bool discard);
     int (*Pending)(Display* display);
     int (*NextEvent)(Display* display, XEvent* event);
+    int (*Free)(void* data);
+    XErrorHandler (*SetErrorHandler)(XErrorHandler handler);
 };
 
 // The system's Xlib ("libX11.so.6"), opened once, on first use; null when it cannot be loaded or

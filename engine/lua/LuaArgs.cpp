@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,20 +179,54 @@ std::unordered_map<std::type_index, const char*>& typeNames() {
     return names;
 }
 
-// Whether the value at index is user data whose class is exactly type: the common case of every
-// check, answered without tolua++'s registry lookups and name comparisons.
-bool isExactly(lua_State* L, int index, const char* type) {
+// The instance check's answers by (metatable of the value, checked type name): a value of the
+// type itself or of a class derived from it, answered without tolua++'s registry lookups and name
+// comparisons. Only answers of "yes" are kept, and they hold while the state lives: classes are
+// never collected and a class's bases never change. A slot holds the last pair that fell in it.
+// GL thread only; emptied when the state closes.
+struct InstanceAnswer {
+    const void* metatable;
+    const char* type;
+};
+constexpr size_t kInstanceSlots = 512;
+InstanceAnswer g_instances[kInstanceSlots];
+
+InstanceAnswer& instanceSlot(const void* metatable, const char* type) {
+    const uintptr_t key = reinterpret_cast<uintptr_t>(metatable) ^ (reinterpret_cast<uintptr_t>(type) * 31);
+    return g_instances[(key ^ (key >> 9)) % kInstanceSlots];
+}
+
+// The metatable of the user data at index; nullptr for any other value or one without.
+const void* userdataMetatable(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index))
-        return false;
+        return nullptr;
     const void* metatable = lua_topointer(L, -1);
     lua_pop(L, 1);
-    return metatable == classMetatable(L, type);
+    return metatable;
+}
+
+// tolua++'s instance check (nil passes, and so does a missing argument when optional), remembered
+// for user data that passes.
+bool isInstance(lua_State* L, int index, const char* type, bool optional, tolua_Error* err) {
+    const void* metatable = userdataMetatable(L, index);
+    if (metatable) {
+        InstanceAnswer& known = instanceSlot(metatable, type);
+        if (known.metatable == metatable && known.type == type)
+            return true;
+    }
+    if (!tolua_isusertype(L, index, type, optional ? 1 : 0, err))
+        return false;
+    if (metatable)
+        instanceSlot(metatable, type) = {metatable, type};
+    return true;
 }
 
 } // namespace
 
 void forgetClassMetatables() {
     classMetatables().clear();
+    for (InstanceAnswer& answer : g_instances)
+        answer = InstanceAnswer();
 }
 
 void checkClass(lua_State* L, const char* type, const char* op) {
@@ -203,28 +238,26 @@ void checkClass(lua_State* L, const char* type, const char* op) {
 }
 
 void checkObject(lua_State* L, int index, const char* type, const char* op) {
-    if (isExactly(L, index, type))
-        return;
     tolua_Error err;
-    if (!tolua_isusertype(L, index, type, 0, &err))
+    if (!isInstance(L, index, type, false, &err))
         raiseArgumentError(L, op, &err);
 }
 
 void optObject(lua_State* L, int index, const char* type, const char* op) {
     tolua_Error err;
-    if (!tolua_isusertype(L, index, type, 1, &err))
+    if (!isInstance(L, index, type, true, &err))
         raiseArgumentError(L, op, &err);
 }
 
 void checkValue(lua_State* L, int index, const char* type, const char* op) {
     tolua_Error err;
-    if (tolua_isvaluenil(L, index, &err) || !tolua_isusertype(L, index, type, 0, &err)) {
+    if (tolua_isvaluenil(L, index, &err) || !isInstance(L, index, type, false, &err)) {
         err.type = type; // tolua_isvaluenil reports "[not nil]"; name the type instead
         raiseArgumentError(L, op, &err);
     }
 }
 
-lua_Number checkNumber(lua_State* L, int index, const char* op) {
+lua_Number checkConvertedNumber(lua_State* L, int index, const char* op) {
     tolua_Error err;
     if (!tolua_isnumber(L, index, 0, &err))
         raiseArgumentError(L, op, &err);
@@ -284,10 +317,10 @@ void checkFunction(lua_State* L, int index, const char* op) {
     raiseArgumentError(L, op, &err);
 }
 
-void checkEnd(lua_State* L, int index, const char* op) {
+void raiseExtraArgument(lua_State* L, int index, const char* op) {
     tolua_Error err;
-    if (!tolua_isnoobj(L, index, &err))
-        raiseArgumentError(L, op, &err);
+    tolua_isnoobj(L, index, &err); // fills in what tolua++ reports for it
+    raiseArgumentError(L, op, &err);
 }
 
 namespace {
@@ -420,42 +453,48 @@ bool isPlainName(lua_State* L, int index) {
     return !(first == 'i' || first == 'I' || first == 'n' || first == 'N') || !lua_isnumber(L, index);
 }
 
-// __index of a class metatable; upvalues: tolua++'s own event, the string ".get".
-int fastIndex(lua_State* L) {
+// __index of a class metatable; upvalues: tolua++'s own event, the string ".get". Fields: whether
+// a class of the metatable's chain has fields; when none has, a name missing from one class goes
+// straight on to its base.
+template <bool Fields> int fastIndex(lua_State* L) {
     if (lua_type(L, 1) == LUA_TUSERDATA && isPlainName(L, 2)) {
         lua_getfenv(L, 1); // the peer table; tolua++ leaves the registry there when there is none
-        if (!lua_rawequal(L, -1, LUA_REGISTRYINDEX) && lua_istable(L, -1)) {
+        if (!lua_rawequal(L, 3, LUA_REGISTRYINDEX) && lua_istable(L, 3)) {
             lua_pushvalue(L, 2);
-            lua_rawget(L, -2);
+            lua_rawget(L, 3);
             if (!lua_isnil(L, -1))
                 return 1;
-            lua_pop(L, 1);
         }
-        lua_pop(L, 1);
+        // Nothing is popped on the way: each class leaves its nil and pushes its base. When the room
+        // a C function is given runs short, the class in hand moves down to slot 3 (the peer is done
+        // with) and the walk goes on from there; a chain of more than 64 classes goes to tolua++.
         if (lua_getmetatable(L, 1)) {
-            while (true) {
+            const int room = (LUA_MINSTACK - 8) / 2;
+            for (int depth = 1; depth <= 64; ++depth) {
+                if (depth % room == 0) {
+                    lua_replace(L, 3);
+                    lua_settop(L, 3);
+                }
                 lua_pushvalue(L, 2);
                 lua_rawget(L, -2);
                 if (!lua_isnil(L, -1))
                     return 1;
-                lua_pop(L, 1);
-                lua_pushvalue(L, lua_upvalueindex(2));
-                lua_rawget(L, -2); // the class's fields
-                bool field = false;
-                if (lua_istable(L, -1)) {
-                    lua_pushvalue(L, 2);
-                    lua_rawget(L, -2);
-                    field = !lua_isnil(L, -1);
+                if (Fields) {
+                    lua_pushvalue(L, lua_upvalueindex(2));
+                    lua_rawget(L, -3); // the class's fields
+                    bool field = false;
+                    if (lua_istable(L, -1)) {
+                        lua_pushvalue(L, 2);
+                        lua_rawget(L, -2);
+                        field = !lua_isnil(L, -1);
+                        lua_pop(L, 1);
+                    }
                     lua_pop(L, 1);
+                    if (field)
+                        break; // a field's getter: tolua++ calls it
                 }
-                lua_pop(L, 1);
-                if (field)
-                    break; // a field's getter: tolua++ calls it
-                if (!lua_getmetatable(L, -1)) {
-                    lua_pushnil(L);
-                    return 1;
-                }
-                lua_remove(L, -2);
+                if (!lua_getmetatable(L, -2))
+                    return 1; // the nil
             }
         }
         lua_settop(L, 2);
@@ -464,6 +503,30 @@ int fastIndex(lua_State* L) {
     lua_insert(L, 1);
     lua_call(L, 2, 1);
     return 1;
+}
+
+// Whether the class table on top of the stack or one of its bases has fields (a ".get" table
+// with an entry).
+bool chainHasFields(lua_State* L) {
+    lua_pushvalue(L, -1);
+    bool fields = false;
+    for (int depth = 0; !fields && depth < 64; ++depth) {
+        lua_pushliteral(L, ".get");
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
+            lua_pushnil(L);
+            if (lua_next(L, -2)) {
+                fields = true;
+                lua_pop(L, 2);
+            }
+        }
+        lua_pop(L, 1);
+        if (!lua_getmetatable(L, -1))
+            break;
+        lua_replace(L, -2);
+    }
+    lua_pop(L, 1);
+    return fields;
 }
 
 } // namespace
@@ -481,11 +544,13 @@ void installFastLookup(lua_State* L) {
             lua_getfield(L, -1, "__index");
             lua_CFunction index = lua_tocfunction(L, -1);
             lua_pop(L, 1);
-            if (isClass && index && index != fastIndex && (!classIndex || index == classIndex)) {
+            if (isClass && index && index != fastIndex<true> && index != fastIndex<false> &&
+                (!classIndex || index == classIndex)) {
                 classIndex = index;
+                const bool fields = chainHasFields(L);
                 lua_pushcfunction(L, index);
                 lua_pushliteral(L, ".get");
-                lua_pushcclosure(L, fastIndex, 2);
+                lua_pushcclosure(L, fields ? fastIndex<true> : fastIndex<false>, 2);
                 lua_setfield(L, -2, "__index");
             }
         }

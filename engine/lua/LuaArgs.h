@@ -44,7 +44,11 @@ namespace lua {
 void checkClass(lua_State* L, const char* type, const char* op);
 // User data of the type or one derived from it; nil passes (toObject then gives nullptr).
 void checkObject(lua_State* L, int index, const char* type, const char* op);
-lua_Number checkNumber(lua_State* L, int index, const char* op);
+// checkNumber for anything but a number: a numeric string converts, the rest raises.
+lua_Number checkConvertedNumber(lua_State* L, int index, const char* op);
+inline lua_Number checkNumber(lua_State* L, int index, const char* op) {
+    return lua_type(L, index) == LUA_TNUMBER ? lua_tonumber(L, index) : checkConvertedNumber(L, index, op);
+}
 inline int checkInt(lua_State* L, int index, const char* op) {
     return clampSigned<int>(checkNumber(L, index, op));
 }
@@ -68,7 +72,11 @@ const char* checkNullableString(lua_State* L, int index, const char* op, size_t*
 // anything else reports the type "[not function]".
 void checkFunction(lua_State* L, int index, const char* op);
 // Nothing at index or after: extra arguments are an error.
-void checkEnd(lua_State* L, int index, const char* op);
+[[noreturn]] void raiseExtraArgument(lua_State* L, int index, const char* op);
+inline void checkEnd(lua_State* L, int index, const char* op) {
+    if (lua_gettop(L) >= index)
+        raiseExtraArgument(L, index, op);
+}
 
 // ---- Optional arguments: absent gives the default; nil counts as absent for objects, texts and
 // booleans (tolua++ lets nil through for those), and is refused for numbers.
@@ -92,7 +100,9 @@ const char* optString(lua_State* L, int index, const char* def, const char* op, 
 // ---- Conversions of checked values.
 // The native pointer of the user data at index; nullptr for nil or none.
 template <class T> T* toObject(lua_State* L, int index) {
-    void* address = tolua_tousertype(L, index, nullptr);
+    // User data holds the object's address; anything else (nil, none) is tolua++'s to answer.
+    void* address = lua_type(L, index) == LUA_TUSERDATA ? *static_cast<void**>(lua_touserdata(L, index))
+                                                        : tolua_tousertype(L, index, nullptr);
     if constexpr (std::is_base_of<Object, T>::value)
         return static_cast<T*>(static_cast<Object*>(address));
     else

@@ -12,6 +12,7 @@
 #include "engine/gl/GLRenderer.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <strings.h>
 
@@ -45,6 +46,20 @@ void queuePointer(engine::TouchPhase phase, float x, float y) {
     host().pendingInput.push_back(event);
 }
 
+// VELD_WINDOW_API=glx or egl holds the window to one way of showing its frames; else GLX is tried
+// first.
+engine::gl::GLContext::WindowApi windowApiFromEnvironment() {
+    using Api = engine::gl::GLContext::WindowApi;
+    const char* api = getenv("VELD_WINDOW_API");
+    if (api && strcmp(api, "glx") == 0)
+        return Api::Glx;
+    if (api && strcmp(api, "egl") == 0)
+        return Api::Egl;
+    if (api && *api)
+        engine::log("veld-sim: VELD_WINDOW_API=%s is neither glx nor egl; trying both", api);
+    return Api::Any;
+}
+
 } // namespace
 
 void startRenderer(const Options& options, const std::string& title) {
@@ -53,9 +68,11 @@ void startRenderer(const Options& options, const std::string& title) {
     std::string windowError, headlessError;
     const char* display = getenv("DISPLAY");
     if (!options.headless && display && *display) {
-        g_context = engine::gl::GLContext::createWindow(options.width, options.height, title, windowError);
+        g_context = engine::gl::GLContext::createWindow(options.width, options.height, title, windowError,
+                                                        windowApiFromEnvironment());
         if (g_context)
-            engine::log("veld-sim: drawing in a window of %d x %d pixels", options.width, options.height);
+            engine::log("veld-sim: drawing in a window of %d x %d pixels through %s", options.width, options.height,
+                        g_context->windowApi());
         else
             engine::log("veld-sim: no window (%s); drawing headless", windowError.c_str());
     }

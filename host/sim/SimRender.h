@@ -1,6 +1,7 @@
 // veld-sim's drawing: a window when a display exists (and --headless is not given), else a
-// headless context; the null renderer when neither can be had. Screenshots, the window's events
-// and the lost-context path.
+// headless context; the null renderer when neither can be had. The window shows its frames through
+// GLX where it can, else an EGL window surface; VELD_WINDOW_API=glx or egl allows only the one.
+// Screenshots, the window's events and the lost-context path.
 #pragma once
 
 #include <string>

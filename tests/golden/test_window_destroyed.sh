@@ -12,17 +12,22 @@ done
 mkdir -p "$out"
 writable=$(mktemp -d)
 trap 'rm -rf "$writable"' EXIT
-# A minute of real time if the destruction goes unnoticed; the run should end at once.
-cat >"$out/destroy.sh" <<SCRIPT
-VELD_SCENE=sprites "$sim" --no-startup-pause --strict --size 480x320 --seconds 60 --writable "$writable" \\
-    "$here/game" >"$out/destroy.log" 2>&1 &
+# Through each window path; a minute of real time if the destruction goes unnoticed, while the
+# run should end at once.
+for api in glx egl; do
+    cat >"$out/destroy.sh" <<SCRIPT
+VELD_WINDOW_API=$api VELD_SCENE=sprites "$sim" --no-startup-pause --strict --size 480x320 --seconds 60 \\
+    --writable "$writable" "$here/game" >"$out/destroy_$api.log" 2>&1 &
 game=\$!
 window=\$(xdotool search --sync --name "veld-sim: game")
 xdotool windowclose "\$window"
 wait \$game
-echo "status \$?" >>"$out/destroy.log"
+echo "status \$?" >>"$out/destroy_$api.log"
 SCRIPT
-timeout 50 xvfb-run -a -s "-screen 0 1024x768x24" sh "$out/destroy.sh"
-grep -q "drawing in a window" "$out/destroy.log" || { cat "$out/destroy.log"; echo "test_window_destroyed: no window"; exit 1; }
-grep -q "^status 0$" "$out/destroy.log" && ! grep -q "X Error" "$out/destroy.log" ||
-    { cat "$out/destroy.log"; echo "test_window_destroyed: the run did not end cleanly"; exit 1; }
+    timeout 50 xvfb-run -a -s "-screen 0 1024x768x24" sh "$out/destroy.sh"
+    log="$out/destroy_$api.log"
+    grep -q "drawing in a window.*through $(echo $api | tr a-z A-Z)" "$log" ||
+        { cat "$log"; echo "test_window_destroyed: no window through $api"; exit 1; }
+    grep -q "^status 0$" "$log" && ! grep -q "X Error" "$log" ||
+        { cat "$log"; echo "test_window_destroyed: the run through $api did not end cleanly"; exit 1; }
+done

@@ -25,4 +25,5 @@ xvfb-run -a -s "-screen 0 1024x768x24" sh "$out/resize.sh" ||
 grep -q "drawing in a window" "$out/resize.log" || { cat "$out/resize.log"; echo "test_window_resize: no window"; exit 1; }
 VELD_SCENE=$scene "$sim" --virtual-time --headless --strict --size 800x400 --frames 3 --writable "$writable" \
     --screenshot "3:$out/headless.png" "$here/game" >"$out/headless.log" 2>&1 || { cat "$out/headless.log"; exit 1; }
-"$compare" --diff "$out/resize.diff.png" "$out/headless.png" "$out/resized.png"
+# Within one step at an edge pixel, as in test_window.sh.
+"$compare" --tolerance 1 --max-differing 24 --diff "$out/resize.diff.png" "$out/headless.png" "$out/resized.png"

@@ -1,6 +1,7 @@
 // The GLES2 renderer on a headless llvmpipe context: where nodes land (the scene graph's own
 // transforms), scissor clipping and its nesting, batching, textures too large for the GL, shaders
-// that fail, textures that die, render textures read back, and screenshots' row order.
+// that fail, textures that die, render textures read back, screenshots' row order, and a window that
+// cannot take the frame.
 #include "TestSupport.h"
 
 #include "engine/base/Director.h"
@@ -43,10 +44,12 @@ protected:
         ASSERT_TRUE(context) << error;
         start(GLRenderer::Options());
     }
-    void start(const GLRenderer::Options& options) {
+    // A renderer on the headless context, or on `on` (which must outlive it).
+    void start(const GLRenderer::Options& options, GLContext* on = nullptr) {
         if (scene)
             scene->release();
-        renderer = GLRenderer::create(context.get(), options);
+        renderer.reset();
+        renderer = GLRenderer::create(on ? on : context.get(), options);
         ASSERT_TRUE(renderer);
         Director::sharedDirector()->setRenderer(renderer.get());
         Director::sharedDirector()->setContentScaleFactor(1);
@@ -135,6 +138,52 @@ TEST_F(Renderer, NodesLandWhereTheirWorldTransformSays) {
     EXPECT_EQ(width, 960);
     EXPECT_COLOR(pixel(400, 40), kBlack);
     EXPECT_COLOR(pixel(400, 760), kBlack);
+}
+
+// A window in name only, on the headless context: its size and whether its back buffer outlives a
+// swap are the test's to say. The renderer draws straight into a window only when both fit, so
+// here the frame must be drawn off-screen (the copy into the window lands nowhere).
+class PretendWindow : public GLContext {
+public:
+    PretendWindow(GLContext* inner, int width, int height, bool keeps)
+        : m_inner(inner), m_width(width), m_height(height), m_keeps(keeps) {}
+    Kind kind() const override { return Kind::Window; }
+    int windowWidth() const override { return m_width; }
+    int windowHeight() const override { return m_height; }
+    bool keepsFrameAfterSwap() const override { return m_keeps; }
+    void swapBuffers() override { m_inner->swapBuffers(); }
+    bool recreate() override { return m_inner->recreate(); }
+
+private:
+    GLContext* m_inner;
+    int m_width, m_height;
+    bool m_keeps;
+};
+
+TEST_F(Renderer, AWindowThatCannotTakeTheFrameGetsItDrawnOffScreen) {
+    struct Case {
+        const char* what;
+        int width, height;
+        bool keeps;
+    };
+    for (const Case& c : {Case{"the back buffer is not kept over a swap", 480, 320, false},
+                          Case{"the window is another size than the frame", 400, 300, true}}) {
+        SCOPED_TRACE(c.what);
+        PretendWindow window(context.get(), c.width, c.height, c.keeps);
+        start(GLRenderer::Options(), &window);
+        layer(scene, kGreen, 100, 100, 50, 50);
+        redraw();
+        EXPECT_COLOR(pixel(120, 120), kGreen);
+        EXPECT_EQ(width, 480);
+        renderer->present();
+        redraw();
+        std::vector<uint8_t> after;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer->readFrame(after, w, h)); // the frame is still there after the swap
+        EXPECT_EQ(w, 480);
+        EXPECT_EQ(after[(size_t(320 - 1 - 120) * 480 + 120) * 4 + 1], 255);
+        renderer.reset();
+    }
 }
 
 // A node that clips to a fixed box: nested like a scroll view, or replacing like the scissor layer

@@ -273,6 +273,9 @@ do
     layer:setPosition(3, 4)
     T.eq(select(2, layer:getPosition()), 4, "a method of a base two levels up")
     T.eq(layer.retainCount, Object.retainCount, "a method of the root class")
+    local input = GTextInput:create("x", Size(100, 20), 0, "", 12) -- GTextInput > ... > Node > Object
+    T.eq(input.retainCount, Object.retainCount, "a method six classes up")
+    T.eq(input.missing, nil, "a name no class of a long chain has")
     tolua.setpeer(layer, {getOpacity = function() return "peer" end, extra = 7})
     T.eq(layer:getOpacity(), "peer", "a peer's field shadows the method")
     T.eq(layer.extra, 7, "a peer's own field")
@@ -287,6 +290,40 @@ do
     T.eq(p.y, 1, "a value type's field written")
     T.eq(layer[1], nil, "a numeric key goes to tolua++'s lookup")
     T.eq(layer["inf"], nil, "a key that reads as a number too")
+    -- Methods a script puts on a class, or puts over one, are found at once: nothing found before
+    -- is kept.
+    local setPosition = Node.setPosition
+    Node.setPosition = function(self, x, y) setPosition(self, x * 2, y * 2) end
+    layer:setPosition(1, 2)
+    T.eq(select(2, layer:getPosition()), 4, "a base's method replaced by the script")
+    rawset(LayerColor, "getTag", function() return "derived" end)
+    T.eq(layer:getTag(), "derived", "a method the script adds to a derived class over a base's")
+    Node.setPosition = setPosition
+    rawset(LayerColor, "getTag", nil)
+    layer:setPosition(1, 2)
+    T.eq(select(2, layer:getPosition()), 2, "the base's method back")
+    T.eq(layer:getTag(), Node:create():getTag(), "the derived class without its own again")
+end
+
+T.section("Instance checks of derived classes")
+do
+    -- Each check below follows checks of other pairs of class and type, which must not answer it.
+    local sprite, node = Sprite:create(), Node:create()
+    for _ = 1, 3 do
+        sprite:setPosition(1, 2)
+        sprite:setFlipX(true)
+        node:setPosition(1, 2)
+    end
+    T.raises("argument #1 is 'Node'; 'Sprite' expected", sprite.setFlipX, node, true)
+    T.raises("argument #1 is 'Sprite'; 'LayerColor' expected", LayerColor.setOpacity, sprite, 1)
+    T.raises("argument #1 is 'Point'; 'Node' expected", node.setPosition, Point(1, 2), 1, 2)
+    T.raises("argument #2 is 'Sprite'; 'Point' expected", node.setAnchorPoint, node, sprite)
+    node:addChild(sprite)
+    T.ok(sprite:getParent() == node, "a Sprite passes as a Node argument")
+    T.raises("argument #2 is 'string'; 'number' expected", node.setPosition, node, "x", 2)
+    node:setPosition("3", 4)
+    T.eq(node:getPosition(), 3, "a numeric string counts as a number")
+    T.raises("argument #3 is 'boolean'; '[no object]' expected", sprite.setRotation, sprite, 1, true)
 end
 
 T.steps{
