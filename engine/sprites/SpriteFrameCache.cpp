@@ -256,7 +256,7 @@ bool SpriteFrameCache::addFramesFromDictionary(const std::string& sheetFullPath,
     float toPoints = texture->getContentSize().width / static_cast<float>(texture->getPixelsWide());
     std::vector<std::string>& names = m_sheets[sheetFullPath];
     for (const Dictionary::Entry& entry : frames->entries()) {
-        auto* description = dynamic_cast<Dictionary*>(entry.second);
+        auto* description = dynamic_cast<Dictionary*>(entry.second.get());
         FrameGeometry geometry;
         if (!description || !readFrame(description, format, geometry)) {
             log("sprite sheet %s: frame '%s' is not described in format %d; skipped", name, entry.first.c_str(),

@@ -23,7 +23,7 @@ int depthOf(engine::Object* value) {
     if (auto* dictionary = dynamic_cast<engine::Dictionary*>(value)) {
         for (const auto& entry : dictionary->entries()) {
             check(dictionary->objectForKey(entry.first) == entry.second, "a key that does not find its value");
-            deepest = std::max(deepest, depthOf(entry.second));
+            deepest = std::max(deepest, depthOf(entry.second.get()));
         }
     } else if (auto* array = dynamic_cast<engine::Array*>(value)) {
         for (size_t i = 0; i < array->count(); ++i)
