@@ -38,11 +38,10 @@ int depthOf(engine::Object* value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
-    engine::Object* root = engine::readPropertyList(reinterpret_cast<const char*>(data), size, why);
+    const engine::Ref<engine::Object> root = engine::readPropertyList(reinterpret_cast<const char*>(data), size, why);
     if (root) {
         check(why.empty(), "a reason given for a success");
-        check(depthOf(root) <= engine::kMaxPropertyListDepth, "nested deeper than the limit");
-        root->release();
+        check(depthOf(root.get()) <= engine::kMaxPropertyListDepth, "nested deeper than the limit");
     } else {
         check(!why.empty(), "a failure without a reason");
     }
