@@ -35,12 +35,11 @@ public:
     static Sprite* createWithSpriteFrameName(const std::string& name);
 
     Sprite() = default;
-    ~Sprite() override;
 
     // The quad stays centred on the new size.
     void setContentSize(const Size& size) override;
 
-    Texture2D* getTexture() const { return m_texture; }
+    Texture2D* getTexture() const { return m_texture.get(); }
     void setTexture(Texture2D* texture);
     // Shows `rect` of the texture (points); the content size becomes `originalSize`.
     void setTextureRect(const Rect& rect, bool rotated, const Size& originalSize);
@@ -70,7 +69,7 @@ protected:
     void updateQuad();
 
 private:
-    Texture2D* m_texture = nullptr;
+    Ref<Texture2D> m_texture;
     Rect m_rect;
     bool m_rotated = false;
     Point m_offset;
