@@ -116,9 +116,12 @@ void GUnsortTableView::_forgetCell(TableViewCell* cell) {
     auto found = m_indexOfCell.find(cell);
     if (found == m_indexOfCell.end())
         return;
+    engine::Ref<TableViewCell> held; // goes once the cell is out of the books
     auto entry = m_cells.find(found->second);
-    const engine::Ref<TableViewCell> held = std::move(entry->second);
-    m_cells.erase(entry);
+    if (entry != m_cells.end()) {
+        held = std::move(entry->second);
+        m_cells.erase(entry);
+    }
     m_indexOfCell.erase(found);
     if (m_touchedCell == cell)
         m_touchedCell = nullptr;
