@@ -34,7 +34,7 @@ struct MovingScene {
         for (int i = 0; i < 4; ++i)
             animation->addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(i * 16.0f, 0, 16, 16)));
         for (int i = 0; i < count; ++i) {
-            Sprite* sprite = Sprite::createWithSpriteFrame(animation->getFrames()[0]);
+            Sprite* sprite = Sprite::createWithSpriteFrame(animation->getFrames()[0].get());
             sprite->setPosition(static_cast<float>(i % 480), static_cast<float>(i % 320));
             scene->addChild(sprite);
             sprite->runAction(RepeatForever::create(

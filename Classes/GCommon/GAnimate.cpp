@@ -26,19 +26,12 @@ bool GAnimateSprite::init(const char* sheet, float delay, bool releaseFrames) {
         return false;
     setAnchorPoint({0.5f, 0.5f}); // centred on its position, as every sprite the engine makes
     m_releaseFrames = releaseFrames;
-    m_animate = createAnimate(sheet, delay);
-    if (!m_animate)
-        return false;
-    m_animate->retain();
-    return true;
+    m_animate.reset(createAnimate(sheet, delay));
+    return static_cast<bool>(m_animate);
 }
 
 GAnimateSprite::~GAnimateSprite() {
     stopAllActions();
-    if (m_play)
-        m_play->release();
-    if (m_animate)
-        m_animate->release();
     if (m_releaseFrames && !m_sheet.empty())
         engine::SpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFramesFromFile(m_sheet);
 }
@@ -81,20 +74,17 @@ engine::Animate* GAnimateSprite::createAnimate(const char* sheet, float delay) {
 }
 
 void GAnimateSprite::run(engine::Action* play) {
-    if (m_play) {
-        stopAction(m_play);
-        m_play->release();
-    }
-    m_play = play;
-    m_play->retain();
-    runAction(m_play);
+    if (m_play)
+        stopAction(m_play.get());
+    m_play.reset(play);
+    runAction(play);
 }
 
 void GAnimateSprite::playOnce(int handler) {
     m_playHandler = handler;
     if (!m_animate)
         return;
-    run(engine::Sequence::create({m_animate, engine::CallFunc::create([](engine::Node* node) {
+    run(engine::Sequence::create({m_animate.get(), engine::CallFunc::create([](engine::Node* node) {
                                       static_cast<GAnimateSprite*>(node)->playCallback();
                                   })}));
 }
@@ -105,14 +95,11 @@ void GAnimateSprite::play(unsigned, int handler) {
 
 void GAnimateSprite::playForever() {
     if (m_animate)
-        run(engine::RepeatForever::create(m_animate));
+        run(engine::RepeatForever::create(m_animate.get()));
 }
 
 void GAnimateSprite::playCallback() {
-    if (m_animate) {
-        m_animate->release();
-        m_animate = nullptr;
-    }
+    m_animate.reset();
     // The handler may release the sprite or take it off its parent itself.
     engine::Retained keep(this);
     const WidgetEvents* events = widgetEvents();

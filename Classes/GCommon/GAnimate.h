@@ -40,7 +40,7 @@ public:
     void playCallback();
 
     const std::string& getPlistName() const { return m_sheet; }
-    engine::Animate* getAnimate() const { return m_animate; }
+    engine::Animate* getAnimate() const { return m_animate.get(); }
 
 private:
     GAnimateSprite() = default;
@@ -51,8 +51,8 @@ private:
     int m_playHandler = 0;
     bool m_releaseFrames = false;
     std::string m_sheet;
-    engine::Animate* m_animate = nullptr; // one reference
-    engine::Action* m_play = nullptr;     // the play running or last run; one reference
+    engine::Ref<engine::Animate> m_animate;
+    engine::Ref<engine::Action> m_play; // the play running or last run
 };
 
 // The settings of a preset (1, 2, 3, or any other number for the fallback); x, y is the gravity of

@@ -126,24 +126,12 @@ GBorderViewDelegate* GBorderViewDelegate::create(int direction, const engine::Si
 bool GBorderViewDelegate::init(int direction, const engine::Size& viewSize, engine::Node* container) {
     if (!Layer::init())
         return false;
-    m_view = GBorderView::create(this, viewSize, container);
-    if (!m_view)
+    if (!m_view.own(GBorderView::create(this, viewSize, container), this))
         return false;
-    m_view->retain();
-    m_view->setDelegate(this);
     if (engine::ScrollView::isDirection(direction))
         m_view->setDirection(static_cast<engine::ScrollDirection>(direction));
-    addChild(m_view);
+    addChild(m_view.get());
     return true;
-}
-
-GBorderViewDelegate::~GBorderViewDelegate() {
-    if (m_view) {
-        // The view may outlive us (a call of ours may be on its stack).
-        m_view->setDataSource(nullptr);
-        m_view->setDelegate(nullptr);
-        m_view->release();
-    }
 }
 
 void GBorderViewDelegate::notifyTouched(engine::Touch* touch, TableViewCell* cell, eTableCellTouch state) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "GCommon/GUnsortTableView.h"
+#include "GCommon/OwnedView.h"
 
 namespace VELD {
 
@@ -44,7 +45,6 @@ public:
     // direction: none -1, horizontal 0, vertical 1, both 2 (another value keeps vertical).
     // nullptr when it cannot be made.
     static GBorderViewDelegate* create(int direction, const engine::Size& viewSize, engine::Node* container);
-    ~GBorderViewDelegate() override;
 
     void scrollViewDidScroll(engine::ScrollView*) override {}
     void scrollViewDidZoom(engine::ScrollView*) override {}
@@ -74,7 +74,7 @@ public:
     void setContentOffset(const engine::Point& offset, bool animated);
     void forbidScroll();
     void allowScroll();
-    GBorderView* getView() const { return m_view; }
+    GBorderView* getView() const { return m_view.get(); }
 
     void scriptFuncTableCellTouched(int handler) { m_touchedHandler = handler; }
     void scriptFuncCellSizeForTable(int handler) { m_cellSizeHandler = handler; }
@@ -91,7 +91,7 @@ private:
     int m_cellSizeHandler = 0;
     int m_cellAtIndexHandler = 0;
     int m_numberOfCellsHandler = 0;
-    GBorderView* m_view = nullptr; // our child, with one reference of our own
+    OwnedView<GBorderView> m_view; // our child
 };
 
 } // namespace VELD

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 
 namespace VELD {
 
@@ -52,15 +54,9 @@ bool GStencilLayer::init(const engine::Color4B& color, float width, float height
     return true;
 }
 
-GStencilLayer::~GStencilLayer() {
-    for (engine::LayerColor* piece : m_pieces)
-        piece->release();
-}
-
-engine::LayerColor* GStencilLayer::makePiece(const Rect& rect) const {
-    engine::LayerColor* piece = engine::LayerColor::create(m_color, rect.size.width, rect.size.height);
+engine::Ref<engine::LayerColor> GStencilLayer::makePiece(const Rect& rect) const {
+    engine::Ref<engine::LayerColor> piece(engine::LayerColor::create(m_color, rect.size.width, rect.size.height));
     piece->setPosition(rect.origin);
-    piece->retain();
     return piece;
 }
 
@@ -68,26 +64,26 @@ void GStencilLayer::addStencilRegion(const Rect& hole) {
     // A negative size would give overlapping pieces.
     if (!(hole.size.width >= 0 && hole.size.height >= 0))
         return;
-    std::vector<engine::LayerColor*> kept, made;
-    for (engine::LayerColor* piece : m_pieces) {
+    // The pieces split go with the old list.
+    std::vector<engine::Ref<engine::LayerColor>> kept, made;
+    for (engine::Ref<engine::LayerColor>& piece : m_pieces) {
         const Rect bounds(piece->getPosition().x, piece->getPosition().y, piece->getContentSize().width,
                           piece->getContentSize().height);
         if (!stencil::rectInRect(bounds, hole)) {
-            kept.push_back(piece);
+            kept.push_back(std::move(piece));
             continue;
         }
         for (const Rect& rest : stencil::piecesAround(bounds, hole))
             made.push_back(makePiece(rest));
-        piece->release();
     }
-    kept.insert(kept.end(), made.begin(), made.end());
+    kept.insert(kept.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
     m_pieces = std::move(kept);
 }
 
 void GStencilLayer::fresh() {
-    for (engine::LayerColor* piece : m_pieces)
+    for (const engine::Ref<engine::LayerColor>& piece : m_pieces)
         if (piece->getParent() != this)
-            addChild(piece);
+            addChild(piece.get());
 }
 
 GScissorLayer* GScissorLayer::create(float width, float height) {

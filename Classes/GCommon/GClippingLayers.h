@@ -29,7 +29,6 @@ class GStencilLayer : public engine::Layer {
 public:
     // One piece of the colour covers width x height from (0, 0); nothing is a child yet.
     static GStencilLayer* create(const engine::Color4B& color, float width, float height);
-    ~GStencilLayer() override;
 
     // The colour of the pieces made from now on.
     void setStencilColor(const engine::Color4B& color) { m_color = color; }
@@ -40,15 +39,15 @@ public:
     // Adds the pieces that are not children yet as children, in list order. A piece split after
     // this stays a child, so every hole is cut before the first fresh().
     void fresh();
-    const std::vector<engine::LayerColor*>& getPieces() const { return m_pieces; }
+    const std::vector<engine::Ref<engine::LayerColor>>& getPieces() const { return m_pieces; }
 
 private:
     GStencilLayer() = default;
     template <class T, class... Args> friend T* engine::createInitialized(Args&&... args);
     bool init(const engine::Color4B& color, float width, float height);
-    engine::LayerColor* makePiece(const engine::Rect& rect) const;
+    engine::Ref<engine::LayerColor> makePiece(const engine::Rect& rect) const;
 
-    std::vector<engine::LayerColor*> m_pieces; // one reference each
+    std::vector<engine::Ref<engine::LayerColor>> m_pieces;
     engine::Color4B m_color;
 };
 

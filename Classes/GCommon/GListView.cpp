@@ -25,21 +25,14 @@ bool GListView::init(int mode, float width, float height) {
     if (!list)
         return false;
     list->setContentSize({width, height});
-    list->setDelegate(this);
+    m_listView.own(list, this);
     list->setSeparatorStyle(engine::ListViewSeparatorStyle::None);
     addChild(list);
-    list->retain();
-    m_listView = list;
     return true;
 }
 
 GListView::~GListView() {
     engine::log("Free GList view: %p\n", static_cast<void*>(this));
-    if (m_listView) {
-        // The list may outlive us (a call of ours may be on its stack).
-        m_listView->setDelegate(nullptr);
-        m_listView->release();
-    }
 }
 
 void GListView::request(eListViewScriptFunc kind, engine::ListView* list, engine::ListViewProtocol* record) {

@@ -3,6 +3,8 @@
 // and its protocol record and answers by writing into the record.
 #pragma once
 
+#include "GCommon/OwnedView.h"
+
 #include "engine/views/ListView.h"
 
 namespace VELD {
@@ -40,14 +42,14 @@ public:
     void scriptFuncHandler(int handler, int kind);
     // Off, dragging does not scroll the list; rows can still be clicked.
     void setScrollEnable(bool enabled);
-    engine::ListView* getListView() const { return m_listView; }
+    engine::ListView* getListView() const { return m_listView.get(); }
 
 private:
     GListView() = default;
     bool init(int mode, float width, float height);
     void request(eListViewScriptFunc kind, engine::ListView* list, engine::ListViewProtocol* record);
 
-    engine::ListView* m_listView = nullptr; // our child, with one reference of our own
+    OwnedView<engine::ListView> m_listView; // our child
     int m_handlers[4] = {0, 0, 0, 0};
 };
 

@@ -28,28 +28,16 @@ GTableViewDelegate* GTableViewDelegate::create(int direction, const engine::Size
 bool GTableViewDelegate::init(int direction, const engine::Size& viewSize, engine::Node* container) {
     if (!Layer::init())
         return false;
-    m_view = engine::TableView::create(this, viewSize, container);
-    if (!m_view)
+    if (!m_view.own(engine::TableView::create(this, viewSize, container), this))
         return false;
-    m_view->retain();
-    m_view->setDelegate(this);
     if (engine::ScrollView::isDirection(direction))
         m_view->setDirection(static_cast<engine::ScrollDirection>(direction));
     // The view's position is its lower-left corner.
     m_view->setAnchorPoint({0, 0});
     m_view->ignoreAnchorPointForPosition(false);
     m_view->setVerticalFillOrder(engine::TableViewFillOrder::TopDown);
-    addChild(m_view);
+    addChild(m_view.get());
     return true;
-}
-
-GTableViewDelegate::~GTableViewDelegate() {
-    if (m_view) {
-        // The view may outlive us (a call of ours may be on its stack).
-        m_view->setDataSource(nullptr);
-        m_view->setDelegate(nullptr);
-        m_view->release();
-    }
 }
 
 void GTableViewDelegate::tableCellTouched(engine::TableView*, TableViewCell* cell) {

@@ -2,6 +2,8 @@
 // data source and delegate, and forwards both to four script handlers. For long, regular lists.
 #pragma once
 
+#include "GCommon/OwnedView.h"
+
 #include "engine/views/TableView.h"
 
 namespace VELD {
@@ -17,7 +19,6 @@ public:
     // direction: none -1, horizontal 0, vertical 1, both 2 (another value keeps vertical).
     // nullptr when it cannot be made.
     static GTableViewDelegate* create(int direction, const engine::Size& viewSize, engine::Node* container);
-    ~GTableViewDelegate() override;
 
     void scrollViewDidScroll(engine::ScrollView*) override {}
     void scrollViewDidZoom(engine::ScrollView*) override {}
@@ -35,7 +36,7 @@ public:
     void insertCellAtIndex(unsigned int idx);
     void removeCellAtIndex(unsigned int idx);
     engine::TableViewCell* cellAtIndex(unsigned int idx) const;
-    engine::TableView* getTableView() const { return m_view; }
+    engine::TableView* getTableView() const { return m_view.get(); }
 
     void scriptFuncTableCellTouched(int handler) { m_touchedHandler = handler; }
     void scriptFuncCellSizeForTable(int handler) { m_cellSizeHandler = handler; }
@@ -51,7 +52,7 @@ private:
     int m_cellSizeHandler = 0;
     int m_cellAtIndexHandler = 0;
     int m_numberOfCellsHandler = 0;
-    engine::TableView* m_view = nullptr; // our child, with one reference of our own
+    OwnedView<engine::TableView> m_view; // our child
 };
 
 } // namespace VELD

@@ -2,6 +2,8 @@
 
 #include "engine/base/Log.h"
 
+#include <utility>
+
 namespace VELD {
 
 using engine::Retained;
@@ -17,9 +19,10 @@ GUnsortTableView* GUnsortTableView::create(GUnsortTableViewDataSource* source, c
 }
 
 GUnsortTableView::~GUnsortTableView() {
+    // In index order, each out of the books before its reference goes.
     for (auto& entry : m_cells) {
-        letCellGo(entry.second);
-        entry.second->release();
+        letCellGo(entry.second.get());
+        entry.second.reset();
     }
 }
 
@@ -35,26 +38,27 @@ bool GUnsortTableView::initWithViewSize(const engine::Size& viewSize, engine::No
 
 TableViewCell* GUnsortTableView::_cellWithIndex(unsigned int index) const {
     auto it = m_cells.find(index);
-    return it == m_cells.end() ? nullptr : it->second;
+    return it == m_cells.end() ? nullptr : it->second.get();
 }
 
 void GUnsortTableView::reloadData() {
     Retained keep(this);
     unsigned serial = ++m_reloadSerial;
     m_touchedCell = nullptr;
-    std::map<unsigned, TableViewCell*> old;
+    std::map<unsigned, engine::Ref<TableViewCell>> old;
     old.swap(m_cells);
     m_indexOfCell.clear();
     for (auto& entry : old)
-        letCellGo(entry.second);
+        letCellGo(entry.second.get());
+    // Each cell's reference goes before the next cell's exit handlers run.
     for (auto& entry : old) {
-        TableViewCell* cell = entry.second;
+        TableViewCell* cell = entry.second.get();
         // An exit handler of an earlier cell may have handed this one to another view.
         if (!cell->getKeeper())
             cell->reset();
         if (cell->getParent() == getContainer())
             cell->removeFromParentAndCleanup(true);
-        cell->release();
+        entry.second.reset();
     }
     unsigned count = m_dataSource ? m_dataSource->numberOfCellsInTableView(this) : 0;
     if (count > kMaxCells) {
@@ -104,8 +108,7 @@ void GUnsortTableView::_addCellIfNecessary(unsigned int index, TableViewCell* ce
         return;
     }
     _setIndexForCell(index, cell);
-    cell->retain();
-    m_cells[index] = cell;
+    m_cells[index].reset(cell);
     m_indexOfCell[cell] = index;
 }
 
@@ -113,12 +116,16 @@ void GUnsortTableView::_forgetCell(TableViewCell* cell) {
     auto found = m_indexOfCell.find(cell);
     if (found == m_indexOfCell.end())
         return;
-    m_cells.erase(found->second);
+    engine::Ref<TableViewCell> held; // goes once the cell is out of the books
+    auto entry = m_cells.find(found->second);
+    if (entry != m_cells.end()) {
+        held = std::move(entry->second);
+        m_cells.erase(entry);
+    }
     m_indexOfCell.erase(found);
     if (m_touchedCell == cell)
         m_touchedCell = nullptr;
     letCellGo(cell);
-    cell->release();
 }
 
 void GUnsortTableView::dropCell(engine::KeptCell* cell) {
@@ -129,16 +136,15 @@ void GUnsortTableView::_moveCellOutOfSight(unsigned int index) {
     auto it = m_cells.find(index);
     if (it == m_cells.end())
         return;
-    TableViewCell* cell = it->second;
+    const engine::Ref<TableViewCell> cell = std::move(it->second);
     m_cells.erase(it);
-    m_indexOfCell.erase(cell);
+    m_indexOfCell.erase(cell.get());
     if (m_touchedCell == cell)
         m_touchedCell = nullptr;
-    letCellGo(cell);
+    letCellGo(cell.get());
     cell->reset();
     if (cell->getParent() == getContainer())
         cell->removeFromParentAndCleanup(true);
-    cell->release();
 }
 
 TableViewCell* GUnsortTableView::_cellFromTouch(engine::Touch* touch) const {
@@ -149,7 +155,7 @@ TableViewCell* GUnsortTableView::_cellFromTouch(engine::Touch* touch) const {
     engine::Point inContainer = getContainer()->convertToNodeSpace(location);
     for (const auto& entry : m_cells)
         if (entry.second->boundingBox().containsPoint(inContainer))
-            return entry.second;
+            return entry.second.get();
     return nullptr;
 }
 

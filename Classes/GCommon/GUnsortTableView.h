@@ -97,9 +97,9 @@ private:
     void _forgetCell(engine::TableViewCell* cell);
     void dropCell(engine::KeptCell* cell) override;
 
-    // The books: by the view's own index (a script may change what a cell says), one reference
-    // each, and the index of each cell.
-    std::map<unsigned, engine::TableViewCell*> m_cells;
+    // The books: by the view's own index (a script may change what a cell says), and the index of
+    // each cell.
+    std::map<unsigned, engine::Ref<engine::TableViewCell>> m_cells;
     std::unordered_map<const engine::TableViewCell*, unsigned> m_indexOfCell;
     GUnsortTableViewDataSource* m_dataSource = nullptr;
     GUnsortTableViewDelegate* m_delegate = nullptr;

@@ -355,11 +355,9 @@ int Wren_file_utils::getWritePendingCount() const {
 }
 
 Wren_io_read_event* Wren_io_read_event::sharedInst() {
-    static struct Holder {
-        Wren_io_read_event* event = new Wren_io_read_event;
-        ~Holder() { event->release(); }
-    } holder; // destroyed at process exit
-    return holder.event;
+    static const engine::Ref<Wren_io_read_event> event = // released at process exit
+        engine::Ref<Wren_io_read_event>::adopt(new Wren_io_read_event);
+    return event.get();
 }
 
 void Wren_io_read_event::Wren_io_event(float) {
@@ -368,11 +366,9 @@ void Wren_io_read_event::Wren_io_event(float) {
 }
 
 Wren_io_write_event* Wren_io_write_event::sharedInst() {
-    static struct Holder {
-        Wren_io_write_event* event = new Wren_io_write_event;
-        ~Holder() { event->release(); }
-    } holder; // destroyed at process exit
-    return holder.event;
+    static const engine::Ref<Wren_io_write_event> event = // released at process exit
+        engine::Ref<Wren_io_write_event>::adopt(new Wren_io_write_event);
+    return event.get();
 }
 
 void Wren_io_write_event::Wren_io_event(float) {

@@ -24,7 +24,7 @@ GHttpSender* GHttpSender::sharedInst() {
 void GHttpSender::httpGet(const char* url, const char* path, uint32_t count) {
     if (!url || !path)
         return;
-    GHttpRequest* request = new GHttpRequest;
+    const engine::Ref<GHttpRequest> request = engine::Ref<GHttpRequest>::adopt(new GHttpRequest);
     request->setUrl(std::string(url) + "/" + path);
     request->setRequestType(engine::HttpRequest::Type::Get);
     request->setTag(path);
@@ -32,10 +32,9 @@ void GHttpSender::httpGet(const char* url, const char* path, uint32_t count) {
     request->count = count;
     request->setResponseCallback(this, engine::httpresponse_selector(&GHttpSender::onHttpRequestCompleted));
     engine::HttpClient* client = engine::HttpClient::getInstance();
-    client->send(request);
+    client->send(request.get());
     client->setTimeoutForConnect(kGetConnectTimeoutSeconds);
     client->setTimeoutForRead(kGetReadTimeoutSeconds);
-    request->release();
 }
 
 void GHttpSender::httpPost(const char* url, const char* body) {
@@ -53,14 +52,13 @@ void GHttpSender::httpPostBinary(const char* url, const char* data, uint32_t n) 
 }
 
 void GHttpSender::_post(const char* url, const char* data, size_t n, std::string tag) {
-    GHttpRequest* request = new GHttpRequest;
+    const engine::Ref<GHttpRequest> request = engine::Ref<GHttpRequest>::adopt(new GHttpRequest);
     request->setUrl(url);
     request->setRequestType(engine::HttpRequest::Type::Post);
     request->setRequestData(data, n);
     request->setTag(tag);
     request->setResponseCallback(this, engine::httpresponse_selector(&GHttpSender::onHttpRequestCompleted));
-    engine::HttpClient::getInstance()->send(request);
-    request->release();
+    engine::HttpClient::getInstance()->send(request.get());
 }
 
 void GHttpSender::onHttpRequestCompleted(engine::HttpClient*, engine::HttpResponse* response) {

@@ -1,9 +1,9 @@
 #include "util/GUtils.h"
 
 #include "bridge/Charset.h"
+#include "clock/Clock.h"
 #include "crypto/MD5.h"
 #include "files/FileHelpers.h"
-#include "clock/Clock.h"
 
 #include "engine/base/Collections.h"
 #include "engine/scene/Menu.h"
@@ -63,8 +63,8 @@ void sortDictionary(engine::Dictionary* d, engine::Array* a) {
                strcmp(entry.first.c_str(), static_cast<engine::String*>(a->objectAtIndex(index))->getString().c_str()) >
                    0)
             ++index;
-        a->insertObject(new engine::String(entry.first), index);
-        a->objectAtIndex(index)->release(); // the array holds the only reference
+        // Not autoreleased: the array holds the only reference, and a sheet may have thousands.
+        a->insertObject(engine::Ref<engine::String>::adopt(new engine::String(entry.first)).get(), index);
     }
 }
 

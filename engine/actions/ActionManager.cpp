@@ -6,6 +6,7 @@
 #include "engine/scene/Node.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -37,18 +38,15 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         m_elements.push_back(element);
         m_elementOfTarget[target] = element;
     }
-    action->retain();
-    element->actions.push_back(action);
+    element->actions.push_back(Ref<Action>(action));
     action->startWithTarget(target);
 }
 
 void ActionManager::stopSlot(Element* element, size_t index) {
-    Action* action = element->actions[index];
-    element->actions[index] = nullptr;
+    const Ref<Action> action = std::move(element->actions[index]); // the slot is empty at once
     m_purgeNeeded = true;
     action->stop();
-    action->releaseFrom(action);
-    action->release();
+    action->releaseFrom(action.get());
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -100,9 +98,9 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     Element* element = find(target);
     if (!element || tag == Action::kInvalidTag)
         return nullptr;
-    for (Action* action : element->actions)
+    for (const Ref<Action>& action : element->actions)
         if (action && action->getTag() == tag)
-            return action;
+            return action.get();
     return nullptr;
 }
 
@@ -111,7 +109,7 @@ size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
     if (!element)
         return 0;
     return static_cast<size_t>(std::count_if(element->actions.begin(), element->actions.end(),
-                                             [](const Action* action) { return action != nullptr; }));
+                                             [](const Ref<Action>& action) { return static_cast<bool>(action); }));
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -136,7 +134,7 @@ void ActionManager::update(float dt) {
         Retained keepTarget(target); // a callback may remove the node; it must outlive its own step
         const size_t actionCount = element->actions.size();
         for (size_t a = 0; a < actionCount && element->target && !element->paused; ++a) {
-            Action* action = element->actions[a];
+            Action* action = element->actions[a].get();
             if (!action)
                 continue;
             Retained keepAction(action);

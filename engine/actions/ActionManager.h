@@ -43,8 +43,8 @@ public:
 private:
     struct Element {
         Node* target; // nullptr once all its actions were removed at once
-        // Retained. A removed action leaves a null slot until the purge, so that indexes stay valid.
-        std::vector<Action*> actions;
+        // A removed action leaves a null slot until the purge, so that indexes stay valid.
+        std::vector<Ref<Action>> actions;
         bool paused;
     };
 

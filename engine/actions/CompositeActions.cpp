@@ -26,16 +26,9 @@ double timeAt(float t, float duration) {
 
 // ---- Parts
 
-ActionWithParts::ActionWithParts(std::vector<FiniteTimeAction*> parts, float duration, unsigned depth)
-    : FiniteTimeAction(duration), m_parts(std::move(parts)) {
-    for (FiniteTimeAction* part : m_parts)
-        part->retain();
+ActionWithParts::ActionWithParts(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth)
+    : FiniteTimeAction(duration), m_parts(parts.begin(), parts.end()) {
     m_nestingDepth = depth;
-}
-
-ActionWithParts::~ActionWithParts() {
-    for (FiniteTimeAction* part : m_parts)
-        part->release();
 }
 
 template <class T>
@@ -55,7 +48,7 @@ T* ActionWithParts::createFromParts(const std::vector<FiniteTimeAction*>& parts,
         log("%s: refused parts nested more than %u deep", what, kMaxActionNesting);
         return nullptr;
     }
-    T* action = new T(std::move(kept), duration, depth);
+    T* action = new T(kept, duration, depth);
     action->autorelease();
     return action;
 }
@@ -66,8 +59,8 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& parts) {
     return createFromParts<Sequence>(parts, "Sequence::create", [](float total, float d) { return total + d; });
 }
 
-Sequence::Sequence(std::vector<FiniteTimeAction*> parts, float duration, unsigned depth)
-    : ActionWithParts(std::move(parts), duration, depth) {}
+Sequence::Sequence(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth)
+    : ActionWithParts(parts, duration, depth) {}
 
 void Sequence::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -89,7 +82,7 @@ void Sequence::update(float t) {
     const unsigned run = getRunGeneration();
     const double now = timeAt(t, m_duration);
     while (m_current < m_parts.size()) {
-        FiniteTimeAction* part = m_parts[m_current];
+        FiniteTimeAction* part = m_parts[m_current].get();
         if (!m_currentRunning) {
             part->startWithTarget(m_target);
             m_currentRunning = true;
@@ -117,8 +110,8 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& parts) {
     return createFromParts<Spawn>(parts, "Spawn::create", [](float longest, float d) { return std::max(longest, d); });
 }
 
-Spawn::Spawn(std::vector<FiniteTimeAction*> parts, float duration, unsigned depth)
-    : ActionWithParts(std::move(parts), duration, depth), m_finished(m_parts.size(), true) {}
+Spawn::Spawn(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth)
+    : ActionWithParts(parts, duration, depth), m_finished(m_parts.size(), true) {}
 
 void Spawn::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -145,7 +138,7 @@ void Spawn::update(float t) {
     for (size_t i = 0; i < m_parts.size(); ++i) {
         if (m_finished[i])
             continue;
-        FiniteTimeAction* part = m_parts[i];
+        FiniteTimeAction* part = m_parts[i].get();
         bool ends = now >= part->getDuration();
         part->update(ends ? 1.0f : static_cast<float>(now / part->getDuration()));
         if (getRunGeneration() != run)
@@ -173,12 +166,7 @@ Repeat* Repeat::create(FiniteTimeAction* part, unsigned times) {
 
 Repeat::Repeat(FiniteTimeAction* part, unsigned times)
     : FiniteTimeAction(part->getDuration() * static_cast<float>(times)), m_part(part), m_times(times) {
-    m_part->retain();
     m_nestingDepth = part->getNestingDepth() + 1;
-}
-
-Repeat::~Repeat() {
-    m_part->release();
 }
 
 void Repeat::startWithTarget(Node* target) {
@@ -232,12 +220,7 @@ RepeatForever* RepeatForever::create(FiniteTimeAction* part) {
 }
 
 RepeatForever::RepeatForever(FiniteTimeAction* part) : m_part(part) {
-    m_part->retain();
     m_nestingDepth = part->getNestingDepth() + 1;
-}
-
-RepeatForever::~RepeatForever() {
-    m_part->release();
 }
 
 void RepeatForever::startWithTarget(Node* target) {

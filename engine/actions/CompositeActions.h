@@ -1,5 +1,5 @@
 // Actions made of other actions: one after another, all at once, a number of times, for ever.
-// Parts are retained by the composite and are fixed at creation, so composites cannot form
+// Parts are held by the composite and are fixed at creation, so composites cannot form
 // cycles; creation refuses (logs, returns nullptr) nesting deeper than kMaxActionNesting. A part
 // may be in use when its composite is made (a new play made before the old one stops); a node
 // refuses to run a composite while one of its parts is in use.
@@ -14,11 +14,10 @@ namespace engine {
 
 constexpr unsigned kMaxActionNesting = 200;
 
-// What Sequence and Spawn share: a list of parts, retained.
+// What Sequence and Spawn share: a list of parts.
 class ActionWithParts : public FiniteTimeAction {
 protected:
-    ActionWithParts(std::vector<FiniteTimeAction*> parts, float duration, unsigned depth);
-    ~ActionWithParts() override;
+    ActionWithParts(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth);
 
     // A new T over the parts without nulls, its duration folded from theirs by `combine`;
     // nullptr (logged) when they nest too deeply.
@@ -27,9 +26,9 @@ protected:
                               float (*combine)(float, float));
 
     size_t getPartCount() const override { return m_parts.size(); }
-    Action* getPart(size_t index) const override { return m_parts[index]; }
+    Action* getPart(size_t index) const override { return m_parts[index].get(); }
 
-    std::vector<FiniteTimeAction*> m_parts;
+    std::vector<Ref<FiniteTimeAction>> m_parts;
 };
 
 // Runs its parts one after another; each part starts when the one before it has finished, and
@@ -48,7 +47,7 @@ public:
 
 private:
     friend class ActionWithParts;
-    Sequence(std::vector<FiniteTimeAction*> parts, float duration, unsigned depth);
+    Sequence(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth);
 
     size_t m_current = 0;
     bool m_currentRunning = false;
@@ -70,7 +69,7 @@ public:
 
 private:
     friend class ActionWithParts;
-    Spawn(std::vector<FiniteTimeAction*> parts, float duration, unsigned depth);
+    Spawn(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth);
 
     std::vector<bool> m_finished;
 };
@@ -85,7 +84,6 @@ public:
     static void beginStep() { s_repetitionsLeft = kMaxRepetitionsPerStep; }
 
     static Repeat* create(FiniteTimeAction* part, unsigned times);
-    ~Repeat() override;
 
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -94,7 +92,7 @@ public:
 
 protected:
     size_t getPartCount() const override { return 1; }
-    Action* getPart(size_t) const override { return m_part; }
+    Action* getPart(size_t) const override { return m_part.get(); }
 
 private:
     template <class T, class... Args> friend T* newAutoreleased(Args&&... args);
@@ -102,7 +100,7 @@ private:
 
     static unsigned s_repetitionsLeft; // GL thread only
 
-    FiniteTimeAction* m_part;
+    const Ref<FiniteTimeAction> m_part;
     unsigned m_times;
     unsigned m_completed = 0;
     bool m_partRunning = false;
@@ -113,7 +111,6 @@ private:
 class RepeatForever : public Action {
 public:
     static RepeatForever* create(FiniteTimeAction* part);
-    ~RepeatForever() override;
 
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -123,13 +120,13 @@ public:
 
 protected:
     size_t getPartCount() const override { return 1; }
-    Action* getPart(size_t) const override { return m_part; }
+    Action* getPart(size_t) const override { return m_part.get(); }
 
 private:
     template <class T, class... Args> friend T* newAutoreleased(Args&&... args);
     explicit RepeatForever(FiniteTimeAction* part);
 
-    FiniteTimeAction* m_part;
+    const Ref<FiniteTimeAction> m_part;
 };
 
 } // namespace engine

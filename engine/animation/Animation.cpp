@@ -11,18 +11,12 @@ Animation* Animation::create(float delayPerUnit) {
     return newAutoreleased<Animation>(delayPerUnit);
 }
 
-Animation::~Animation() {
-    for (SpriteFrame* frame : m_frames)
-        frame->release();
-}
-
 void Animation::addSpriteFrame(SpriteFrame* frame) {
     if (!frame) {
         log("Animation::addSpriteFrame: refused a null frame");
         return;
     }
-    frame->retain();
-    m_frames.push_back(frame);
+    m_frames.push_back(Ref<SpriteFrame>(frame));
 }
 
 Animate* Animate::create(Animation* animation) {
@@ -34,13 +28,7 @@ Animate* Animate::create(Animation* animation) {
 }
 
 Animate::Animate(Animation* animation)
-    : FiniteTimeAction(animation->getDuration()), m_animation(animation), m_frameCount(animation->getFrames().size()) {
-    m_animation->retain();
-}
-
-Animate::~Animate() {
-    m_animation->release();
-}
+    : FiniteTimeAction(animation->getDuration()), m_animation(animation), m_frameCount(animation->getFrames().size()) {}
 
 void Animate::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -55,7 +43,7 @@ void Animate::update(float t) {
         t >= 1 ? m_frameCount - 1 : std::min(m_frameCount - 1, static_cast<size_t>(std::max(0.0f, t) * m_frameCount));
     if (m_frameShown && frame == m_shownFrame)
         return;
-    m_sprite->setDisplayFrame(m_animation->getFrames()[frame]);
+    m_sprite->setDisplayFrame(m_animation->getFrames()[frame].get());
     m_shownFrame = frame;
     m_frameShown = true;
 }

@@ -15,11 +15,10 @@ class Animation : public Object {
 public:
     // Seconds a frame; negative and NaN count as 0.
     static Animation* create(float delayPerUnit);
-    ~Animation() override;
 
     // Appends the frame (retained); null is refused with a log line.
     void addSpriteFrame(SpriteFrame* frame);
-    const std::vector<SpriteFrame*>& getFrames() const { return m_frames; }
+    const std::vector<Ref<SpriteFrame>>& getFrames() const { return m_frames; }
     float getDelayPerUnit() const { return m_delayPerUnit; }
     // The frames times the delay.
     float getDuration() const { return m_delayPerUnit * static_cast<float>(m_frames.size()); }
@@ -29,7 +28,7 @@ private:
     explicit Animation(float delayPerUnit) : m_delayPerUnit(delayPerUnit > 0 ? delayPerUnit : 0) {}
 
     float m_delayPerUnit;
-    std::vector<SpriteFrame*> m_frames;
+    std::vector<Ref<SpriteFrame>> m_frames;
 };
 
 // Shows the animation's frames on its sprite, frame k from progress k/n on; the last frame stays
@@ -39,9 +38,8 @@ class Animate : public FiniteTimeAction {
 public:
     // nullptr (logged) for a null animation.
     static Animate* create(Animation* animation);
-    ~Animate() override;
 
-    Animation* getAnimation() const { return m_animation; }
+    Animation* getAnimation() const { return m_animation.get(); }
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -49,7 +47,7 @@ private:
     template <class T, class... Args> friend T* newAutoreleased(Args&&... args);
     explicit Animate(Animation* animation);
 
-    Animation* m_animation;
+    const Ref<Animation> m_animation;
     size_t m_frameCount;
     Sprite* m_sprite = nullptr;
     size_t m_shownFrame = 0;

@@ -1,6 +1,7 @@
 #include "engine/base/Collections.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -16,10 +17,6 @@ Array* Array::create() {
     return array;
 }
 
-Array::~Array() {
-    removeAllObjects();
-}
-
 void Array::addObject(Object* object) {
     insertObject(object, m_objects.size());
 }
@@ -27,15 +24,13 @@ void Array::addObject(Object* object) {
 void Array::insertObject(Object* object, size_t index) {
     if (!object)
         return;
-    object->retain();
-    m_objects.insert(m_objects.begin() + static_cast<long>(std::min(index, m_objects.size())), object);
+    m_objects.insert(m_objects.begin() + static_cast<long>(std::min(index, m_objects.size())), Ref<Object>(object));
 }
 
 void Array::removeAllObjects() {
-    std::vector<Object*> objects;
+    // Emptied before the first object goes: its destructor may look at the array.
+    std::vector<Ref<Object>> objects;
     objects.swap(m_objects);
-    for (Object* object : objects)
-        object->release();
 }
 
 Dictionary* Dictionary::create() {
@@ -44,29 +39,21 @@ Dictionary* Dictionary::create() {
     return dictionary;
 }
 
-Dictionary::~Dictionary() {
-    for (Entry& entry : m_entries)
-        entry.second->release();
-}
-
 void Dictionary::setObject(Object* object, const std::string& key) {
     if (!object)
         return;
-    object->retain();
     auto found = m_index.find(key);
     if (found != m_index.end()) {
-        Object* old = m_entries[found->second].second;
-        m_entries[found->second].second = object;
-        old->release();
+        m_entries[found->second].second.reset(object);
         return;
     }
     m_index.emplace(key, m_entries.size());
-    m_entries.emplace_back(key, object);
+    m_entries.emplace_back(key, Ref<Object>(object));
 }
 
 Object* Dictionary::objectForKey(const std::string& key) const {
     auto found = m_index.find(key);
-    return found == m_index.end() ? nullptr : m_entries[found->second].second;
+    return found == m_index.end() ? nullptr : m_entries[found->second].second.get();
 }
 
 void Dictionary::removeObjectForKey(const std::string& key) {
@@ -74,13 +61,12 @@ void Dictionary::removeObjectForKey(const std::string& key) {
     if (found == m_index.end())
         return;
     size_t position = found->second;
-    Object* object = m_entries[position].second;
+    const Ref<Object> removed = std::move(m_entries[position].second); // goes once the books are right
     m_index.erase(found);
     m_entries.erase(m_entries.begin() + static_cast<long>(position));
     for (auto& entry : m_index)
         if (entry.second > position)
             --entry.second;
-    object->release();
 }
 
 } // namespace engine

@@ -1,5 +1,5 @@
 // Property-list values as engine objects: a string, an array and a dictionary with string keys.
-// Containers retain what they hold and release it when it leaves or they die.
+// Containers hold a reference to what they hold until it leaves or they die.
 #pragma once
 
 #include "engine/base/Object.h"
@@ -24,26 +24,24 @@ private:
 class Array : public Object {
 public:
     static Array* create();
-    ~Array() override;
 
     size_t count() const { return m_objects.size(); }
-    Object* objectAtIndex(size_t index) const { return index < m_objects.size() ? m_objects[index] : nullptr; }
+    Object* objectAtIndex(size_t index) const { return index < m_objects.size() ? m_objects[index].get() : nullptr; }
     void addObject(Object* object);
     // An index past the end appends.
     void insertObject(Object* object, size_t index);
     void removeAllObjects();
 
 private:
-    std::vector<Object*> m_objects;
+    std::vector<Ref<Object>> m_objects;
 };
 
 // Keys are unique; iteration is in order of first insertion.
 class Dictionary : public Object {
 public:
-    using Entry = std::pair<std::string, Object*>;
+    using Entry = std::pair<std::string, Ref<Object>>;
 
     static Dictionary* create();
-    ~Dictionary() override;
 
     size_t count() const { return m_entries.size(); }
     // Replaces the object of an existing key in place.

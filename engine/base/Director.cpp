@@ -5,6 +5,8 @@
 #include "engine/base/Trace.h"
 #include "engine/scene/Scene.h"
 
+#include <utility>
+
 namespace engine {
 
 Director* Director::sharedDirector() {
@@ -12,8 +14,9 @@ Director* Director::sharedDirector() {
     return director;
 }
 
-Director::Director() : m_scheduler(new Scheduler), m_actionManager(new ActionManager) {
-    m_scheduler->scheduleSelector(schedule_selector(&ActionManager::update), m_actionManager, 0, false);
+Director::Director()
+    : m_scheduler(Ref<Scheduler>::adopt(new Scheduler)), m_actionManager(Ref<ActionManager>::adopt(new ActionManager)) {
+    m_scheduler->scheduleSelector(schedule_selector(&ActionManager::update), m_actionManager.get(), 0, false);
 }
 
 void Director::setOpenGLView(GLView* view) {
@@ -46,10 +49,7 @@ void Director::runWithScene(Scene* scene) {
 void Director::replaceScene(Scene* scene) {
     if (!scene || scene == m_nextScene)
         return;
-    scene->retain();
-    if (m_nextScene)
-        m_nextScene->release();
-    m_nextScene = scene;
+    m_nextScene.reset(scene);
 }
 
 void Director::computeDeltaTime() {
@@ -74,14 +74,11 @@ void Director::computeDeltaTime() {
 }
 
 void Director::switchToNextScene() {
-    Scene* leaving = m_runningScene;
-    m_runningScene = m_nextScene;
-    m_nextScene = nullptr;
-    if (leaving) {
+    // The scene that leaves goes before the next one enters.
+    if (const Ref<Scene> leaving = std::exchange(m_runningScene, std::move(m_nextScene))) {
         if (leaving->isRunning())
             leaving->onExit();
         leaving->cleanup();
-        leaving->release();
     }
     if (m_runningScene && !m_runningScene->isRunning())
         m_runningScene->onEnter();
@@ -97,7 +94,7 @@ void Director::drawScene() {
         switchToNextScene();
     if (m_renderer && m_runningScene) {
         trace::Span span(trace::kDrawing);
-        m_renderer->drawScene(m_runningScene);
+        m_renderer->drawScene(m_runningScene.get());
     }
     {
         trace::Span span(trace::kPoolDrain);
@@ -122,16 +119,12 @@ void Director::purgeDirector() {
     m_ended = true;
     m_animating = false;
     m_touchDispatcher.removeAllDelegates();
-    if (m_nextScene) {
-        m_nextScene->release();
-        m_nextScene = nullptr;
-    }
-    if (Scene* scene = m_runningScene) {
+    m_nextScene.reset();
+    if (const Ref<Scene> scene = m_runningScene) {
         if (scene->isRunning())
             scene->onExit();
         scene->cleanup();
-        m_runningScene = nullptr;
-        scene->release();
+        m_runningScene.reset();
     }
     m_scheduler->unscheduleAll();
     PoolManager::sharedPoolManager()->purge();

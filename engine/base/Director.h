@@ -56,7 +56,7 @@ public:
     void stopAnimation() { m_animating = false; }
     bool isAnimating() const { return m_animating; }
 
-    Scene* getRunningScene() const { return m_runningScene; }
+    Scene* getRunningScene() const { return m_runningScene.get(); }
     // The first scene; it goes on stage in the next frame.
     void runWithScene(Scene* scene);
     // The running scene leaves and the new one enters in the next frame.
@@ -80,9 +80,9 @@ public:
     Point convertToGL(const Point& ui) const;
     Point convertToUI(const Point& gl) const;
 
-    Scheduler* getScheduler() const { return m_scheduler; }
+    Scheduler* getScheduler() const { return m_scheduler.get(); }
     // Ticked by the scheduler, before every other scheduled callback.
-    ActionManager* getActionManager() const { return m_actionManager; }
+    ActionManager* getActionManager() const { return m_actionManager.get(); }
     TouchDispatcher* getTouchDispatcher() { return &m_touchDispatcher; }
     void setRenderer(Renderer* renderer) { m_renderer = renderer; }
     Renderer* getRenderer() const { return m_renderer; }
@@ -103,10 +103,10 @@ private:
     bool m_animating = false;
     bool m_purgeRequested = false;
     bool m_ended = false;
-    Scene* m_runningScene = nullptr;
-    Scene* m_nextScene = nullptr;
-    Scheduler* m_scheduler;
-    ActionManager* m_actionManager;
+    Ref<Scene> m_runningScene;
+    Ref<Scene> m_nextScene;
+    const Ref<Scheduler> m_scheduler;
+    const Ref<ActionManager> m_actionManager;
     TouchDispatcher m_touchDispatcher;
     Renderer* m_renderer = nullptr;
     unsigned m_totalFrames = 0;

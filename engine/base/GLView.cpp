@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -55,12 +56,12 @@ void GLView::handleTouches(TouchPhase phase, int count, const int ids[], const f
         if (phase == TouchPhase::Began) {
             if (it != m_activeTouches.end())
                 continue; // a second begin for a finger that is down is ignored
-            Touch* touch = new Touch(ids[i], point);
-            m_activeTouches[ids[i]] = touch;
-            touches.push_back(touch);
+            Ref<Touch> touch = Ref<Touch>::adopt(new Touch(ids[i], point));
+            touches.push_back(touch.get());
+            m_activeTouches[ids[i]] = std::move(touch);
         } else if (it != m_activeTouches.end()) {
             it->second->moveTo(point);
-            touches.push_back(it->second);
+            touches.push_back(it->second.get());
         }
     }
     if (touches.empty())
@@ -68,10 +69,8 @@ void GLView::handleTouches(TouchPhase phase, int count, const int ids[], const f
     Event event;
     Director::sharedDirector()->getTouchDispatcher()->touches(phase, touches, &event);
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
-        for (Touch* touch : touches) {
-            m_activeTouches.erase(touch->getId());
-            touch->release();
-        }
+        for (Touch* touch : touches)
+            m_activeTouches.erase(touch->getId()); // the last use of the touch: it may go with it
     }
 }
 

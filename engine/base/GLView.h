@@ -40,7 +40,7 @@ private:
     Size m_designSize;
     float m_scale = 1;
     Rect m_viewport;
-    std::map<int, Touch*> m_activeTouches;
+    std::map<int, Ref<Touch>> m_activeTouches;
     bool m_keyboardShown = false;
 };
 

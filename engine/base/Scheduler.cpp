@@ -3,6 +3,7 @@
 #include "engine/base/ScriptEngine.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -24,14 +25,14 @@ void Scheduler::update(float dt) {
     // Entries appended by callbacks start on the next update; the vectors may grow meanwhile, so index.
     const size_t timerCount = m_timers.size();
     for (size_t i = 0; i < timerCount; ++i) {
-        if (m_timers[i].removed || isTargetPaused(m_timers[i].target))
+        if (m_timers[i].removed || isTargetPaused(m_timers[i].target.get()))
             continue;
         if (!isDue(m_timers[i].elapsed, m_timers[i].interval, dt))
             continue;
         float elapsed = m_timers[i].elapsed;
         if (m_timers[i].interval > 0)
             m_timers[i].elapsed = 0;
-        Object* target = m_timers[i].target;
+        Object* target = m_timers[i].target.get();
         (target->*m_timers[i].selector)(elapsed);
     }
     const size_t scriptCount = m_scriptEntries.size();
@@ -59,8 +60,7 @@ void Scheduler::scheduleSelector(SEL_SCHEDULE selector, Object* target, float in
             return;
         }
     }
-    target->retain();
-    m_timers.push_back({target, selector, interval, 0, false});
+    m_timers.push_back({Ref<Object>(target), selector, interval, 0, false});
     if (paused)
         m_pausedTargets[target] = true;
 }
@@ -128,14 +128,12 @@ void Scheduler::purgeRemoved() {
     m_scriptEntries.erase(std::remove_if(m_scriptEntries.begin(), m_scriptEntries.end(),
                                          [](const ScriptEntry& entry) { return entry.removed; }),
                           m_scriptEntries.end());
-    std::vector<Object*> released;
+    // Released last, with this vector: a target's destructor may unschedule again.
+    std::vector<Ref<Object>> released;
     auto kept = std::stable_partition(m_timers.begin(), m_timers.end(), [](const Timer& t) { return !t.removed; });
     for (auto it = kept; it != m_timers.end(); ++it)
-        released.push_back(it->target);
+        released.push_back(std::move(it->target));
     m_timers.erase(kept, m_timers.end());
-    // Released last: a target's destructor may unschedule again.
-    for (Object* target : released)
-        target->release();
 }
 
 } // namespace engine

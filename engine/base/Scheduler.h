@@ -42,7 +42,7 @@ public:
 
 private:
     struct Timer {
-        Object* target;
+        Ref<Object> target;
         SEL_SCHEDULE selector;
         float interval;
         float elapsed;

@@ -6,6 +6,7 @@
 #include <expat.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -14,12 +15,12 @@ namespace {
 
 enum class Leaf { None, Key, Text };
 
-// The state of one parse, reached from expat's callbacks. Containers on the stack and the root
-// each hold one reference until the parse ends.
+// The state of one parse, reached from expat's callbacks. The open containers and the root are
+// held until the parse ends.
 struct Reader {
     XML_Parser parser = nullptr;
-    std::vector<Object*> containers;
-    Object* root = nullptr;
+    std::vector<Ref<Object>> containers;
+    Ref<Object> root;
     std::string key;
     bool haveKey = false;
     Leaf leaf = Leaf::None;
@@ -34,33 +35,28 @@ struct Reader {
         XML_StopParser(parser, XML_FALSE);
     }
 
-    // Hands one reference of the new value to its parent (or makes it the root).
-    void place(Object* value) {
+    // Gives the new value to its parent (or makes it the root); a value refused goes with its Ref.
+    void place(const Ref<Object>& value) {
         if (++values > kMaxPropertyListValues) {
-            value->release();
             fail("more than " + std::to_string(kMaxPropertyListValues) + " values");
             return;
         }
         if (containers.empty()) {
             if (root) {
-                value->release();
                 fail("more than one root value");
                 return;
             }
             root = value;
-            value->retain();
-        } else if (auto* dictionary = dynamic_cast<Dictionary*>(containers.back())) {
+        } else if (auto* dictionary = dynamic_cast<Dictionary*>(containers.back().get())) {
             if (!haveKey) {
-                value->release();
                 fail("a dictionary value without a key");
                 return;
             }
-            dictionary->setObject(value, key);
+            dictionary->setObject(value.get(), key);
             haveKey = false;
         } else {
-            static_cast<Array*>(containers.back())->addObject(value);
+            static_cast<Array*>(containers.back().get())->addObject(value.get());
         }
-        value->release();
     }
 
     void start(const char* name) {
@@ -76,18 +72,17 @@ struct Reader {
             if (depth != 1)
                 fail("<plist> below the root");
         } else if (strcmp(name, "dict") == 0 || strcmp(name, "array") == 0) {
-            Object* container =
-                strcmp(name, "dict") == 0 ? static_cast<Object*>(new Dictionary) : static_cast<Object*>(new Array);
-            container->retain(); // the stack's reference
+            Ref<Object> container = Ref<Object>::adopt(strcmp(name, "dict") == 0 ? static_cast<Object*>(new Dictionary)
+                                                                                 : static_cast<Object*>(new Array));
             place(container);
-            containers.push_back(container);
+            containers.push_back(std::move(container));
         } else if (strcmp(name, "key") == 0) {
-            if (containers.empty() || !dynamic_cast<Dictionary*>(containers.back()) || haveKey)
+            if (containers.empty() || !dynamic_cast<Dictionary*>(containers.back().get()) || haveKey)
                 fail("a <key> out of place");
             leaf = Leaf::Key;
             text.clear();
         } else if (strcmp(name, "true") == 0 || strcmp(name, "false") == 0) {
-            place(new String(name));
+            place(Ref<Object>::adopt(new String(name)));
             leaf = Leaf::Text; // nothing may be inside
             text.clear();
         } else if (strcmp(name, "string") == 0 || strcmp(name, "integer") == 0 || strcmp(name, "real") == 0 ||
@@ -102,17 +97,16 @@ struct Reader {
     void end(const char* name) {
         --depth;
         if (strcmp(name, "dict") == 0 || strcmp(name, "array") == 0) {
-            if (auto* dictionary = dynamic_cast<Dictionary*>(containers.back()); dictionary && haveKey) {
+            if (auto* dictionary = dynamic_cast<Dictionary*>(containers.back().get()); dictionary && haveKey) {
                 fail("a key without a value");
                 return;
             }
-            containers.back()->release();
             containers.pop_back();
         } else if (leaf == Leaf::Key) {
             key = text;
             haveKey = true;
         } else if (leaf == Leaf::Text && strcmp(name, "true") != 0 && strcmp(name, "false") != 0) {
-            place(new String(text));
+            place(Ref<Object>::adopt(new String(text)));
         }
         leaf = Leaf::None;
     }
@@ -145,7 +139,7 @@ void XMLCALL onEntityDeclaration(void* data, const XML_Char*, int, const XML_Cha
 
 } // namespace
 
-Object* readPropertyList(const char* data, size_t size, std::string& why) {
+Ref<Object> readPropertyList(const char* data, size_t size, std::string& why) {
     why.clear();
     if (size > kMaxPropertyListBytes) {
         why = "larger than " + std::to_string(kMaxPropertyListBytes) + " bytes";
@@ -167,17 +161,13 @@ Object* readPropertyList(const char* data, size_t size, std::string& why) {
         reader.error = XML_ErrorString(XML_GetErrorCode(reader.parser));
     unsigned long line = XML_GetCurrentLineNumber(reader.parser);
     XML_ParserFree(reader.parser);
-    for (Object* container : reader.containers)
-        container->release();
     if (parsed && !reader.root)
         reader.error = "no value";
     if (!reader.error.empty()) {
-        if (reader.root)
-            reader.root->release();
         why = "line " + std::to_string(line) + ": " + reader.error;
-        return nullptr;
+        return nullptr; // what was read goes with the reader
     }
-    return reader.root;
+    return std::move(reader.root);
 }
 
 Dictionary* dictionaryWithContentsOfFile(const std::string& name) {
@@ -187,18 +177,17 @@ Dictionary* dictionaryWithContentsOfFile(const std::string& name) {
         return nullptr;
     }
     std::string why;
-    Object* root = readPropertyList(data.data(), data.size(), why);
+    Ref<Object> root = readPropertyList(data.data(), data.size(), why);
     if (!root) {
         log("property list %s: %s", name.c_str(), why.c_str());
         return nullptr;
     }
-    auto* dictionary = dynamic_cast<Dictionary*>(root);
+    auto* dictionary = dynamic_cast<Dictionary*>(root.get());
     if (!dictionary) {
         log("property list %s: the root is not a dictionary", name.c_str());
-        root->release();
         return nullptr;
     }
-    dictionary->autorelease();
+    root.autorelease();
     return dictionary;
 }
 

@@ -15,9 +15,9 @@ constexpr size_t kMaxPropertyListBytes = 16 << 20;
 constexpr int kMaxPropertyListDepth = 64;
 constexpr size_t kMaxPropertyListValues = 1 << 20;
 
-// The root value, with one reference owned by the caller (the reader makes no autoreleased
-// objects, so any thread may call it); nullptr with `why` set when the text is not a property list.
-Object* readPropertyList(const char* data, size_t size, std::string& why);
+// The root value, held by the caller alone (the reader makes no autoreleased objects, so any
+// thread may call it); null with `why` set when the text is not a property list.
+Ref<Object> readPropertyList(const char* data, size_t size, std::string& why);
 
 // A property-list file whose root is a dictionary, by name (resolved by the file utilities);
 // autoreleased. nullptr (logged) when the file cannot be read or holds no dictionary. GL thread.

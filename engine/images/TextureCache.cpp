@@ -4,6 +4,8 @@
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 
+#include <utility>
+
 namespace engine {
 
 namespace {
@@ -41,8 +43,7 @@ Texture2D* TextureCache::insert(const std::string& fullPath, Image&& image) {
     Texture2D* texture = Texture2D::createWithImage(std::move(image));
     if (!texture)
         return nullptr;
-    texture->retain();
-    m_textures[fullPath] = texture;
+    m_textures[fullPath] = Ref<Texture2D>(texture);
     return texture;
 }
 
@@ -54,7 +55,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     std::string fullPath = FileUtils::sharedFileUtils()->fullPathForFilename(path);
     auto found = m_textures.find(fullPath);
     if (found != m_textures.end())
-        return found->second;
+        return found->second.get();
     Image image;
     if (!loadImageFile(fullPath, image))
         return nullptr;
@@ -71,7 +72,7 @@ void TextureCache::addImageAsync(const std::string& path, LoadedCallback callbac
     }
     auto found = m_textures.find(fullPath);
     if (found != m_textures.end()) {
-        Texture2D* texture = found->second;
+        Texture2D* texture = found->second.get();
         Retained held(texture); // the callback may remove it from the cache and still use it
         if (callback)
             callback(texture);
@@ -158,14 +159,14 @@ Texture2D* TextureCache::textureForKey(const std::string& path) const {
     if (path.empty())
         return nullptr;
     auto found = m_textures.find(FileUtils::sharedFileUtils()->fullPathForFilename(path));
-    return found == m_textures.end() ? nullptr : found->second;
+    return found == m_textures.end() ? nullptr : found->second.get();
 }
 
 void TextureCache::removeTexture(Texture2D* texture) {
     for (auto it = m_textures.begin(); it != m_textures.end(); ++it) {
         if (it->second == texture) {
+            const Ref<Texture2D> removed = std::move(it->second); // goes once the cache has let it go
             m_textures.erase(it);
-            texture->release();
             return;
         }
     }
@@ -178,20 +179,17 @@ void TextureCache::removeTextureForKey(const std::string& path) {
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = m_textures.begin(); it != m_textures.end();) {
-        if (it->second->retainCount() == 1) {
-            it->second->release();
+        if (it->second->retainCount() == 1)
             it = m_textures.erase(it);
-        } else {
+        else
             ++it;
-        }
     }
 }
 
 void TextureCache::removeAllTextures() {
-    std::map<std::string, Texture2D*> textures;
+    // Emptied before the first texture goes.
+    std::map<std::string, Ref<Texture2D>> textures;
     textures.swap(m_textures);
-    for (auto& entry : textures)
-        entry.second->release();
 }
 
 } // namespace engine

@@ -62,7 +62,7 @@ private:
     void completeAsyncLoads(float dt);
     Texture2D* insert(const std::string& fullPath, Image&& image);
 
-    std::map<std::string, Texture2D*> m_textures;                 // by full path; GL thread
+    std::map<std::string, Ref<Texture2D>> m_textures;             // by full path; GL thread
     std::map<std::string, std::vector<LoadedCallback>> m_waiting; // by full path; GL thread
 
     std::mutex m_loaderLock; // guards m_requests, m_decoded and m_stopLoader

@@ -31,11 +31,6 @@ ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(unsigned total)
     return createAutoreleased<ParticleSystemQuad>(total);
 }
 
-ParticleSystemQuad::~ParticleSystemQuad() {
-    if (m_texture)
-        m_texture->release();
-}
-
 bool ParticleSystemQuad::init() {
     if (!acceptableTotal(m_totalParticles, "ParticleSystemQuad::init"))
         return false;
@@ -76,11 +71,7 @@ void ParticleSystemQuad::setTexture(Texture2D* texture) {
     if (texture == m_texture)
         return;
     bool ordinary = m_blendFunc == transparency();
-    if (texture)
-        texture->retain();
-    if (m_texture)
-        m_texture->release();
-    m_texture = texture;
+    m_texture.reset(texture);
     if (ordinary) // a blend function set on purpose stays
         m_blendFunc = transparency();
 }

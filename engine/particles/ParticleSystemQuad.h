@@ -62,7 +62,6 @@ public:
     // nullptr (logged) for 0 or more than kMaxParticles.
     static ParticleSystemQuad* createWithTotalParticles(unsigned total);
     explicit ParticleSystemQuad(unsigned total) : m_totalParticles(total) {}
-    ~ParticleSystemQuad() override;
     // Makes room for the particles; false (logged) for 0 or more than kMaxParticles.
     bool init() override;
 
@@ -91,7 +90,7 @@ public:
     // The image every particle's quad shows (retained); nullptr draws nothing. Ordinary
     // transparency follows the texture: premultiplied alpha or not.
     void setTexture(Texture2D* texture);
-    Texture2D* getTexture() const { return m_texture; }
+    Texture2D* getTexture() const { return m_texture.get(); }
 
     void setBlendFunc(const BlendFunc& blend) { m_blendFunc = blend; }
     const BlendFunc& getBlendFunc() const { return m_blendFunc; }
@@ -122,7 +121,7 @@ private:
     double m_elapsed = 0;
     double m_emitCounter = 0;
     BlendFunc m_blendFunc = BlendFunc::alphaPremultiplied();
-    Texture2D* m_texture = nullptr;
+    Ref<Texture2D> m_texture;
     uint32_t m_randomState = 1;
 };
 

@@ -137,14 +137,12 @@ void Node::onEnter() {
     m_running = true;
     Director::sharedDirector()->getScheduler()->resumeTarget(this);
     Director::sharedDirector()->getActionManager()->resumeTarget(this);
-    // A snapshot: enter handlers may add or remove children.
-    std::vector<Node*> children = m_children;
-    for (Node* child : children)
-        child->retain();
-    for (Node* child : children) {
+    // A snapshot, each child held until its turn is over: enter handlers may add or remove children.
+    std::vector<Ref<Node>> children(m_children.begin(), m_children.end());
+    for (Ref<Node>& child : children) {
         if (child->m_parent == this && !child->m_running)
             child->onEnter();
-        child->release();
+        child.reset();
     }
     if (m_scriptHandler)
         if (ScriptEngine* engine = scriptEngine())
@@ -159,13 +157,11 @@ void Node::onExit() {
     if (m_scriptHandler)
         if (ScriptEngine* engine = scriptEngine())
             engine->executeNodeEvent(this, m_scriptHandler, "exit");
-    std::vector<Node*> children = m_children;
-    for (Node* child : children)
-        child->retain();
-    for (Node* child : children) {
+    std::vector<Ref<Node>> children(m_children.begin(), m_children.end());
+    for (Ref<Node>& child : children) {
         if (child->m_parent == this && child->m_running)
             child->onExit();
-        child->release();
+        child.reset();
     }
 }
 

@@ -8,11 +8,13 @@
 #include <memory>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace engine {
 
 // A queued request as the worker sees it: copies of everything it needs, so that the worker
-// never touches the request object (whose reference count belongs to the GL thread).
+// never touches the request object (whose reference count belongs to the GL thread). The request
+// and its target each carry a reference that send() took; only the GL thread adopts them again.
 struct HttpTransfer {
     HttpRequest* request;
     std::string url;
@@ -39,7 +41,7 @@ struct HttpTransfer {
 };
 
 struct HttpResult {
-    HttpRequest* request;
+    HttpRequest* request; // with the transfer's references
     long code;
     std::vector<char> data;
     std::string error;
@@ -196,15 +198,9 @@ HttpResult* resultOf(const CurlLibrary& curl, CURL* easy, CURLcode outcome, Http
 
 } // namespace
 
-HttpResponse::HttpResponse(HttpRequest* request, long code, std::vector<char> data, std::string error)
-    : m_request(request), m_code(code), m_succeed(code >= 100 && code < 400), m_data(std::move(data)),
-      m_error(std::move(error)) {
-    m_request->retain();
-}
-
-HttpResponse::~HttpResponse() {
-    m_request->release();
-}
+HttpResponse::HttpResponse(Ref<HttpRequest> request, long code, std::vector<char> data, std::string error)
+    : m_request(std::move(request)), m_code(code), m_succeed(code >= 100 && code < 400), m_data(std::move(data)),
+      m_error(std::move(error)) {}
 
 HttpClient* HttpClient::getInstance() {
     // Never destroyed: the worker may still be waiting on the multi handle when the process exits.
@@ -271,6 +267,8 @@ int HttpClient::getRequestDeadline() const {
 void HttpClient::send(HttpRequest* request) {
     if (!request)
         return;
+    // Handed to the transfer, which carries them to the worker and back as plain pointers:
+    // dispatchResponses or stopWorker adopts them again, on this thread.
     request->retain();
     if (Object* target = request->getTarget())
         target->retain();
@@ -323,20 +321,17 @@ void HttpClient::dispatchResponses(float) {
         finished.swap(m_finished);
     }
     for (HttpResult* result : finished) {
-        HttpRequest* request = result->request;
         const size_t bodySize = result->data.size();
-        HttpResponse* response =
-            new HttpResponse(request, result->code, std::move(result->data), std::move(result->error));
+        // The target is held until it has been called; the request's reference passes to the
+        // response, which goes first.
+        const Ref<Object> target = Ref<Object>::adopt(result->request->getTarget());
+        const Ref<HttpResponse> response = Ref<HttpResponse>::adopt(new HttpResponse(
+            Ref<HttpRequest>::adopt(result->request), result->code, std::move(result->data), std::move(result->error)));
         delete result;
-        request->release(); // the response holds it now
-        Object* target = request->getTarget();
-        SEL_HttpResponse selector = request->getSelector();
+        SEL_HttpResponse selector = response->getHttpRequest()->getSelector();
         if (target && selector)
-            (target->*selector)(this, response);
-        response->release();
+            (target.get()->*selector)(this, response.get());
         m_heldResponseBytes.fetch_sub(bodySize);
-        if (target)
-            target->release();
         --m_outstanding;
     }
     if (m_outstanding == 0)
@@ -408,10 +403,8 @@ void HttpClient::stopWorker() {
     }
     // What was sent and is not delivered lets go of its request and target, as a delivery would.
     auto drop = [this](HttpRequest* request, size_t bodySize) {
-        Object* target = request->getTarget();
-        request->release();
-        if (target)
-            target->release();
+        const Ref<Object> target = Ref<Object>::adopt(request->getTarget());
+        const Ref<HttpRequest> sent = Ref<HttpRequest>::adopt(request); // goes first, then the target
         m_heldResponseBytes.fetch_sub(bodySize);
         --m_outstanding;
     };

@@ -65,17 +65,16 @@ private:
 // complete response below 400.
 class HttpResponse : public Object {
 public:
-    HttpResponse(HttpRequest* request, long code, std::vector<char> data, std::string error);
-    ~HttpResponse() override;
+    HttpResponse(Ref<HttpRequest> request, long code, std::vector<char> data, std::string error);
 
-    HttpRequest* getHttpRequest() const { return m_request; }
+    HttpRequest* getHttpRequest() const { return m_request.get(); }
     bool isSucceed() const { return m_succeed; }
     long getResponseCode() const { return m_code; }
     const std::vector<char>& getResponseData() const { return m_data; }
     const std::string& getErrorBuffer() const { return m_error; }
 
 private:
-    HttpRequest* m_request;
+    const Ref<HttpRequest> m_request;
     long m_code;
     bool m_succeed;
     std::vector<char> m_data;

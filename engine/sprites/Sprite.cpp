@@ -56,11 +56,6 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
     return createWithSpriteFrame(frame);
 }
 
-Sprite::~Sprite() {
-    if (m_texture)
-        m_texture->release();
-}
-
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     setTexture(texture);
     setTextureRect(rect, rotated, rect.size);
@@ -70,11 +65,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 void Sprite::setTexture(Texture2D* texture) {
     if (texture == m_texture)
         return;
-    if (texture)
-        texture->retain();
-    if (m_texture)
-        m_texture->release();
-    m_texture = texture;
+    m_texture.reset(texture);
     updateQuad();
 }
 

@@ -35,14 +35,13 @@ public:
     static Sprite* createWithSpriteFrameName(const std::string& name);
 
     Sprite() = default;
-    ~Sprite() override;
 
     // The quad stays centred on the new size.
     void setContentSize(const Size& size) override;
 
     // The texture shown. A subclass may make it only when it is first asked for (a label draws its
     // text without one, and makes the image of it for whoever asks).
-    Texture2D* getTexture() const { return m_texture ? m_texture : textureOnDemand(); }
+    Texture2D* getTexture() const { return m_texture ? m_texture.get() : textureOnDemand(); }
     // Whether a texture is set (one a subclass makes when asked for does not count).
     bool hasTexture() const { return m_texture != nullptr; }
     virtual void setTexture(Texture2D* texture);
@@ -76,7 +75,7 @@ protected:
     virtual Texture2D* textureOnDemand() const { return nullptr; }
 
 private:
-    Texture2D* m_texture = nullptr;
+    Ref<Texture2D> m_texture;
     Rect m_rect;
     bool m_rotated = false;
     Point m_offset;

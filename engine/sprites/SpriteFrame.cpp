@@ -11,19 +11,13 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     if (!texture)
         return nullptr;
     auto* frame = new SpriteFrame;
-    texture->retain();
-    frame->m_texture = texture;
+    frame->m_texture.reset(texture);
     frame->m_rect = rect;
     frame->m_rotated = rotated;
     frame->m_offset = offset;
     frame->m_originalSize = originalSize;
     frame->autorelease();
     return frame;
-}
-
-SpriteFrame::~SpriteFrame() {
-    if (m_texture)
-        m_texture->release();
 }
 
 bool SpriteFrame::fitsTexture() const {

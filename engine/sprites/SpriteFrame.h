@@ -12,9 +12,8 @@ public:
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect);
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Point& offset,
                                           const Size& originalSize);
-    ~SpriteFrame() override;
 
-    Texture2D* getTexture() const { return m_texture; }
+    Texture2D* getTexture() const { return m_texture.get(); }
     // The picture's rectangle in the texture, with its unrotated width and height.
     const Rect& getRect() const { return m_rect; }
     bool isRotated() const { return m_rotated; }
@@ -26,7 +25,7 @@ public:
 
 private:
     SpriteFrame() = default;
-    Texture2D* m_texture = nullptr;
+    Ref<Texture2D> m_texture;
     Rect m_rect;
     bool m_rotated = false;
     Point m_offset;

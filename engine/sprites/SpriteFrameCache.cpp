@@ -6,7 +6,7 @@
 #include "engine/images/TextureCache.h"
 
 #include <cstdlib>
-#include <memory>
+#include <utility>
 
 namespace engine {
 
@@ -135,13 +135,6 @@ bool describesFrames(const std::string& sheetFullPath, Dictionary* sheet, Dictio
     return true;
 }
 
-// Holds one reference to a sheet while its texture loads.
-using HeldDictionary = std::shared_ptr<Dictionary>;
-HeldDictionary hold(Dictionary* dictionary) {
-    dictionary->retain();
-    return HeldDictionary(dictionary, [](Dictionary* d) { d->release(); });
-}
-
 } // namespace
 
 SpriteFrameCache* SpriteFrameCache::sharedSpriteFrameCache() {
@@ -229,7 +222,7 @@ void SpriteFrameCache::addSpriteFramesWithFileAsync(const std::string& sheet, Lo
     if (!dictionary || !describesFrames(fullPath, dictionary, frames, format))
         return done(false);
     std::string textureFile = textureFileForSheet(fullPath, dictionary);
-    HeldDictionary held = hold(dictionary);
+    const Ref<Dictionary> held(dictionary); // the sheet, while its texture loads
     TextureCache::sharedTextureCache()->addImageAsync(
         textureFile, [fullPath, textureFile, held, callback = std::move(callback)](Texture2D* texture) {
             // The cache may have been purged while the texture loaded.
@@ -256,7 +249,7 @@ bool SpriteFrameCache::addFramesFromDictionary(const std::string& sheetFullPath,
     float toPoints = texture->getContentSize().width / static_cast<float>(texture->getPixelsWide());
     std::vector<std::string>& names = m_sheets[sheetFullPath];
     for (const Dictionary::Entry& entry : frames->entries()) {
-        auto* description = dynamic_cast<Dictionary*>(entry.second);
+        auto* description = dynamic_cast<Dictionary*>(entry.second.get());
         FrameGeometry geometry;
         if (!description || !readFrame(description, format, geometry)) {
             log("sprite sheet %s: frame '%s' is not described in format %d; skipped", name, entry.first.c_str(),
@@ -286,31 +279,21 @@ bool SpriteFrameCache::addFramesFromDictionary(const std::string& sheetFullPath,
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
-    if (!frame)
-        return;
-    frame->retain();
-    auto found = m_frames.find(name);
-    if (found != m_frames.end()) {
-        SpriteFrame* old = found->second;
-        found->second = frame;
-        old->release();
-    } else {
-        m_frames.emplace(name, frame);
-    }
+    if (frame)
+        m_frames[name].reset(frame);
 }
 
 SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) const {
     auto found = m_frames.find(name);
-    return found == m_frames.end() ? nullptr : found->second;
+    return found == m_frames.end() ? nullptr : found->second.get();
 }
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
     auto found = m_frames.find(name);
     if (found == m_frames.end())
         return;
-    SpriteFrame* frame = found->second;
+    const Ref<SpriteFrame> removed = std::move(found->second); // goes once the cache has let it go
     m_frames.erase(found);
-    frame->release();
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& sheet) {
@@ -327,21 +310,18 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& sheet) {
 
 void SpriteFrameCache::removeUnusedSpriteFrames() {
     for (auto it = m_frames.begin(); it != m_frames.end();) {
-        if (it->second->retainCount() == 1) {
-            it->second->release();
+        if (it->second->retainCount() == 1)
             it = m_frames.erase(it);
-        } else {
+        else
             ++it;
-        }
     }
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
-    std::unordered_map<std::string, SpriteFrame*> frames;
+    // Emptied before the first frame goes.
+    std::unordered_map<std::string, Ref<SpriteFrame>> frames;
     frames.swap(m_frames);
     m_sheets.clear();
-    for (auto& entry : frames)
-        entry.second->release();
 }
 
 } // namespace engine

@@ -55,7 +55,7 @@ private:
     SpriteFrameCache() = default;
     bool addFramesFromDictionary(const std::string& sheetFullPath, Dictionary* sheet, Texture2D* texture);
 
-    std::unordered_map<std::string, SpriteFrame*> m_frames;
+    std::unordered_map<std::string, Ref<SpriteFrame>> m_frames;
     std::map<std::string, std::vector<std::string>> m_sheets; // full path to the names of its frames
 };
 

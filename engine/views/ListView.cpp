@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace engine {
 
@@ -12,16 +14,8 @@ ListViewCell* ListViewCell::create() {
     return createAutoreleased<ListViewCell>();
 }
 
-ListViewProtocol::~ListViewProtocol() {
-    setCell(nullptr);
-}
-
 void ListViewProtocol::setCell(ListViewCell* cell) {
-    if (cell)
-        cell->retain();
-    if (m_cell)
-        m_cell->release();
-    m_cell = cell;
+    m_cell.reset(cell);
 }
 
 void ListViewProtocol::clear(unsigned rowValue) {
@@ -38,20 +32,19 @@ ListView* ListView::create(int mode) {
         delete list;
         return nullptr;
     }
-    list->m_protocol = new ListViewProtocol;
+    list->m_protocol = Ref<ListViewProtocol>::adopt(new ListViewProtocol);
     list->setDirection(mode == 0 ? ScrollDirection::Horizontal : ScrollDirection::Vertical);
     list->autorelease();
     return list;
 }
 
 ListView::~ListView() {
-    for (ListViewCell* cell : m_rows)
+    // Row by row, each cell out of the books before its reference goes; the record goes last.
+    for (Ref<ListViewCell>& cell : m_rows)
         if (cell) {
-            letCellGo(cell);
-            cell->release();
+            letCellGo(cell.get());
+            cell.reset();
         }
-    if (m_protocol)
-        m_protocol->release();
 }
 
 void ListView::setContentSize(const Size& size) {
@@ -63,7 +56,7 @@ void ListView::setContentSize(const Size& size) {
 
 void ListView::setSeparatorStyle(ListViewSeparatorStyle style) {
     m_separatorStyle = style;
-    for (ListViewCell* cell : m_rows)
+    for (const Ref<ListViewCell>& cell : m_rows)
         if (cell)
             cell->m_separatorStyle = style;
 }
@@ -88,19 +81,19 @@ void ListView::report(void (ListViewDelegate::*request)(ListView*, ListViewProto
     if (!m_listDelegate)
         return;
     Retained keepSelf(this);
-    Retained keepRecord(m_protocol);
-    m_protocol->clear(row);
-    m_protocol->setCell(cellAtRow(row));
-    (m_listDelegate->*request)(this, m_protocol);
+    const Ref<ListViewProtocol> record = m_protocol;
+    record->clear(row);
+    record->setCell(cellAtRow(row));
+    (m_listDelegate->*request)(this, record.get());
 }
 
 ListViewCell* ListView::requestCell(unsigned row) {
     if (!m_listDelegate)
         return nullptr;
-    Retained keepRecord(m_protocol);
-    m_protocol->clear(row);
-    m_listDelegate->cellForRowAtIndex(this, m_protocol);
-    return m_protocol->getCell(); // the record keeps it alive until the next request
+    const Ref<ListViewProtocol> record = m_protocol;
+    record->clear(row);
+    m_listDelegate->cellForRowAtIndex(this, record.get());
+    return record->getCell(); // the record keeps it alive until the next request
 }
 
 void ListView::setRowCell(unsigned row, ListViewCell* cell) {
@@ -111,8 +104,8 @@ void ListView::setRowCell(unsigned row, ListViewCell* cell) {
     if (keepsCell(cell))
         dropCell(cell);
     if (m_rows[row]) {
-        std::vector<ListViewCell*> replaced{m_rows[row]};
-        m_rows[row] = nullptr;
+        std::vector<Ref<ListViewCell>> replaced;
+        replaced.push_back(std::move(m_rows[row]));
         removeRowCells(replaced);
     }
     if (row >= m_rows.size() || m_rows[row] || isSelfOrAncestor(cell, getContainer()))
@@ -122,20 +115,21 @@ void ListView::setRowCell(unsigned row, ListViewCell* cell) {
         letCellGo(cell);
         return;
     }
-    cell->retain();
-    m_rows[row] = cell;
+    m_rows[row].reset(cell);
     cell->m_row = row;
     cell->m_separatorStyle = m_separatorStyle;
     cell->m_selected = row == m_selectedRow;
 }
 
-void ListView::removeRowCells(std::vector<ListViewCell*>& cells) {
-    for (ListViewCell* cell : cells)
+void ListView::removeRowCells(std::vector<Ref<ListViewCell>>& cells) {
+    for (const Ref<ListViewCell>& cell : cells)
         if (cell)
-            letCellGo(cell);
-    for (ListViewCell* cell : cells) {
-        if (!cell)
+            letCellGo(cell.get());
+    // Each cell's reference goes before the next cell's exit handlers run.
+    for (Ref<ListViewCell>& held : cells) {
+        if (!held)
             continue;
+        ListViewCell* cell = held.get();
         // An exit handler of an earlier cell may have handed this one to another list.
         if (!cell->getKeeper()) {
             cell->m_row = ListViewCell::kNoRow;
@@ -143,7 +137,7 @@ void ListView::removeRowCells(std::vector<ListViewCell*>& cells) {
         }
         if (cell->getParent() == getContainer())
             cell->removeFromParentAndCleanup(true);
-        cell->release();
+        held.reset();
     }
     cells.clear();
 }
@@ -153,9 +147,8 @@ void ListView::dropCell(KeptCell* kept) {
     auto* cell = static_cast<ListViewCell*>(kept);
     if (cell->m_row >= m_rows.size() || m_rows[cell->m_row] != cell)
         return;
-    m_rows[cell->m_row] = nullptr;
+    const Ref<ListViewCell> held = std::move(m_rows[cell->m_row]); // goes once the cell is out of the books
     letCellGo(cell);
-    cell->release();
 }
 
 void ListView::renumberRows() {
@@ -198,7 +191,7 @@ void ListView::reload() {
     Retained keep(this);
     unsigned serial = ++m_serial;
     double distance = scrolledDistance(isVertical(), false);
-    std::vector<ListViewCell*> old;
+    std::vector<Ref<ListViewCell>> old;
     old.swap(m_rows);
     m_selectedRow = ListViewCell::kNoRow;
     removeRowCells(old);
@@ -206,12 +199,12 @@ void ListView::reload() {
         return; // an exit handler of a cell changed the rows itself
     unsigned count = 0;
     if (m_listDelegate) {
-        Retained keepRecord(m_protocol);
-        m_protocol->clear(0);
-        m_listDelegate->numberOfCellsInListView(this, m_protocol);
+        const Ref<ListViewProtocol> record = m_protocol;
+        record->clear(0);
+        m_listDelegate->numberOfCellsInListView(this, record.get());
         if (serial != m_serial)
             return;
-        count = m_protocol->numberOfRows;
+        count = record->numberOfRows;
     }
     if (count > kMaxRows) {
         log("ListView: %u rows asked for, %u kept", count, kMaxRows);
@@ -263,7 +256,8 @@ void ListView::deleteCellsAtRow(unsigned row, unsigned count) {
     Retained keep(this);
     unsigned serial = ++m_serial;
     double distance = scrolledDistance(isVertical(), false);
-    std::vector<ListViewCell*> deleted(m_rows.begin() + row, m_rows.begin() + row + count);
+    std::vector<Ref<ListViewCell>> deleted(std::make_move_iterator(m_rows.begin() + row),
+                                           std::make_move_iterator(m_rows.begin() + row + count));
     m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
     if (m_selectedRow != ListViewCell::kNoRow && m_selectedRow >= row)
         m_selectedRow = m_selectedRow - row < count ? ListViewCell::kNoRow : m_selectedRow - count;

@@ -37,16 +37,15 @@ private:
 // The record a list view hands its delegate: the delegate reads and writes it during the request.
 class ListViewProtocol : public Object {
 public:
-    ~ListViewProtocol() override;
     unsigned numberOfRows = 0;
     unsigned row = 0;
-    ListViewCell* getCell() const { return m_cell; }
+    ListViewCell* getCell() const { return m_cell.get(); }
     // Holds a reference on the cell.
     void setCell(ListViewCell* cell);
     void clear(unsigned rowValue);
 
 private:
-    ListViewCell* m_cell = nullptr;
+    Ref<ListViewCell> m_cell;
 };
 
 class ListViewDelegate {
@@ -90,7 +89,7 @@ public:
     // Asks for the number of rows and every row's cell.
     void reload();
     unsigned getNumberOfRows() const { return static_cast<unsigned>(m_rows.size()); }
-    ListViewCell* cellAtRow(unsigned row) const { return row < m_rows.size() ? m_rows[row] : nullptr; }
+    ListViewCell* cellAtRow(unsigned row) const { return row < m_rows.size() ? m_rows[row].get() : nullptr; }
     // The row clicked last, ListViewCell::kNoRow for none.
     unsigned getSelectedRow() const { return m_selectedRow; }
     // Scrolls so that the row starts at the list's front edge (top or left), or ends at its back
@@ -120,7 +119,7 @@ private:
     void setRowCell(unsigned row, ListViewCell* cell);
     // Cells that have left the rows: each is reset (unless another view took it meanwhile),
     // removed from the container and released.
-    void removeRowCells(std::vector<ListViewCell*>& cells);
+    void removeRowCells(std::vector<Ref<ListViewCell>>& cells);
     void dropCell(KeptCell* cell) override;
     void renumberRows();
     // Measures the rows, positions every cell and scrolls to `distance` from the start.
@@ -131,12 +130,12 @@ private:
 
     ListViewMode m_mode;
     ListViewDelegate* m_listDelegate = nullptr;
-    ListViewProtocol* m_protocol = nullptr;
+    Ref<ListViewProtocol> m_protocol;
     ListViewSeparatorStyle m_separatorStyle = ListViewSeparatorStyle::SingleLine;
     bool m_slideDetection = true;
-    std::vector<ListViewCell*> m_rows; // a reference on each cell; nullptr for a row given none
-    std::vector<double> m_rowStarts;   // each row's distance from the list's start
-    double m_length = 0;               // the rows' extents together
+    std::vector<Ref<ListViewCell>> m_rows; // null for a row given no cell
+    std::vector<double> m_rowStarts;       // each row's distance from the list's start
+    double m_length = 0;                   // the rows' extents together
     unsigned m_selectedRow = ListViewCell::kNoRow;
     // Bumped by every change of the rows: a request whose answer came after one stops its work.
     unsigned m_serial = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 
@@ -48,8 +49,6 @@ ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
 ScrollView::~ScrollView() {
     for (Touch* touch : m_touches)
         touch->release();
-    if (m_container)
-        m_container->release();
 }
 
 bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
@@ -77,11 +76,9 @@ bool ScrollView::setContainer(Node* container) {
             container->getParent() ? "a node that has a parent" : "the view or one of its ancestors");
         return false;
     }
-    container->retain();
+    Ref<Node> next(container); // held while the children's exit handlers run
     removeAllChildrenWithCleanup(true);
-    if (m_container)
-        m_container->release();
-    m_container = container;
+    m_container = std::move(next);
     m_contentOrigin = {};
     container->ignoreAnchorPointForPosition(false);
     container->setAnchorPoint({0, 0});
@@ -304,7 +301,7 @@ bool ScrollView::addToContainer(Node* node) {
         return false;
     if (node->getParent() == m_container)
         return true;
-    if (isSelfOrAncestor(node, m_container))
+    if (isSelfOrAncestor(node, m_container.get()))
         return false;
     Retained keep(node);
     node->removeFromParentAndCleanup(false);

@@ -67,7 +67,7 @@ public:
     // (false, nothing changes) for null, the view itself or one of its ancestors, and a node that
     // has another parent.
     bool setContainer(Node* container);
-    Node* getContainer() const { return m_container; }
+    Node* getContainer() const { return m_container.get(); }
     // The content size is the container's (the view's own node size is the view size).
     void setContentSize(const Size& size) override;
     const Size& getContentSize() const;
@@ -197,7 +197,7 @@ private:
     void forgetTouch(Touch* touch);
 
     Size m_viewSize;
-    Node* m_container = nullptr; // one reference of our own, besides the child's
+    Ref<Node> m_container; // a reference of our own, besides the child's
     ScrollDirection m_direction = ScrollDirection::Both;
     ScrollViewDelegate* m_delegate = nullptr;
     bool m_bounceable = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 
@@ -35,13 +36,14 @@ TableView* TableView::create(TableViewDataSource* source, const Size& viewSize, 
 }
 
 TableView::~TableView() {
-    for (const UsedCell& used : m_cellsUsed) {
-        letCellGo(used.cell);
-        used.cell->release();
+    // The cells in sight, then the queue, each out of the books before its reference goes.
+    for (UsedCell& used : m_cellsUsed) {
+        letCellGo(used.cell.get());
+        used.cell.reset();
     }
-    for (TableViewCell* cell : m_cellsFreed) {
-        letCellGo(cell);
-        cell->release();
+    for (Ref<TableViewCell>& cell : m_cellsFreed) {
+        letCellGo(cell.get());
+        cell.reset();
     }
 }
 
@@ -135,47 +137,48 @@ size_t TableView::positionOf(unsigned idx) const {
 
 TableViewCell* TableView::cellAtIndex(unsigned idx) const {
     size_t position = positionOf(idx);
-    return position < m_cellsUsed.size() ? m_cellsUsed[position].cell : nullptr;
+    return position < m_cellsUsed.size() ? m_cellsUsed[position].cell.get() : nullptr;
 }
 
 TableViewCell* TableView::dequeueCell() {
     if (m_cellsFreed.empty())
         return nullptr;
-    TableViewCell* cell = m_cellsFreed.front();
+    Ref<TableViewCell> cell = std::move(m_cellsFreed.front());
     m_cellsFreed.erase(m_cellsFreed.begin());
-    letCellGo(cell);
-    cell->autorelease(); // our reference goes to the pool
-    return cell;
+    letCellGo(cell.get());
+    return cell.autorelease(); // our reference goes to the pool
 }
 
 void TableView::moveCellOutOfSight(size_t position) {
-    TableViewCell* cell = m_cellsUsed[position].cell;
+    Ref<TableViewCell> held = std::move(m_cellsUsed[position].cell);
     m_cellsUsed.erase(m_cellsUsed.begin() + static_cast<long>(position));
+    TableViewCell* cell = held.get();
     cell->reset();
     if (cell->getParent() == getContainer())
         cell->removeFromParentAndCleanup(true);
     // An exit handler may have handed the cell to another view meanwhile.
     if (keepsCell(cell) && m_cellsFreed.size() < queueCapacity()) {
-        m_cellsFreed.push_back(cell);
+        m_cellsFreed.push_back(std::move(held));
         return;
     }
     letCellGo(cell);
-    cell->release();
 }
 
 void TableView::forgetCell(TableViewCell* cell) {
     auto used = std::find_if(m_cellsUsed.begin(), m_cellsUsed.end(),
                              [cell](const UsedCell& entry) { return entry.cell == cell; });
+    Ref<TableViewCell> held; // goes once the cell is out of the books
     if (used != m_cellsUsed.end()) {
+        held = std::move(used->cell);
         m_cellsUsed.erase(used);
     } else {
         auto queued = std::find(m_cellsFreed.begin(), m_cellsFreed.end(), cell);
         if (queued == m_cellsFreed.end())
             return;
+        held = std::move(*queued);
         m_cellsFreed.erase(queued);
     }
     letCellGo(cell);
-    cell->release();
 }
 
 void TableView::dropCell(KeptCell* cell) {
@@ -199,9 +202,8 @@ void TableView::placeCell(TableViewCell* cell, unsigned idx) {
     }
     cell->setIdx(idx);
     cell->setPosition(toContainer(cornerOf(idx)));
-    cell->retain();
     m_cellsUsed.insert(std::lower_bound(m_cellsUsed.begin(), m_cellsUsed.end(), idx, byIndex<UsedCell>),
-                       UsedCell{idx, cell});
+                       UsedCell{idx, Ref<TableViewCell>(cell)});
 }
 
 void TableView::layoutVisibleCells() {

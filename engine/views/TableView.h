@@ -135,10 +135,10 @@ private:
     Size m_cellSize;
     struct UsedCell {
         unsigned idx; // the table's own, whatever the cell says
-        TableViewCell* cell;
+        Ref<TableViewCell> cell;
     };
-    std::vector<UsedCell> m_cellsUsed;        // ascending index, one reference each
-    std::vector<TableViewCell*> m_cellsFreed; // first out first, one reference each
+    std::vector<UsedCell> m_cellsUsed;            // ascending index
+    std::vector<Ref<TableViewCell>> m_cellsFreed; // first out first
     // Bumped when the content changes (reload, insert, remove), and when a layout starts: work
     // that a data source's call superseded stops.
     unsigned m_contentSerial = 0;

@@ -23,7 +23,7 @@ int depthOf(engine::Object* value) {
     if (auto* dictionary = dynamic_cast<engine::Dictionary*>(value)) {
         for (const auto& entry : dictionary->entries()) {
             check(dictionary->objectForKey(entry.first) == entry.second, "a key that does not find its value");
-            deepest = std::max(deepest, depthOf(entry.second));
+            deepest = std::max(deepest, depthOf(entry.second.get()));
         }
     } else if (auto* array = dynamic_cast<engine::Array*>(value)) {
         for (size_t i = 0; i < array->count(); ++i)
@@ -38,11 +38,10 @@ int depthOf(engine::Object* value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
-    engine::Object* root = engine::readPropertyList(reinterpret_cast<const char*>(data), size, why);
+    const engine::Ref<engine::Object> root = engine::readPropertyList(reinterpret_cast<const char*>(data), size, why);
     if (root) {
         check(why.empty(), "a reason given for a success");
-        check(depthOf(root) <= engine::kMaxPropertyListDepth, "nested deeper than the limit");
-        root->release();
+        check(depthOf(root.get()) <= engine::kMaxPropertyListDepth, "nested deeper than the limit");
     } else {
         check(!why.empty(), "a failure without a reason");
     }

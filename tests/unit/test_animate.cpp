@@ -26,6 +26,13 @@ bool sameColor(const Color4F& a, const Color4F& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
+std::vector<engine::SpriteFrame*> framesOf(const engine::Animation* animation) {
+    std::vector<engine::SpriteFrame*> frames;
+    for (const engine::Ref<engine::SpriteFrame>& frame : animation->getFrames())
+        frames.push_back(frame.get());
+    return frames;
+}
+
 TEST(ParticlePresets, TheFourPresets) {
     const struct {
         unsigned type;
@@ -145,9 +152,9 @@ TEST_F(GAnimateSpriteTest, FramesInByteOrderOfTheirNames) {
         EXPECT_EQ(sprite->getPlistName(), "run.plist");
         engine::Animation* animation = sprite->getAnimate()->getAnimation();
         EXPECT_EQ(animation->getDelayPerUnit(), delay == 0 ? 0.04f : 0.1f);
-        EXPECT_EQ(animation->getFrames(), (std::vector<engine::SpriteFrame*>{cache()->spriteFrameByName("run1.png"),
-                                                                             cache()->spriteFrameByName("run10.png"),
-                                                                             cache()->spriteFrameByName("run2.png")}));
+        EXPECT_EQ(framesOf(animation), (std::vector<engine::SpriteFrame*>{cache()->spriteFrameByName("run1.png"),
+                                                                          cache()->spriteFrameByName("run10.png"),
+                                                                          cache()->spriteFrameByName("run2.png")}));
     }
     EXPECT_EQ(GAnimateSprite::create("", 0, true), nullptr);
     EXPECT_EQ(GAnimateSprite::create(nullptr, 0, true), nullptr);
@@ -215,7 +222,7 @@ TEST_F(GAnimateSpriteTest, MissingFramesAreReportedAndSkipped) {
     GAnimateSprite* sprite = GAnimateSprite::create("format2.plist", 0.1f, true); // two frames it cannot use
     std::string out = testing::internal::GetCapturedStdout();
     ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(sprite->getAnimate()->getAnimation()->getFrames(),
+    EXPECT_EQ(framesOf(sprite->getAnimate()->getAnimation()),
               std::vector<engine::SpriteFrame*>{cache()->spriteFrameByName("f2.png")});
     EXPECT_EQ(out, "[error]========================>------------\n"
                    "\nplist = format2.plist,key = broken.png,(nil)\n"

@@ -23,7 +23,7 @@ namespace stencil = VELD::stencil;
 
 std::vector<Rect> piecesOf(const GStencilLayer* layer) {
     std::vector<Rect> rects;
-    for (const engine::LayerColor* piece : layer->getPieces())
+    for (const engine::Ref<engine::LayerColor>& piece : layer->getPieces())
         rects.emplace_back(piece->getPosition().x, piece->getPosition().y, piece->getContentSize().width,
                            piece->getContentSize().height);
     return rects;
@@ -93,7 +93,7 @@ TEST(GStencilLayer, FreshAddsThePiecesOnce) {
     ASSERT_EQ(layer->getChildrenCount(), 5u);
     EXPECT_EQ(layer->getChildren()[0], whole);
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(layer->getChildren()[i + 1], layer->getPieces()[i]);
+        EXPECT_EQ(layer->getChildren()[i + 1], layer->getPieces()[i].get());
 }
 
 struct FrameSize {

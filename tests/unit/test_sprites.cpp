@@ -31,9 +31,10 @@ TEST(PropertyList, ValuesBecomeDictionariesArraysAndStrings) {
                              "<key>e</key><string/><key>list</key><array><string>x</string><dict/></array>"
                              "</dict></plist>";
     std::string why;
-    engine::Object* root = engine::readPropertyList(text.data(), text.size(), why);
+    const engine::Ref<engine::Object> root = engine::readPropertyList(text.data(), text.size(), why);
     ASSERT_NE(root, nullptr) << why;
-    auto* dictionary = dynamic_cast<engine::Dictionary*>(root);
+    EXPECT_EQ(root->retainCount(), 1u); // the caller's alone
+    auto* dictionary = dynamic_cast<engine::Dictionary*>(root.get());
     ASSERT_NE(dictionary, nullptr);
     auto text_of = [&](const char* key) {
         auto* value = dynamic_cast<engine::String*>(dictionary->objectForKey(key));
@@ -50,7 +51,6 @@ TEST(PropertyList, ValuesBecomeDictionariesArraysAndStrings) {
     ASSERT_EQ(list->count(), 2u);
     EXPECT_NE(dynamic_cast<engine::Dictionary*>(list->objectAtIndex(1)), nullptr);
     EXPECT_EQ(dictionary->entries()[0].first, "s"); // document order
-    root->release();
 }
 
 TEST(PropertyList, MalformedAndHostileTextIsRefused) {

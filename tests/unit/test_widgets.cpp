@@ -441,6 +441,52 @@ TEST(GTableViewDelegate, TinyCellsAndHugeCountsAreBounded) {
               std::vector<std::string>{"GTableViewDelegate: cells of 100 x 1e-06 asked for, 100 x 1 laid out"});
 }
 
+// A script may keep a widget's view (from its getter) after the widget has gone: the widget stops
+// being the view's delegate and data source as it goes, and the view asks nobody afterwards.
+TEST(Widgets, AViewKeptPastItsWidgetAsksNobody) {
+    test::Stage stage;
+    FakeScript script;
+    test::LogCapture log;
+    script.count = 3;
+    script.size = {100, 40};
+    script.onCell = placeInRow;
+    engine::Ref<engine::TableView> table;
+    engine::Ref<VELD::GBorderView> border;
+    engine::Ref<engine::ListView> list;
+    {
+        VELD::GTableViewDelegate* tableWidget = VELD::GTableViewDelegate::create(1, {100, 200}, nullptr);
+        tableWidget->scriptFuncCellSizeForTable(2);
+        tableWidget->scriptFuncTableCellAtIndex(3);
+        tableWidget->scriptFuncNumberOfCells(4);
+        GBorderViewDelegate* borderWidget = GBorderViewDelegate::create(1, {100, 200}, nullptr);
+        borderWidget->scriptFuncTableCellAtIndex(3);
+        borderWidget->scriptFuncNumberOfCells(4);
+        VELD::GListView* listWidget = VELD::GListView::create(100, 200, 1);
+        listWidget->scriptFuncHandler(10, VELD::FUNC_NUMBEROFCELLS);
+        tableWidget->reloadData();
+        borderWidget->reloadData();
+        EXPECT_GT(script.countCalls, 0); // asked while the widgets live
+        table.reset(tableWidget->getTableView());
+        border.reset(borderWidget->getView());
+        list.reset(listWidget->getListView());
+        EXPECT_EQ(table->getDelegate(), tableWidget);
+        EXPECT_EQ(list->getDelegate(), listWidget);
+    }
+    stage.frames(1); // the widgets go, their views stay
+    EXPECT_EQ(log.count("Free GList view: 0x"), 1u);
+    EXPECT_EQ(table->getDataSource(), nullptr);
+    EXPECT_EQ(table->getDelegate(), nullptr);
+    EXPECT_EQ(list->getDelegate(), nullptr);
+    script.countCalls = 0;
+    table->reloadData();
+    border->reloadData();
+    list->reload();
+    EXPECT_EQ(script.countCalls, 0);
+    EXPECT_EQ(table->getNumberOfCells(), 0u);
+    EXPECT_EQ(border->getCellCount(), 0u);
+    EXPECT_EQ(list->getNumberOfRows(), 0u);
+}
+
 TEST(GListView, HandlerKindsLogLinesAndScrollSwitch) {
     test::Stage stage;
     FakeScript script;
