@@ -1,7 +1,7 @@
 // Script class GBorderViewDelegate.
 #include "GCommon/GBorderView.h"
 #include "GCommon/widget_lua.h"
-#include "script/ScriptModules.h"
+#include "luahost/ScriptModules.h"
 
 namespace VELD {
 

@@ -1,7 +1,7 @@
 // Script classes GScissorLayer (< LayerColor) and GStencilLayer (< Layer).
 #include "GCommon/GClippingLayers.h"
 #include "GCommon/widget_lua.h"
-#include "script/ScriptModules.h"
+#include "luahost/ScriptModules.h"
 
 namespace VELD {
 

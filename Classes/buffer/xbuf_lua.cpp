@@ -1,8 +1,8 @@
 // Script class xbuf: create and release on the class, everything else on a buffer.
 #include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "luahost/LuaBinding.h"
+#include "luahost/ScriptModules.h"
 
 #include <algorithm>
 #include <cstring>

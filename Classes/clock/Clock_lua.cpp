@@ -1,7 +1,7 @@
 // Global script functions of the clock and byte-order helpers.
 #include "clock/Clock.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "luahost/LuaBinding.h"
+#include "luahost/ScriptModules.h"
 
 #include "engine/lua/LuaArgs.h"
 

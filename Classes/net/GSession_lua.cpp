@@ -1,9 +1,9 @@
 // Script class GSession: create and release on the class, everything else on a session; and the
 // handler calls of the sessions' events.
 #include "buffer/buffer_lua.h"
+#include "luahost/LuaBinding.h"
+#include "luahost/ScriptModules.h"
 #include "net/GSession.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
 
 #include "engine/lua/LuaArgs.h"
 

@@ -1,8 +1,8 @@
 // Script class luax: class-level loads whose error texts carry the module name.
 #include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "luahost/LuaBinding.h"
+#include "luahost/ScriptModules.h"
 #include "script/Wren_luax.h"
 
 #include "engine/base/Log.h"

@@ -1,8 +1,8 @@
 // Script classes Facebook, Admob, SDKCpi, SDKFacebook, SDKIMAdTracker, SDKPartyTrack and
 // TalkingData, one registration group each. Every operation is class-level; several argument-error
 // texts name the native operation or the class rather than the Lua name.
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "luahost/LuaBinding.h"
+#include "luahost/ScriptModules.h"
 #include "sdk/SocialBridges.h"
 
 #include "engine/lua/LuaArgs.h"

@@ -1,6 +1,6 @@
 // Script class GSQLiteExt: every operation is class-level.
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "luahost/LuaBinding.h"
+#include "luahost/ScriptModules.h"
 #include "storage/GSQLiteExt.h"
 
 #include "engine/base/Log.h"

@@ -1,6 +1,6 @@
 // Script class GAudio: class-level sound shortcuts.
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "luahost/LuaBinding.h"
+#include "luahost/ScriptModules.h"
 #include "util/GAudio.h"
 
 #include "engine/lua/LuaArgs.h"

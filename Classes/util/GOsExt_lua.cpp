@@ -1,6 +1,6 @@
 // Script class GOsExt: class-level device and application queries.
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "luahost/LuaBinding.h"
+#include "luahost/ScriptModules.h"
 #include "util/GOsExt.h"
 
 #include "engine/lua/LuaArgs.h"

@@ -1,6 +1,6 @@
 // Global script functions of the general utilities.
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "luahost/LuaBinding.h"
+#include "luahost/ScriptModules.h"
 #include "util/GUtils.h"
 
 #include "engine/base/Object.h"

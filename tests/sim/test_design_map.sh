@@ -1,6 +1,7 @@
 #!/bin/sh
 # docs/design.md maps every registered class to its files: each class `veld-sim --api` lists has a
-# row of the map's table that names it in backticks.
+# row of the map's table that names it in backticks, and every core and binding file a row names
+# exists (a name without a folder is in the folder of the one before it).
 # usage: test_design_map.sh VELD_SIM DESIGN_MD
 . "$(dirname "$0")/common.sh" "$1"
 design="$2"
@@ -12,6 +13,21 @@ done >"$work/missing"
 if [ -s "$work/missing" ]; then
     fail "docs/design.md has no row for $(wc -l <"$work/missing") registered classes:"
     sed 's/^/    /' "$work/missing"
+fi
+
+root=$(cd "$(dirname "$design")/.." && pwd)
+awk '/^## Where each script name lives/ {on = 1; next} /^## / {on = 0}
+     on && /^\| / && !/^\|---/ && !/^\| Script name/' "$design" | awk -F' [|] ' '{print $2; print $3}' |
+    while IFS= read -r files; do
+        folder=""
+        echo "$files" | tr ',' '\n' | while read -r file; do
+            case $file in */*) folder=${file%/*} ;; *) file="$folder/$file" ;; esac
+            [ -f "$root/$file" ] || echo "$file"
+        done
+    done >"$work/stale"
+if [ -s "$work/stale" ]; then
+    fail "docs/design.md's map names $(wc -l <"$work/stale") files that do not exist:"
+    sed 's/^/    /' "$work/stale"
 fi
 
 finish "the map of script names in docs/design.md"

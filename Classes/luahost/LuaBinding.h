@@ -3,7 +3,7 @@
 // of script handlers that the native cores' events make.
 #pragma once
 
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
 
 #include "engine/lua/LuaStack.h"
 

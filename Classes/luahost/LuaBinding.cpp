@@ -1,6 +1,6 @@
-#include "script/LuaBinding.h"
+#include "luahost/LuaBinding.h"
 
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
 
 #include "engine/lua/LuaArgs.h"
 #include "engine/lua/LuaEngine.h"

@@ -1,8 +1,8 @@
 // The script module groups, registered in this order at start-up.
+#include "luahost/LuaBinding.h"
+#include "luahost/ScriptModules.h"
 #include "platform/xml/XmlModule.h"
-#include "script/GLuaExt.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "script/Registration.h"
 
 #include "engine/lua/LuaArgs.h"
 #include "engine/lua/LuaEngine.h"
