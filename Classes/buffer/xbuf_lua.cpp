@@ -2,7 +2,6 @@
 #include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
 #include "luahost/LuaBinding.h"
-#include "luahost/ScriptModules.h"
 
 #include <algorithm>
 #include <cstring>

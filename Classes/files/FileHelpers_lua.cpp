@@ -2,8 +2,8 @@
 #include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
 #include "files/FileHelpers.h"
+#include "files/files_lua.h"
 #include "luahost/LuaBinding.h"
-#include "luahost/ScriptModules.h"
 
 #include "engine/lua/LuaArgs.h"
 

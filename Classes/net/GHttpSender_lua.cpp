@@ -3,8 +3,8 @@
 #include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
 #include "luahost/LuaBinding.h"
-#include "luahost/ScriptModules.h"
 #include "net/GHttpSender.h"
+#include "net/net_lua.h"
 
 #include "engine/lua/LuaArgs.h"
 

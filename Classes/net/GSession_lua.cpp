@@ -2,8 +2,8 @@
 // handler calls of the sessions' events.
 #include "buffer/buffer_lua.h"
 #include "luahost/LuaBinding.h"
-#include "luahost/ScriptModules.h"
 #include "net/GSession.h"
+#include "net/net_lua.h"
 
 #include "engine/lua/LuaArgs.h"
 

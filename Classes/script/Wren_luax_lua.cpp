@@ -2,8 +2,8 @@
 #include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
 #include "luahost/LuaBinding.h"
-#include "luahost/ScriptModules.h"
 #include "script/Wren_luax.h"
+#include "script/script_lua.h"
 
 #include "engine/base/Log.h"
 #include "engine/lua/LuaArgs.h"

@@ -2,8 +2,8 @@
 // TalkingData, one registration group each. Every operation is class-level; several argument-error
 // texts name the native operation or the class rather than the Lua name.
 #include "luahost/LuaBinding.h"
-#include "luahost/ScriptModules.h"
 #include "sdk/SocialBridges.h"
+#include "sdk/sdk_lua.h"
 
 #include "engine/lua/LuaArgs.h"
 
