@@ -11,7 +11,7 @@
 #include "files/Wren_file_utils.h"
 #include "luahost/GLuaExt.h"
 #include "net/GSession.h"
-#include "platform/xml/XmlModule.h"
+#include "platform/xml/Xml_lua.h"
 #include "richtext/GAnalyse.h"
 #include "script/DirectorExt.h"
 #include "script/GameLoader.h"

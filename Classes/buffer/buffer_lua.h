@@ -36,7 +36,7 @@ inline void pushXBuf(lua_State* L, xbuf* buffer) {
     pushObject(L, buffer, kXBufType);
 }
 
-// A buffer lent to a handler for one call (see pushLent; binding::endLoan ends the loan).
+// A buffer lent to a handler for one call (see pushLent; engine::lua::endLoan ends the loan).
 inline void pushLentXBuf(lua_State* L, xbuf* buffer) {
     pushLent(L, buffer, kXBufType);
 }

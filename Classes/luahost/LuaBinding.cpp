@@ -18,16 +18,9 @@ void endGroup(lua_State* L) {
     tolua_endmodule(L);
 }
 
-void forgetHandle(void* address, const char* type) {
+lua_State* ownerThreadState() {
     engine::LuaEngine* luaEngine = GLuaExt::getLuaEngine();
-    if (luaEngine && luaEngine->onOwnerThread())
-        engine::lua::forgetObject(luaEngine->callState(), address, type);
-}
-
-void endLoan(void* address, const char* type) {
-    engine::LuaEngine* luaEngine = GLuaExt::getLuaEngine();
-    if (luaEngine && luaEngine->onOwnerThread())
-        engine::lua::endLoan(luaEngine->callState(), address, type);
+    return luaEngine && luaEngine->onOwnerThread() ? luaEngine->callState() : nullptr;
 }
 
 } // namespace binding

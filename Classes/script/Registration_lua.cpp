@@ -6,7 +6,7 @@
 #include "files/files_lua.h"
 #include "luahost/LuaBinding.h"
 #include "net/net_lua.h"
-#include "platform/xml/XmlModule.h"
+#include "platform/xml/Xml_lua.h"
 #include "richtext/richtext_lua.h"
 #include "script/Registration.h"
 #include "script/script_lua.h"
