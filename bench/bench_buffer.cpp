@@ -4,7 +4,8 @@
 // after one large packet went through the pools.
 #include "buffer/ProtoPack.h"
 #include "buffer/xbuf.h"
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
+#include "script/Registration.h"
 
 #include <benchmark/benchmark.h>
 

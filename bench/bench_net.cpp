@@ -5,8 +5,9 @@
 // per-frame Run() and the network thread's pass.
 #include "../tests/net/NetPeers.h"
 #include "AllocationCounter.h"
+#include "luahost/GLuaExt.h"
 #include "net/GSession.h"
-#include "script/GLuaExt.h"
+#include "script/Registration.h"
 
 #include "engine/base/Log.h"
 

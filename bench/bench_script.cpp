@@ -1,7 +1,8 @@
 // The cost of calling into scripts from the frame loop: one handler call, and a tick pass over
 // many registered handles.
+#include "luahost/GLuaExt.h"
 #include "script/DirectorExt.h"
-#include "script/GLuaExt.h"
+#include "script/Registration.h"
 
 #include "engine/base/Time.h"
 #include "engine/base/Trace.h"

@@ -1,5 +1,6 @@
 // querySQL over 10,000 rows: the SQLite table read and the Lua result table built from it.
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
+#include "script/Registration.h"
 #include "storage/GSQLiteExt.h"
 
 #include <benchmark/benchmark.h>

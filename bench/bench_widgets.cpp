@@ -6,7 +6,8 @@
 #include "GCommon/GImgAsyncLoader.h"
 #include "GCommon/GTextInput.h"
 #include "PngWriter.h"
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
+#include "script/Registration.h"
 
 #include "engine/base/Director.h"
 #include "engine/base/GLView.h"

@@ -1,7 +1,6 @@
 // Script classes GParticle (< ParticleSystemQuad) and GAnimateSprite (< Sprite).
 #include "GCommon/GAnimate.h"
 #include "GCommon/widget_lua.h"
-#include "script/ScriptModules.h"
 
 namespace VELD {
 

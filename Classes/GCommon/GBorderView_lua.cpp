@@ -1,7 +1,6 @@
 // Script class GBorderViewDelegate.
 #include "GCommon/GBorderView.h"
 #include "GCommon/widget_lua.h"
-#include "script/ScriptModules.h"
 
 namespace VELD {
 

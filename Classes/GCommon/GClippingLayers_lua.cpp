@@ -1,7 +1,6 @@
 // Script classes GScissorLayer (< LayerColor) and GStencilLayer (< Layer).
 #include "GCommon/GClippingLayers.h"
 #include "GCommon/widget_lua.h"
-#include "script/ScriptModules.h"
 
 namespace VELD {
 

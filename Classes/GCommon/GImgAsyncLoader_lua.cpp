@@ -1,7 +1,7 @@
 // Script class GImgAsyncLoader, a singleton.
 #include "GCommon/GImgAsyncLoader.h"
+#include "GCommon/widget_lua.h"
 #include "files/FileHelpers.h"
-#include "script/ScriptModules.h"
 
 #include "engine/lua/LuaArgs.h"
 

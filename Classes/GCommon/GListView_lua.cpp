@@ -1,7 +1,6 @@
 // Script class GListView and the handler-kind constants.
 #include "GCommon/GListView.h"
 #include "GCommon/widget_lua.h"
-#include "script/ScriptModules.h"
 
 #include "engine/lua/LuaArgs.h"
 

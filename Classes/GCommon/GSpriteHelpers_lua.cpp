@@ -1,7 +1,7 @@
 // The sprite helper globals: createSprite, createSpriteWithClip, createSpriteFromData, getRect,
 // isTouchItem.
 #include "GCommon/GSpriteHelpers.h"
-#include "script/ScriptModules.h"
+#include "GCommon/widget_lua.h"
 
 #include "engine/lua/LuaArgs.h"
 

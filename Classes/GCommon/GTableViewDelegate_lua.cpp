@@ -1,7 +1,6 @@
 // Script class GTableViewDelegate.
 #include "GCommon/GTableViewDelegate.h"
 #include "GCommon/widget_lua.h"
-#include "script/ScriptModules.h"
 
 namespace VELD {
 

@@ -2,7 +2,6 @@
 // setPlaceHolder, setColor, attachWithIME, ...) reach the field too.
 #include "GCommon/GTextInput.h"
 #include "GCommon/widget_lua.h"
-#include "script/ScriptModules.h"
 
 namespace VELD {
 

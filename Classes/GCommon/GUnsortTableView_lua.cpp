@@ -1,6 +1,6 @@
 // The cell-touch states as script constants (the unsorted table view has no class of its own).
 #include "GCommon/GUnsortTableView.h"
-#include "script/ScriptModules.h"
+#include "GCommon/widget_lua.h"
 
 #include "engine/lua/LuaArgs.h"
 

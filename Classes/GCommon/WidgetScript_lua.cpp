@@ -1,9 +1,9 @@
 // The widgets' calls into Lua, all through the engine's handler path on the stack of the current
 // call (a coroutine's, when a script in one made the call).
 #include "GCommon/WidgetScript.h"
-#include "script/GLuaExt.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "GCommon/widget_lua.h"
+#include "luahost/GLuaExt.h"
+#include "luahost/LuaBinding.h"
 
 #include "engine/lua/LuaArgs.h"
 #include "engine/lua/LuaEngine.h"

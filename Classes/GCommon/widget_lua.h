@@ -1,12 +1,33 @@
-// Binding functions the script-facing widgets share (GBorderViewDelegate and GTableViewDelegate
-// have the same create and cell lookup; all three widgets place their view the same way; several
-// take a handler or a value type).
+// The widgets' script names: their registration (called in order by the registration of every
+// group, script/Registration_lua.cpp), and the binding functions the script-facing widgets share
+// (GBorderViewDelegate and GTableViewDelegate have the same create and cell lookup; all three
+// widgets place their view the same way; several take a handler or a value type).
 #pragma once
 
 #include "engine/lua/LuaArgs.h"
 #include "engine/views/TableView.h"
 
 namespace VELD {
+
+// Group 1: the sprite helper globals (createSprite, getRect, ...), classes GTextInput,
+// GImgAsyncLoader and GScissorLayer.
+void registerSpriteHelpers(lua_State* L);
+void registerGTextInput(lua_State* L);
+void registerGImgAsyncLoader(lua_State* L);
+void registerGScissorLayer(lua_State* L);
+
+// Group 2 (the extension group), in the order of its rows, after the engine's view classes
+// (engine::registerViewBindings).
+void registerGListView(lua_State* L);
+void registerGTableViewDelegate(lua_State* L);
+void registerTableCellTouchConstants(lua_State* L);
+void registerGBorderViewDelegate(lua_State* L);
+void registerGParticle(lua_State* L);
+void registerGAnimateSprite(lua_State* L);
+void registerGStencilLayer(lua_State* L);
+// Installs the widgets' calls into Lua (WidgetScript.h), once group 2 is registered.
+void installLuaWidgetScript();
+
 namespace widget_binding {
 
 using namespace engine::lua;

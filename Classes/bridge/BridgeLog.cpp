@@ -1,6 +1,6 @@
 #include "bridge/BridgeLog.h"
 
-#include "platform/jni/JavaNames.h"
+#include "bridge/JavaNames.h"
 #include "platform/log/AndroidLog.h"
 
 #include <cstdarg>

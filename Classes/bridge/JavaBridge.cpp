@@ -1,7 +1,7 @@
 #include "bridge/JavaBridge.h"
 
 #include "bridge/BridgeLog.h"
-#include "platform/jni/JavaNames.h"
+#include "bridge/JavaNames.h"
 
 #include <cstring>
 

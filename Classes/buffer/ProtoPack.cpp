@@ -137,16 +137,7 @@ uint32_t ProtoPack::bytesToSize(const uint8_t* p, uint32_t available, uint32_t& 
 }
 
 bool ProtoPack::_allcMem(uint32_t n) {
-    const uint64_t wanted = (static_cast<uint64_t>(m_capacity) + n + 1023) & ~static_cast<uint64_t>(1023);
-    if (wanted > UINT32_MAX)
-        return false;
-    void* grown = realloc(m_block, static_cast<size_t>(wanted));
-    if (!grown)
-        return false;
-    m_block = static_cast<uint8_t*>(grown);
-    m_capacity = static_cast<uint32_t>(wanted);
-    m_dirty = m_capacity; // the new bytes hold whatever the allocator left there
-    return true;
+    return growBlock(m_block, m_capacity, m_dirty, n, 1024);
 }
 
 void ProtoPack::writeString(const uint8_t* p, uint32_t n) {

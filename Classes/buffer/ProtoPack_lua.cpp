@@ -2,8 +2,7 @@
 #include "buffer/ProtoPack.h"
 #include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "luahost/LuaBinding.h"
 
 #include <algorithm>
 #include <cstring>

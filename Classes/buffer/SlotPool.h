@@ -1,5 +1,6 @@
 // The pool behind the buffer and pack managers: slots of one item each, reused first-free in
-// creation order and freed only by clear() at shutdown. GL thread only.
+// creation order and freed only by clear() at shutdown, and the growing and cutting of the items'
+// blocks. GL thread only.
 #pragma once
 
 #include <algorithm>
@@ -21,6 +22,23 @@ inline void cutBlock(uint8_t*& block, uint32_t& capacity, uint32_t& dirty, uint3
         capacity = keep;
         dirty = std::min(dirty, keep);
     }
+}
+
+// Grows a pooled item's heap block for n more bytes than its capacity: the new capacity is
+// capacity + n + step - 1 with the bits of step - 1 cleared (capacity + n rounded up to a multiple
+// of step, for a step that is a power of two) and the new bytes count as dirty. False, with
+// block, capacity and contents as they were, when that passes 4 GiB or the allocator fails.
+inline bool growBlock(uint8_t*& block, uint32_t& capacity, uint32_t& dirty, uint32_t n, uint64_t step) {
+    const uint64_t wanted = (static_cast<uint64_t>(capacity) + n + step - 1) & ~(step - 1);
+    if (wanted > UINT32_MAX)
+        return false;
+    void* grown = realloc(block, static_cast<size_t>(wanted));
+    if (!grown)
+        return false;
+    block = static_cast<uint8_t*>(grown);
+    capacity = static_cast<uint32_t>(wanted);
+    dirty = capacity; // the new bytes hold whatever the allocator left there
+    return true;
 }
 
 // Slot is a record with the item as member `Item Slot::*item` and a bool `used`; `reset` empties

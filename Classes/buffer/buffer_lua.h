@@ -1,6 +1,7 @@
-// Shapes shared by the xbuf and ProtoPack bindings (integer writers and the string arguments and
-// results of both classes), and the one-line check and push of a buffer for every binding that
-// takes or gives one.
+// The buffers' script classes: their registration (called in order by the registration of every
+// group, script/Registration_lua.cpp), the shapes shared by the xbuf and ProtoPack bindings
+// (integer writers and the string arguments and results of both classes), and the one-line check
+// and push of a buffer for every binding that takes or gives one.
 #pragma once
 
 #include "buffer/xbuf.h"
@@ -12,6 +13,12 @@
 #include <type_traits>
 
 namespace VELD {
+
+// Class xbuf (group 1).
+void registerXBuf(lua_State* L);
+// Class ProtoPack (group 1).
+void registerProtoPack(lua_State* L);
+
 namespace buffer_lua {
 
 using namespace engine::lua;
@@ -29,7 +36,7 @@ inline void pushXBuf(lua_State* L, xbuf* buffer) {
     pushObject(L, buffer, kXBufType);
 }
 
-// A buffer lent to a handler for one call (see pushLent; binding::endLoan ends the loan).
+// A buffer lent to a handler for one call (see pushLent; engine::lua::endLoan ends the loan).
 inline void pushLentXBuf(lua_State* L, xbuf* buffer) {
     pushLent(L, buffer, kXBufType);
 }

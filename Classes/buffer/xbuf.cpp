@@ -45,18 +45,11 @@ void xbuf::_compact() {
 }
 
 bool xbuf::_allocMem(uint32_t n) {
-    // Rounded from the capacity, not the length, with the unit's mask: at least capacity + n.
-    const uint64_t step = static_cast<uint64_t>(m_unit ? m_unit : 1) * 1024;
-    const uint64_t wanted = (static_cast<uint64_t>(m_capacity) + n + step - 1) & ~(step - 1);
-    if (wanted > UINT32_MAX)
+    // Rounded from the capacity, not the length, with the unit's mask: at least capacity + n. The
+    // held bytes then move to the block's start, so that the room is behind them.
+    if (!growBlock(m_block, m_capacity, m_dirty, n, static_cast<uint64_t>(m_unit ? m_unit : 1) * 1024))
         return false;
     _compact();
-    void* grown = realloc(m_block, static_cast<size_t>(wanted));
-    if (!grown)
-        return false;
-    m_block = static_cast<uint8_t*>(grown);
-    m_capacity = static_cast<uint32_t>(wanted);
-    m_dirty = m_capacity; // the new bytes hold whatever the allocator left there
     return true;
 }
 

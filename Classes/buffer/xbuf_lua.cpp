@@ -1,8 +1,7 @@
 // Script class xbuf: create and release on the class, everything else on a buffer.
 #include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "luahost/LuaBinding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,28 +10,28 @@ namespace VELD {
 
 namespace {
 
-constexpr const char* kClass = "xbuf";
 using namespace buffer_lua;
 
 // A script that kept a buffer that has died (a session's cache after the session went) then holds
 // nil-like user data instead of freed memory.
 void forgetDeadBuffer(xbuf* buffer) {
-    binding::forgetHandle(buffer, kClass);
+    if (lua_State* L = binding::ownerThreadState())
+        forgetObject(L, buffer, kXBufType);
 }
 
 int w_xbuf_create(lua_State* L) {
     constexpr const char* op = "create";
-    checkClass(L, kClass, op);
+    checkClass(L, kXBufType, op);
     checkEnd(L, 2, op);
     StackCheck guard(L, 1);
-    pushObject(L, xbuf::create(), kClass);
+    pushObject(L, xbuf::create(), kXBufType);
     return 1;
 }
 
 int w_xbuf_release(lua_State* L) {
     constexpr const char* op = "release";
-    checkClass(L, kClass, op);
-    checkObject(L, 2, kClass, op);
+    checkClass(L, kXBufType, op);
+    checkObject(L, 2, kXBufType, op);
     checkEnd(L, 3, op);
     StackCheck guard(L, 0);
     xbuf::release(toObject<xbuf>(L, 2));
@@ -40,40 +39,40 @@ int w_xbuf_release(lua_State* L) {
 }
 
 int w_xbuf_getSize(lua_State* L) {
-    return bindGetter<&xbuf::getSize>(L, kClass, "getSize");
+    return bindGetter<&xbuf::getSize>(L, kXBufType, "getSize");
 }
 
 int w_xbuf_getLen(lua_State* L) {
-    return bindGetter<&xbuf::getLen>(L, kClass, "getLen");
+    return bindGetter<&xbuf::getLen>(L, kXBufType, "getLen");
 }
 
 int w_xbuf_resetBuf(lua_State* L) {
-    return bindAction<&xbuf::resetBuf>(L, kClass, "resetBuf");
+    return bindAction<&xbuf::resetBuf>(L, kXBufType, "resetBuf");
 }
 
 int w_xbuf_readInt8(lua_State* L) {
-    return bindGetter<&xbuf::readInt8>(L, kClass, "readInt8");
+    return bindGetter<&xbuf::readInt8>(L, kXBufType, "readInt8");
 }
 
 int w_xbuf_readInt16(lua_State* L) {
-    return bindGetter<&xbuf::readInt16>(L, kClass, "readInt16");
+    return bindGetter<&xbuf::readInt16>(L, kXBufType, "readInt16");
 }
 
 int w_xbuf_readInt32(lua_State* L) {
-    return bindGetter<&xbuf::readInt32>(L, kClass, "readInt32");
+    return bindGetter<&xbuf::readInt32>(L, kXBufType, "readInt32");
 }
 
 int w_xbuf_readInt64(lua_State* L) {
-    return bindGetter<&xbuf::readInt64>(L, kClass, "readInt64"); // exact up to 2^53
+    return bindGetter<&xbuf::readInt64>(L, kXBufType, "readInt64"); // exact up to 2^53
 }
 
 int w_xbuf_readDouble(lua_State* L) {
-    return bindGetter<&xbuf::readDouble>(L, kClass, "readDouble");
+    return bindGetter<&xbuf::readDouble>(L, kXBufType, "readDouble");
 }
 
 int w_xbuf_readString(lua_State* L) {
     constexpr const char* op = "readString";
-    checkObject(L, 1, kClass, op);
+    checkObject(L, 1, kXBufType, op);
     int count = checkInt(L, 2, op);
     checkEnd(L, 3, op);
     xbuf* self = checkSelf<xbuf>(L, op);
@@ -88,28 +87,28 @@ int w_xbuf_readString(lua_State* L) {
 
 // Numbers for the integer writers saturate into 32 bits and are then cut to the width.
 int w_xbuf_writeInt8(lua_State* L) {
-    return bindIntegerWriter<&xbuf::writeInt8>(L, kClass, "writeInt8");
+    return bindIntegerWriter<&xbuf::writeInt8>(L, kXBufType, "writeInt8");
 }
 
 int w_xbuf_writeInt16(lua_State* L) {
-    return bindIntegerWriter<&xbuf::writeInt16>(L, kClass, "writeInt16");
+    return bindIntegerWriter<&xbuf::writeInt16>(L, kXBufType, "writeInt16");
 }
 
 int w_xbuf_writeInt32(lua_State* L) {
-    return bindIntegerWriter<&xbuf::writeInt32>(L, kClass, "writeInt32");
+    return bindIntegerWriter<&xbuf::writeInt32>(L, kXBufType, "writeInt32");
 }
 
 int w_xbuf_writeInt64(lua_State* L) {
-    return bindIntegerWriter<&xbuf::writeInt64>(L, kClass, "writeInt64");
+    return bindIntegerWriter<&xbuf::writeInt64>(L, kXBufType, "writeInt64");
 }
 
 int w_xbuf_writeDouble(lua_State* L) {
-    return bindSetter<&xbuf::writeDouble>(L, kClass, "writeDouble");
+    return bindSetter<&xbuf::writeDouble>(L, kXBufType, "writeDouble");
 }
 
 int w_xbuf_writeString(lua_State* L) {
     constexpr const char* op = "writeString";
-    checkObject(L, 1, kClass, op);
+    checkObject(L, 1, kXBufType, op);
     StringArgument text = checkStringArgument(L, 2, op);
     int count = checkInt(L, 3, op);
     checkEnd(L, 4, op);
@@ -124,7 +123,7 @@ int w_xbuf_writeString(lua_State* L) {
 
 void registerXBuf(lua_State* L) {
     xbuf::setDestructionObserver(forgetDeadBuffer);
-    beginClass(L, kClass, "");
+    beginClass(L, kXBufType, "");
     function(L, "create", w_xbuf_create, "(class) -> xbuf?");
     function(L, "release", w_xbuf_release, "(class, buffer: xbuf)");
     function(L, "getSize", w_xbuf_getSize, "(self) -> number");

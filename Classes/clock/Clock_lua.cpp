@@ -1,7 +1,8 @@
 // Global script functions of the clock and byte-order helpers.
+#include "clock/clock_lua.h"
+
 #include "clock/Clock.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "luahost/LuaBinding.h"
 
 #include "engine/lua/LuaArgs.h"
 

@@ -1,7 +1,7 @@
 // The global script function Rc4: RC4 under the pass phrase.
 #include "crypto/RC4Crypt.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "crypto/crypto_lua.h"
+#include "luahost/LuaBinding.h"
 
 #include "engine/lua/LuaArgs.h"
 

@@ -2,8 +2,8 @@
 #include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
 #include "crypto/Wren_utils.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "crypto/crypto_lua.h"
+#include "luahost/LuaBinding.h"
 
 #include "engine/base/Log.h"
 #include "engine/lua/LuaArgs.h"

@@ -2,8 +2,8 @@
 #include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
 #include "files/FileHelpers.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "files/files_lua.h"
+#include "luahost/LuaBinding.h"
 
 #include "engine/lua/LuaArgs.h"
 

@@ -142,6 +142,19 @@ engine::Scheduler* scheduler() {
     return engine::Director::sharedDirector()->getScheduler();
 }
 
+// A side's delivery step runs every frame from a side's first pending request to its last
+// delivery. Whether it runs is asked of the scheduler, not the pending count: a restarted
+// director has dropped the step (GameLoader's note).
+template <class Step> void scheduleDelivery() {
+    const engine::SEL_SCHEDULE selector = engine::schedule_selector(&Step::Wren_io_event);
+    if (!scheduler()->isScheduled(selector, Step::sharedInst()))
+        scheduler()->scheduleSelector(selector, Step::sharedInst(), 0, false);
+}
+
+template <class Step> void unscheduleDelivery() {
+    scheduler()->unscheduleSelector(engine::schedule_selector(&Step::Wren_io_event), Step::sharedInst());
+}
+
 IOEvents g_events = {}; // GL thread only
 
 // The application and write directories, computed once the executable is known.
@@ -198,11 +211,9 @@ void Wren_file_utils::setEvents(const IOEvents& events) {
 void Wren_file_utils::stopIOThreads() {
     // Queued reads would never be delivered; queued writes hold the script's data.
     if (m_read->stop(true))
-        scheduler()->unscheduleSelector(engine::schedule_selector(&Wren_io_read_event::Wren_io_event),
-                                        Wren_io_read_event::sharedInst());
+        unscheduleDelivery<Wren_io_read_event>();
     if (m_write->stop(false))
-        scheduler()->unscheduleSelector(engine::schedule_selector(&Wren_io_write_event::Wren_io_event),
-                                        Wren_io_write_event::sharedInst());
+        unscheduleDelivery<Wren_io_write_event>();
 }
 
 namespace {
@@ -227,13 +238,12 @@ bool writeWholeFile(const char* path, const unsigned char* data, unsigned int le
 
 // One delivery of a side's delivery step. The result counts as delivered, and the step ends with
 // the last one, before the handler runs: the handler may stop the IO threads or ask for more.
-template <class Side, class Result>
-void deliverOne(Side& side, engine::Object* step, engine::SEL_SCHEDULE selector, void (*finished)(const Result&)) {
+template <class Step, class Side, class Result> void deliverOne(Side& side, void (*finished)(const Result&)) {
     std::unique_ptr<Result> result = side.takeResult();
     if (!result)
         return;
     if (--side.pending == 0)
-        scheduler()->unscheduleSelector(selector, step);
+        unscheduleDelivery<Step>();
     if (result->handler != 0 && finished)
         finished(*result);
 }
@@ -312,11 +322,7 @@ bool Wren_file_utils::Wren_file_utils_async_read(const char* path, int handler) 
         result->length = result->data ? length : 0;
         return result;
     });
-    // By the scheduler, not the pending count: a restarted director has dropped the step (GameLoader's note).
-    if (!scheduler()->isScheduled(engine::schedule_selector(&Wren_io_read_event::Wren_io_event),
-                                  Wren_io_read_event::sharedInst()))
-        scheduler()->scheduleSelector(engine::schedule_selector(&Wren_io_read_event::Wren_io_event),
-                                      Wren_io_read_event::sharedInst(), 0, false);
+    scheduleDelivery<Wren_io_read_event>();
     ++m_read->pending;
     m_read->pushRequest(std::make_unique<IORead>(IORead{path, handler}));
     return true;
@@ -330,10 +336,7 @@ bool Wren_file_utils::Wren_file_utils_async_write(const char* path, const unsign
         bool written = writeWholeFile(request.path.c_str(), request.data.get(), request.length);
         return std::make_unique<IOWriteRet>(IOWriteRet{request.path, written, request.handler});
     });
-    if (!scheduler()->isScheduled(engine::schedule_selector(&Wren_io_write_event::Wren_io_event),
-                                  Wren_io_write_event::sharedInst()))
-        scheduler()->scheduleSelector(engine::schedule_selector(&Wren_io_write_event::Wren_io_event),
-                                      Wren_io_write_event::sharedInst(), 0, false);
+    scheduleDelivery<Wren_io_write_event>();
     ++m_write->pending;
     // The caller may change or release its buffer as soon as this returns.
     auto request = std::make_unique<IOWrite>(IOWrite{path, handler, nullptr, 0});
@@ -354,26 +357,12 @@ int Wren_file_utils::getWritePendingCount() const {
     return m_write->pending;
 }
 
-Wren_io_read_event* Wren_io_read_event::sharedInst() {
-    static const engine::Ref<Wren_io_read_event> event = // released at process exit
-        engine::Ref<Wren_io_read_event>::adopt(new Wren_io_read_event);
-    return event.get();
-}
-
 void Wren_io_read_event::Wren_io_event(float) {
-    deliverOne(*Wren_file_utils::sharedInst()->m_read, this,
-               engine::schedule_selector(&Wren_io_read_event::Wren_io_event), g_events.readFinished);
-}
-
-Wren_io_write_event* Wren_io_write_event::sharedInst() {
-    static const engine::Ref<Wren_io_write_event> event = // released at process exit
-        engine::Ref<Wren_io_write_event>::adopt(new Wren_io_write_event);
-    return event.get();
+    deliverOne<Wren_io_read_event>(*Wren_file_utils::sharedInst()->m_read, g_events.readFinished);
 }
 
 void Wren_io_write_event::Wren_io_event(float) {
-    deliverOne(*Wren_file_utils::sharedInst()->m_write, this,
-               engine::schedule_selector(&Wren_io_write_event::Wren_io_event), g_events.writeFinished);
+    deliverOne<Wren_io_write_event>(*Wren_file_utils::sharedInst()->m_write, g_events.writeFinished);
 }
 
 } // namespace VELD

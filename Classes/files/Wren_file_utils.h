@@ -112,23 +112,34 @@ private:
     std::unique_ptr<WriteSide> m_write;
 };
 
-// Hands one finished read per frame to its handler; scheduled while reads are pending.
-class Wren_io_read_event : public engine::Object {
+// The delivery step of one IO side, Step: one instance, made by sharedInst() on first use and
+// released at process exit, whose Wren_io_event the scheduler calls every frame while the side has
+// results pending (the class befriends this template for its private constructor).
+template <class Step> class IODeliveryStep : public engine::Object {
 public:
-    static Wren_io_read_event* sharedInst();
+    static Step* sharedInst() {
+        static const engine::Ref<Step> step = engine::Ref<Step>::adopt(new Step); // released at process exit
+        return step.get();
+    }
+};
+
+// Hands one finished read per frame to its handler; scheduled while reads are pending.
+class Wren_io_read_event : public IODeliveryStep<Wren_io_read_event> {
+public:
     void Wren_io_event(float dt);
 
 private:
+    friend IODeliveryStep;
     Wren_io_read_event() = default;
 };
 
 // Hands one finished write per frame to its handler; scheduled while writes are pending.
-class Wren_io_write_event : public engine::Object {
+class Wren_io_write_event : public IODeliveryStep<Wren_io_write_event> {
 public:
-    static Wren_io_write_event* sharedInst();
     void Wren_io_event(float dt);
 
 private:
+    friend IODeliveryStep;
     Wren_io_write_event() = default;
 };
 

@@ -3,8 +3,8 @@
 #include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
 #include "files/Wren_file_utils.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "files/files_lua.h"
+#include "luahost/LuaBinding.h"
 
 #include "engine/base/Log.h"
 #include "engine/lua/LuaArgs.h"

@@ -2,9 +2,9 @@
 // requests and the response handler on the sender; and the response handler's call.
 #include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
+#include "luahost/LuaBinding.h"
 #include "net/GHttpSender.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "net/net_lua.h"
 
 #include "engine/lua/LuaArgs.h"
 

@@ -1,9 +1,9 @@
 // Script class GSession: create and release on the class, everything else on a session; and the
 // handler calls of the sessions' events.
 #include "buffer/buffer_lua.h"
+#include "luahost/LuaBinding.h"
 #include "net/GSession.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "net/net_lua.h"
 
 #include "engine/lua/LuaArgs.h"
 
@@ -47,13 +47,15 @@ void callReceived(int handler, GSession* session, xbuf* receiveCache) {
     // The network thread appends to the cache again after the dispatch: a handle kept past the
     // handler gets the invalid-self error instead. The next receipt lends the same user datum, so
     // a steady receive allocates nothing.
-    binding::endLoan(receiveCache, buffer_lua::kXBufType);
+    if (lua_State* L = binding::ownerThreadState())
+        endLoan(L, receiveCache, buffer_lua::kXBufType);
 }
 
 // A released session's handle is forgotten at once, so that it is refused even before its memory
 // goes and cannot become a later session that the allocator places at the same address.
 void forgetReleased(GSession* session) {
-    binding::forgetHandle(session, kClass);
+    if (lua_State* L = binding::ownerThreadState())
+        forgetObject(L, session, kClass);
 }
 
 constexpr GSessionEvents kScriptEvents = {callConnectedOrShut, callConnectedOrShut, callSent,

@@ -1,7 +1,7 @@
 // Script class GAnalyse (class-level operations) and the handler calls of the analyser's walk.
+#include "luahost/LuaBinding.h"
 #include "richtext/GAnalyse.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "richtext/richtext_lua.h"
 
 #include "engine/lua/LuaArgs.h"
 

@@ -1,8 +1,8 @@
 // Script class DirectorExt: every operation is class-level; and the calls of the tick and
 // activation handlers.
+#include "luahost/LuaBinding.h"
 #include "script/DirectorExt.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "script/script_lua.h"
 
 #include "engine/lua/LuaArgs.h"
 #include "engine/scene/Scene.h"

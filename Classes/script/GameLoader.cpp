@@ -2,7 +2,7 @@
 
 #include "crypto/RC4Crypt.h"
 #include "files/FileHelpers.h"
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"

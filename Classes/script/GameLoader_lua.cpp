@@ -2,9 +2,9 @@
 // asynchronous load.
 #include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
+#include "luahost/LuaBinding.h"
 #include "script/GameLoader.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "script/script_lua.h"
 
 #include "engine/lua/LuaArgs.h"
 

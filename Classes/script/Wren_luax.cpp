@@ -2,7 +2,7 @@
 
 #include "buffer/xbuf.h"
 #include "crypto/GCrypt.h"
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
 
 #include "engine/files/FileUtils.h"
 

@@ -1,9 +1,9 @@
 // Script class luax: class-level loads whose error texts carry the module name.
 #include "buffer/buffer_lua.h"
 #include "buffer/xbuf.h"
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "luahost/LuaBinding.h"
 #include "script/Wren_luax.h"
+#include "script/script_lua.h"
 
 #include "engine/base/Log.h"
 #include "engine/lua/LuaArgs.h"

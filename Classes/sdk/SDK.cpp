@@ -217,12 +217,7 @@ int SDK_none::sdkCustomMsgBox(const char* title, const char* text, int) {
 
 // The other channels
 
-SDK_Cobalt::SDK_Cobalt() : SDK_none(kCobaltTexts) {}
-
-SDK_Cobalt* SDK_Cobalt::sharedInst() {
-    static SDK_Cobalt channel;
-    return &channel;
-}
+SDK_Cobalt::SDK_Cobalt() : SharedChannel(kCobaltTexts) {}
 
 void SDK_Cobalt::sdkLogin(int, const char*) {
     logText(texts().login);
@@ -237,61 +232,26 @@ void SDK_Cobalt::sdkAsyncNewMsgCount(int) {
     logText(texts().asyncMsgCount);
 }
 
-SDK_Amber::SDK_Amber() : SDK_none(kAmberTexts) {}
-
-SDK_Amber* SDK_Amber::sharedInst() {
-    static SDK_Amber channel;
-    return &channel;
-}
+SDK_Amber::SDK_Amber() : SharedChannel(kAmberTexts) {}
 
 void SDK_withAccount::sdkLogout(int) {
     m_login = false;
     m_id.clear();
 }
 
-SDK_teal::SDK_teal() : SDK_withAccount(kTealTexts) {}
+SDK_teal::SDK_teal() : SharedChannel(kTealTexts) {}
 
-SDK_teal* SDK_teal::sharedInst() {
-    static SDK_teal channel;
-    return &channel;
-}
+SDK_Umber::SDK_Umber() : SharedChannel(kUmberTexts) {}
 
-SDK_Umber::SDK_Umber() : SDK_withAccount(kUmberTexts) {}
+SDK_UmberCobalt::SDK_UmberCobalt() : SharedChannel(kUmberFamilyTexts) {}
 
-SDK_Umber* SDK_Umber::sharedInst() {
-    static SDK_Umber channel;
-    return &channel;
-}
+SDK_UmberSable::SDK_UmberSable() : SharedChannel(kUmberFamilyTexts) {}
 
-SDK_UmberCobalt::SDK_UmberCobalt() : SDK_none(kUmberFamilyTexts) {}
-
-SDK_UmberCobalt* SDK_UmberCobalt::sharedInst() {
-    static SDK_UmberCobalt channel;
-    return &channel;
-}
-
-SDK_UmberSable::SDK_UmberSable() : SDK_none(kUmberFamilyTexts) {}
-
-SDK_UmberSable* SDK_UmberSable::sharedInst() {
-    static SDK_UmberSable channel;
-    return &channel;
-}
-
-SDK_UmberOchre::SDK_UmberOchre() : SDK_none(kUmberFamilyTexts) {}
-
-SDK_UmberOchre* SDK_UmberOchre::sharedInst() {
-    static SDK_UmberOchre channel;
-    return &channel;
-}
+SDK_UmberOchre::SDK_UmberOchre() : SharedChannel(kUmberFamilyTexts) {}
 
 // SDK_UmberJade
 
-SDK_UmberJade::SDK_UmberJade() : SDK_none(kUmberFamilyTexts) {}
-
-SDK_UmberJade* SDK_UmberJade::sharedInst() {
-    static SDK_UmberJade channel;
-    return &channel;
-}
+SDK_UmberJade::SDK_UmberJade() : SharedChannel(kUmberFamilyTexts) {}
 
 void SDK_UmberJade::sdkLogin(int handler, const char*) {
     logText(texts().login);

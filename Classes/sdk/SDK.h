@@ -134,9 +134,22 @@ private:
     const SDKChannelTexts& m_texts;
 };
 
-class SDK_Cobalt : public SDK_none {
+// A channel class of its own texts and behaviour, derived from Base, with its one instance:
+// sharedInst() makes it on first use (the class befriends this template for its private
+// constructor).
+template <class Channel, class Base = SDK_none> class SharedChannel : public Base {
 public:
-    static SDK_Cobalt* sharedInst();
+    static Channel* sharedInst() {
+        static Channel channel;
+        return &channel;
+    }
+
+protected:
+    using Base::Base;
+};
+
+class SDK_Cobalt : public SharedChannel<SDK_Cobalt> {
+public:
     void sdkLogin(int handler, const char* arg) override;
     void sdkSwitchAccount(const char*) override {}
     void sdkVersionUpdate(int handler) override;
@@ -145,14 +158,12 @@ public:
     int sdkCustomMsgBox(const char*, const char*, int) override { return 1; }
 
 private:
+    friend SharedChannel;
     SDK_Cobalt();
 };
 
-class SDK_Amber : public SDK_none {
-public:
-    static SDK_Amber* sharedInst();
-
-private:
+class SDK_Amber : public SharedChannel<SDK_Amber> {
+    friend SharedChannel;
     SDK_Amber();
 };
 
@@ -173,52 +184,39 @@ private:
     std::string m_id;
 };
 
-class SDK_teal : public SDK_withAccount {
-public:
-    static SDK_teal* sharedInst();
-
-private:
+class SDK_teal : public SharedChannel<SDK_teal, SDK_withAccount> {
+    friend SharedChannel;
     SDK_teal();
 };
 
-class SDK_Umber : public SDK_withAccount {
+class SDK_Umber : public SharedChannel<SDK_Umber, SDK_withAccount> {
 public:
-    static SDK_Umber* sharedInst();
     int sdkCustomMsgBox(const char*, const char*, int) override { return 1; }
 
 private:
+    friend SharedChannel;
     SDK_Umber();
 };
 
-class SDK_UmberCobalt : public SDK_none {
-public:
-    static SDK_UmberCobalt* sharedInst();
-
-private:
+class SDK_UmberCobalt : public SharedChannel<SDK_UmberCobalt> {
+    friend SharedChannel;
     SDK_UmberCobalt();
 };
 
-class SDK_UmberSable : public SDK_none {
-public:
-    static SDK_UmberSable* sharedInst();
-
-private:
+class SDK_UmberSable : public SharedChannel<SDK_UmberSable> {
+    friend SharedChannel;
     SDK_UmberSable();
 };
 
-class SDK_UmberOchre : public SDK_none {
-public:
-    static SDK_UmberOchre* sharedInst();
-
-private:
+class SDK_UmberOchre : public SharedChannel<SDK_UmberOchre> {
+    friend SharedChannel;
     SDK_UmberOchre();
 };
 
 // The channel that talks to Java: login, account switch and the platform pages become outgoing
 // messages; the answers come back as incoming messages of the bridge.
-class SDK_UmberJade : public SDK_none {
+class SDK_UmberJade : public SharedChannel<SDK_UmberJade> {
 public:
-    static SDK_UmberJade* sharedInst();
     void sdkLogin(int handler, const char* arg) override;
     bool sdkIsLogin() override { return false; }
     void sdkSwitchAccount(const char* text) override;
@@ -226,6 +224,7 @@ public:
     void sdkEnterBBS() override;
 
 private:
+    friend SharedChannel;
     SDK_UmberJade();
 };
 

@@ -2,8 +2,9 @@
 // are instance operations on the channel object it returned. Most of them, called with a nil
 // object, log a text of their own and do nothing instead of raising the invalid-self error. And
 // the handler calls of the channels, Java's answers among them.
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "sdk/sdk_lua.h"
+
+#include "luahost/LuaBinding.h"
 #include "sdk/SDK.h"
 
 #include "engine/base/Log.h"

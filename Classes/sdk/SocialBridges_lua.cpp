@@ -1,9 +1,9 @@
 // Script classes Facebook, Admob, SDKCpi, SDKFacebook, SDKIMAdTracker, SDKPartyTrack and
 // TalkingData, one registration group each. Every operation is class-level; several argument-error
 // texts name the native operation or the class rather than the Lua name.
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "luahost/LuaBinding.h"
 #include "sdk/SocialBridges.h"
+#include "sdk/sdk_lua.h"
 
 #include "engine/lua/LuaArgs.h"
 

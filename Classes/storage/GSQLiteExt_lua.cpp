@@ -1,7 +1,7 @@
 // Script class GSQLiteExt: every operation is class-level.
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "luahost/LuaBinding.h"
 #include "storage/GSQLiteExt.h"
+#include "storage/storage_lua.h"
 
 #include "engine/base/Log.h"
 #include "engine/lua/LuaArgs.h"

@@ -1,7 +1,7 @@
 // Script class GAudio: class-level sound shortcuts.
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "luahost/LuaBinding.h"
 #include "util/GAudio.h"
+#include "util/util_lua.h"
 
 #include "engine/lua/LuaArgs.h"
 

@@ -1,7 +1,7 @@
 // Script class GOsExt: class-level device and application queries.
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "luahost/LuaBinding.h"
 #include "util/GOsExt.h"
+#include "util/util_lua.h"
 
 #include "engine/lua/LuaArgs.h"
 

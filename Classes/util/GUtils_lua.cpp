@@ -1,7 +1,7 @@
 // Global script functions of the general utilities.
-#include "script/LuaBinding.h"
-#include "script/ScriptModules.h"
+#include "luahost/LuaBinding.h"
 #include "util/GUtils.h"
+#include "util/util_lua.h"
 
 #include "engine/base/Object.h"
 #include "engine/lua/LuaArgs.h"

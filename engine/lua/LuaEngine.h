@@ -75,9 +75,9 @@ private:
     std::thread::id m_ownerThread;
 };
 
-// Registers the engine's own classes and value types (lua_engine_bindings.cpp).
+// Registers the engine's own classes and value types (LuaRegistration.cpp).
 void registerEngineBindings(lua_State* state);
-// Registers the scrolling views' classes and constants (lua_engine_views.cpp). Not part of the
+// Registers the scrolling views' classes and constants (LuaViews.cpp). Not part of the
 // state's creation: the runtime registers them in its extension group.
 void registerViewBindings(lua_State* L);
 

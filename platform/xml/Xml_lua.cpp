@@ -1,8 +1,9 @@
 // The functions of the script module `xml`. Each one checks its arguments first; the work that
 // keeps C++ objects alive happens in helpers that leave their result or an error message on the
 // stack, so that no such object is alive when a Lua error is raised.
+#include "platform/xml/Xml_lua.h"
+
 #include "platform/xml/Xml.h"
-#include "platform/xml/XmlModule.h"
 
 #include "engine/files/FileUtils.h"
 #include "engine/lua/LuaSignature.h"

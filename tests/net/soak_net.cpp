@@ -7,8 +7,9 @@
 //
 //   soak_net [--sessions N] [--seconds S] [--faults | --flood]     exit status 0 when the run passed
 #include "NetPeers.h"
+#include "luahost/GLuaExt.h"
 #include "net/GSession.h"
-#include "script/GLuaExt.h"
+#include "script/Registration.h"
 
 #include "engine/base/Log.h"
 

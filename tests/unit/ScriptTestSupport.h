@@ -4,7 +4,8 @@
 #pragma once
 
 #include "LuaTestSupport.h"
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
+#include "script/Registration.h"
 
 #include <tolua++.h>
 

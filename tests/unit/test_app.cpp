@@ -2,8 +2,8 @@
 // a recreated GL surface, a replaced root scene, and shutdown.
 #include "TestSupport.h"
 #include "app/AppRuntime.h"
+#include "luahost/GLuaExt.h"
 #include "script/DirectorExt.h"
-#include "script/GLuaExt.h"
 
 #include "engine/base/Application.h"
 #include "engine/base/Director.h"

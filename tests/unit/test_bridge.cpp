@@ -7,9 +7,9 @@
 #include "bridge/Charset.h"
 #include "bridge/GameData.h"
 #include "bridge/JavaBridge.h"
-#include "platform/jni/JavaNames.h"
+#include "bridge/JavaNames.h"
+#include "luahost/GLuaExt.h"
 #include "platform/log/AndroidLog.h"
-#include "script/GLuaExt.h"
 
 #include "engine/base/Time.h"
 #include "engine/files/FileUtils.h"

@@ -2,7 +2,7 @@
 #include "ScriptTestSupport.h"
 #include "TestSupport.h"
 #include "buffer/xbuf.h"
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
 #include "script/Wren_luax.h"
 
 #include "engine/lua/LuaArgs.h"

@@ -7,7 +7,7 @@
 #include "crypto/MD5.h"
 #include "crypto/RC4Crypt.h"
 #include "crypto/Wren_utils.h"
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
 #include "script/Wren_luax.h"
 
 #include "engine/files/FileUtils.h"

@@ -2,8 +2,9 @@
 // that the script loader then runs.
 #include "TestSupport.h"
 #include "crypto/RC4Crypt.h"
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
 #include "script/GameLoader.h"
+#include "script/Registration.h"
 
 #include "engine/base/Director.h"
 #include "engine/files/FileUtils.h"

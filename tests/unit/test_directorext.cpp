@@ -2,8 +2,9 @@
 // and changes made by handlers during a pass.
 #include "TestSupport.h"
 #include "clock/Clock.h"
+#include "luahost/GLuaExt.h"
 #include "script/DirectorExt.h"
-#include "script/GLuaExt.h"
+#include "script/Registration.h"
 
 #include "engine/base/Time.h"
 

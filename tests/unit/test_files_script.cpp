@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "buffer/xbuf.h"
 #include "files/Wren_file_utils.h"
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
 
 #include "engine/files/FileUtils.h"
 

@@ -2,7 +2,7 @@
 // per frame in request order.
 #include "ScriptTestSupport.h"
 #include "TestSupport.h"
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
 #include "script/GameLoader.h"
 #include "script/Wren_luax.h"
 

@@ -1,7 +1,7 @@
 // The Lua engine object and the GLuaExt facade: string execution, handler results and errors,
 // the module searcher.
 #include "TestSupport.h"
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
 
 #include "engine/files/FileUtils.h"
 #include "engine/lua/LuaEngine.h"

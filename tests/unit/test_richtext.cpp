@@ -2,8 +2,8 @@
 // malformed markup, through the script class as the game uses it.
 #include "ScriptTestSupport.h"
 #include "TestSupport.h"
+#include "luahost/GLuaExt.h"
 #include "richtext/GAnalyse.h"
-#include "script/GLuaExt.h"
 
 #include <gtest/gtest.h>
 

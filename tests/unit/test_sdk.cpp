@@ -3,7 +3,7 @@
 #include "ScriptTestSupport.h"
 #include "TestSupport.h"
 #include "bridge/GameData.h"
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
 #include "sdk/SDK.h"
 
 #include "engine/services/MessageBox.h"

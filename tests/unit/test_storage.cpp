@@ -1,7 +1,8 @@
 // The local database: table checks and statements, their log lines, and querySQL's format walk
 // against databases the sqlite3 command-line tool made and reads back.
 #include "TestSupport.h"
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
+#include "script/Registration.h"
 #include "storage/GSQLiteExt.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "LuaTestSupport.h"
 #include "TestSupport.h"
 #include "platform/xml/Xml.h"
-#include "platform/xml/XmlModule.h"
+#include "platform/xml/Xml_lua.h"
 
 #include "engine/files/FileUtils.h"
 

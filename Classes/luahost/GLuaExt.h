@@ -36,7 +36,4 @@ public:
     static int callHandler(int handler, int argumentCount);
 };
 
-// Registers every script module group, in order, into the state.
-void registerScriptModules(lua_State* L);
-
 } // namespace VELD

@@ -1,4 +1,4 @@
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
 
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"

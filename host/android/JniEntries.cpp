@@ -3,7 +3,7 @@
 // depends on the Java package. The renderer's entries run on the Java side's GL thread.
 #include "app/AppRuntime.h"
 #include "bridge/JavaBridge.h"
-#include "platform/jni/JavaNames.h"
+#include "bridge/JavaNames.h"
 #include "platform/log/AndroidLog.h"
 
 #include "engine/base/Director.h"

@@ -1,18 +1,18 @@
 // Script names of the engine's classes and value types, registered at the global level when the
-// Lua engine object creates its state. Each family has its own lua_engine_<family>.cpp.
+// Lua engine object creates its state. Each family has its own Lua<Family>.cpp.
 #include "engine/lua/LuaArgs.h"
 #include "engine/lua/LuaEngine.h"
 
 namespace engine {
 
 namespace lua {
-void registerValueTypes(lua_State* L);      // lua_engine_values.cpp
-void registerNodeClasses(lua_State* L);     // lua_engine_nodes.cpp
-void registerImageClasses(lua_State* L);    // lua_engine_images.cpp
-void registerTextClasses(lua_State* L);     // lua_engine_text.cpp
-void registerDirectorClasses(lua_State* L); // lua_engine_director.cpp
-void registerActionClasses(lua_State* L);   // lua_engine_actions.cpp
-void registerEffectClasses(lua_State* L);   // lua_engine_effects.cpp
+void registerValueTypes(lua_State* L);      // LuaValues.cpp
+void registerNodeClasses(lua_State* L);     // LuaNodes.cpp
+void registerImageClasses(lua_State* L);    // LuaImages.cpp
+void registerTextClasses(lua_State* L);     // LuaText.cpp
+void registerDirectorClasses(lua_State* L); // LuaDirector.cpp
+void registerActionClasses(lua_State* L);   // LuaActions.cpp
+void registerEffectClasses(lua_State* L);   // LuaEffects.cpp
 } // namespace lua
 
 void registerEngineBindings(lua_State* state) {

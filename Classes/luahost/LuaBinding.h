@@ -1,9 +1,9 @@
 // What the runtime's bindings add to the binding verbs every binding uses (engine/lua/LuaArgs.h,
-// included beside this one): registration groups, the handles of runtime objects, and the calls
-// of script handlers that the native cores' events make.
+// included beside this one): registration groups, the state a native event may touch, and the
+// calls of script handlers that the native cores' events make.
 #pragma once
 
-#include "script/GLuaExt.h"
+#include "luahost/GLuaExt.h"
 
 #include "engine/lua/LuaStack.h"
 
@@ -14,12 +14,11 @@ namespace binding {
 void beginGroup(lua_State* L);
 void endGroup(lua_State* L);
 
-// Forgets the script handle on a runtime object that dies or goes back to its pool, so a script
-// that kept it gets the invalid-self error (see engine::lua::forgetObject). Nothing happens
-// without a Lua engine or off the thread that owns it.
-void forgetHandle(void* address, const char* type);
-// Ends the loan of a handle given with engine::lua::pushLent, under the same conditions.
-void endLoan(void* address, const char* type);
+// The stack of the current call when called on the thread that owns the Lua engine; null without
+// a Lua engine or on another thread. A native event that must touch the handles scripts hold (a
+// runtime object that dies or goes back to its pool: engine::lua::forgetObject; a loan that ends:
+// engine::lua::endLoan) does so through it, and does nothing on null.
+lua_State* ownerThreadState();
 
 // Calls a script handler for a native event: push(L) pushes the arguments on the stack of the
 // current call (a coroutine's, when a script runs in one) and returns their count; the call goes
