@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     veld_tools::makeOutputFollowable();
     ignoreBrokenPipes();
     sim::Options options = sim::parseOptions(argc, argv);
-    if (options.api)
+    if (options.api != sim::ApiFormat::None)
         return sim::printApi(options);
 
     std::string gameDir = prepareFolders(options);
