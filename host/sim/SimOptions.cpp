@@ -35,6 +35,8 @@ constexpr const char* kHelp =
     "  --trace-frames N     trace only the first N frames\n"
     "  --log FILTER         which groups of log lines to show: \"-net\" hides a group, \"lua,net\" keeps\n"
     "                       only those; groups: lua loader net http files db sound sdk java sim other\n"
+    "  --console            run Lua lines typed on standard input in the game, at the start of the next frame;\n"
+    "                       =expr and plain expressions print their values\n"
     "  --api                print each registered script name with its kind and signature (GAME_DIR optional)\n"
     "  --api=luacheck       print a luacheck standard of those names (.luacheckrc: stds.veld = dofile(...))\n"
     "  --api=luals          print LuaLS (EmmyLua) definitions of them, for completion in an editor\n"
@@ -167,6 +169,8 @@ Options parseOptions(int argc, char** argv) {
             options.api = ApiFormat::LuaLS;
         } else if (arg.compare(0, 6, "--api=") == 0) {
             failUsage("unknown format for --api: " + arg.substr(6) + " (luacheck or luals)");
+        } else if (arg == "--console") {
+            options.console = true;
         } else if (arg == "--help" || arg == "-h") {
             fputs(kHelp, stdout);
             exit(0);

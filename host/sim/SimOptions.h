@@ -28,6 +28,7 @@ struct Options {
     long long traceFrames = -1; // -1: every frame
     std::string logFilter;
     ApiFormat api = ApiFormat::None;
+    bool console = false; // Lua lines from standard input run in the game (SimConsole.h)
 };
 
 // Parses the command line; a bad one prints one line and exits with status 2. --help and
