@@ -41,8 +41,14 @@ endif()
 install(FILES ${veld_package_files}/copyright ${CMAKE_BINARY_DIR}/package-files/changelog.gz
     DESTINATION ${veld_doc_dir})
 
-execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE veld_deb_architecture
-    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+# Debian's name of the architecture the programs are built for (a cross build's, not this machine's).
+if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
+    execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+        OUTPUT_VARIABLE veld_deb_architecture OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+else()
+    execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE veld_deb_architecture
+        OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
 if(veld_deb_architecture STREQUAL "")
     set(veld_deb_architecture ${CMAKE_SYSTEM_PROCESSOR})
 endif()

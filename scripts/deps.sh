@@ -11,10 +11,10 @@ liblua5.1-0-dev libtolua++5.1-dev libsqlite3-dev sqlite3 openssl libssl-dev libc
 libexpat1-dev zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev
 libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev xvfb xauth xdotool
 openjdk-17-jdk-headless libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-droid-fallback jq python3
-lua5.1 lua-check lintian file"
+lua5.1 lua-check dpkg-dev file lintian"
 # lua5.1 and lua-check (luacheck) read what veld-sim --api=luacheck and --api=luals write and lint
-# the examples; make package's CPack needs file and dpkg-shlibdeps (dpkg-dev, with build-essential)
-# for the dependencies, and lintian checks the package.
+# the examples; make package's CPack finds the dependencies with file and dpkg-shlibdeps
+# (dpkg-dev), and lintian checks the package. CPack writes the archive itself: no fakeroot.
 # The libraries the target build links, the ones it opens at run time (libcurl, Mesa's EGL and
 # llvmpipe) and the test frameworks; their dependencies come along. The JNI headers are the host
 # JDK's (they are the same for every Linux architecture).
