@@ -6,6 +6,9 @@
 #             Xvfb (bench/love.sh)
 # make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS (default 60) from tests/fuzz/corpus;
 #             one verdict line per target, the full output in build/fuzz/fuzz_<target>.log
+# make package  build the Debian package build/package/veld_<version>_<arch>.deb (CPack) of veld-sim,
+#             the tools, the desktop libveld, the documents and examples/hello; then unpack it into
+#             a scratch root, run hello with its veld-sim and check it with lintian
 # make cross  build for a phone's processor, ARCH=arm64 (default) or ARCH=armhf (32-bit ARM), with
 #             Debian's cross compiler in build/cross-ARCH, and run its suites under qemu-user
 #             (CROSS_SUITES: some of library unit lua tour; all by default)
@@ -17,9 +20,10 @@ ASAN    := build/asan
 BENCH   := build/bench
 JAVA    := build/java
 FUZZ    := build/fuzz
+PACKAGE := build/package
 ARCH    ?= arm64
 
-.PHONY: run test bench fuzz deps release asan java clean cross
+.PHONY: run test bench fuzz deps release asan java clean cross package
 
 deps:
 	@./scripts/deps.sh
@@ -66,6 +70,13 @@ bench:
 
 clean:
 	rm -rf build
+
+package: deps
+	@cmake -S . -B $(PACKAGE) -DCMAKE_BUILD_TYPE=Release -DVELD_TESTS=OFF > /dev/null
+	@cmake --build $(PACKAGE) -j $(JOBS)
+	@cd $(PACKAGE) && cpack > cpack.log 2>&1 || { cat cpack.log; exit 1; }
+	@deb=$(PACKAGE)/$$(sed -n 's/^set(CPACK_DEBIAN_FILE_NAME "\(.*\)")$$/\1/p' $(PACKAGE)/CPackConfig.cmake); \
+		echo "make package: $$deb"; tests/package/test_package.sh "$$deb"
 
 cross:
 	@./scripts/cross.sh $(ARCH) $(CROSS_SUITES)

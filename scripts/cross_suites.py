@@ -42,7 +42,7 @@ def emulated_gl(build):
     out as its reference, "wrong" when it draws something else, "none" without a GL context; and
     the lines that say so."""
     sim = os.path.join(build, "emulated", "host", "sim", "veld-sim")
-    compare = os.path.join(build, "emulated", "tests", "golden", "veld-imgcompare")
+    compare = os.path.join(build, "emulated", "tools", "veld-imgcompare", "veld-imgcompare")
     golden = os.path.join(ROOT, "tests", "golden")
     with tempfile.TemporaryDirectory() as out:
         run = subprocess.run([os.path.join(golden, "run_scene.sh"), sim, compare, "sprites", "3",
@@ -122,7 +122,7 @@ def tour(build, jobs, tally):
     with open(log, "w") as out:
         run = subprocess.run([os.path.join(demo, "run_session.sh"), os.path.join(emulated, "host", "sim", "veld-sim"),
                               os.path.join(emulated, "tools", "veld-crypt", "veld-crypt"),
-                              os.path.join(emulated, "tests", "golden", "veld-imgcompare"), "tour",
+                              os.path.join(emulated, "tools", "veld-imgcompare", "veld-imgcompare"), "tour",
                               os.path.join(demo, "references"), os.path.join(build, "tests", "demo", "out", "tour")],
                              stdout=out, stderr=subprocess.STDOUT, check=False)
     tally.say("demo.tour", [("demo.tour", "Passed" if run.returncode == 0 else "Failed")], log,

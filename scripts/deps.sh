@@ -11,7 +11,11 @@ PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev
 liblua5.1-0-dev libtolua++5.1-dev libsqlite3-dev sqlite3 openssl libssl-dev libcurl4-openssl-dev
 libexpat1-dev zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev
 libegl-dev libgles-dev libegl-mesa0 libglx-mesa0 libgl1-mesa-dri libx11-dev xvfb xauth xdotool
-openjdk-17-jdk-headless libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-droid-fallback jq python3"
+openjdk-17-jdk-headless libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-droid-fallback jq python3
+lua5.1 lua-check dpkg-dev file lintian"
+# lua5.1 and lua-check (luacheck) read what veld-sim --api=luacheck and --api=luals write and lint
+# the examples; make package's CPack finds the dependencies with file and dpkg-shlibdeps
+# (dpkg-dev), and lintian checks the package. CPack writes the archive itself: no fakeroot.
 # The libraries the target build links, the ones it opens at run time (libcurl, Mesa's EGL and
 # llvmpipe) and the test frameworks; their dependencies come along. The JNI headers are the host
 # JDK's (they are the same for every Linux architecture).
@@ -21,7 +25,7 @@ libgtest-dev libgmock-dev"
 
 arch=""
 case "${1:-}" in
-bench) PACKAGES="$PACKAGES lua5.1 lua-mpack lua-sql-sqlite3 lua-socket love" ;;
+bench) PACKAGES="$PACKAGES lua-mpack lua-sql-sqlite3 lua-socket love" ;;
 cross)
     arch=${2:-arm64}
     case $arch in

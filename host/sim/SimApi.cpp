@@ -1,5 +1,6 @@
 #include "SimApi.h"
 
+#include "SimApiFormats.h"
 #include "SimHost.h"
 #include "SimSignature.h"
 #include "app/AppRuntime.h"
@@ -27,13 +28,6 @@ namespace sim {
 
 namespace {
 
-struct Entry {
-    std::string name;
-    std::string kind;
-    std::string detail;
-    bool operator<(const Entry& other) const { return name < other.name; }
-};
-
 // The string keys of the table at index, sorted.
 std::vector<std::string> keysOf(lua_State* L, int index) {
     std::vector<std::string> keys;
@@ -48,17 +42,18 @@ std::vector<std::string> keysOf(lua_State* L, int index) {
     return keys;
 }
 
-// What a plain Lua state with tolua++ has: the names that are not the runtime's.
+// The names of a plain Lua state, with tolua++ when withTolua: the names that are not the runtime's.
 struct Baseline {
     std::set<std::string> globals;
     std::set<std::string> libraryMembers; // "string.format"
 };
 
-Baseline baseline() {
+Baseline baseline(bool withTolua) {
     Baseline base;
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
-    tolua_open(L);
+    if (withTolua)
+        tolua_open(L);
     for (const std::string& name : keysOf(L, LUA_GLOBALSINDEX)) {
         base.globals.insert(name);
         lua_getglobal(L, name.c_str());
@@ -90,21 +85,6 @@ bool isInternal(const std::string& key) {
     return key.empty() || key[0] == '.' || key.compare(0, 2, "__") == 0 || key == "tolua_ubox";
 }
 
-const char* valueKind(lua_State* L, int index) {
-    switch (lua_type(L, index)) {
-    case LUA_TFUNCTION:
-        return "function";
-    case LUA_TNUMBER:
-        return "constant";
-    case LUA_TTABLE:
-        return "module";
-    case LUA_TUSERDATA:
-        return "object";
-    default:
-        return "variable";
-    }
-}
-
 std::string numberText(lua_State* L, int index) {
     char text[32];
     snprintf(text, sizeof text, "%.14g", lua_tonumber(L, index));
@@ -117,23 +97,18 @@ const std::set<std::string>& luaTypeNames() {
     return names;
 }
 
-// The names of one Lua state, each with its kind and, for a function, one entry for each form of
-// its signature; and what was found wrong: a function without a signature, a signature that does
-// not read, a type that names no class.
-class Listing {
+// Reads the names of one Lua state into an Api, noting what is wrong on the way.
+class Reader {
 public:
-    explicit Listing(lua_State* L) : m_L(L) {
+    explicit Reader(lua_State* L) : m_L(L) {
         collectClassNames();
-        listGlobals();
-        // The forms of one function stay in the order they are written.
-        std::stable_sort(m_entries.begin(), m_entries.end());
+        readGlobals();
     }
 
-    const std::vector<Entry>& entries() const { return m_entries; }
-    const std::vector<std::string>& problems() const { return m_problems; }
+    Api& api() { return m_api; }
 
 private:
-    // The class names first, so that a signature may name a class listed after it.
+    // The class names first, so that a signature may name a class read after it.
     void collectClassNames() {
         for (const std::string& name : keysOf(m_L, LUA_GLOBALSINDEX)) {
             lua_getglobal(m_L, name.c_str());
@@ -143,150 +118,175 @@ private:
         }
     }
 
-    void listGlobals() {
-        Baseline base = baseline();
+    void readGlobals() {
+        const Baseline lua = baseline(false);
+        const Baseline tolua = baseline(true);
         for (const std::string& name : keysOf(m_L, LUA_GLOBALSINDEX)) {
             lua_getglobal(m_L, name.c_str());
-            if (base.globals.count(name)) {
+            if (lua.globals.count(name)) {
                 // A standard library: only what the runtime added to it.
-                if (lua_istable(m_L, -1) && name != "_G" && name != "package")
+                if (lua_istable(m_L, -1) && name != "_G" && name != "package") {
+                    ApiTable additions;
+                    additions.name = name;
                     for (const std::string& member : keysOf(m_L, -1))
-                        if (!base.libraryMembers.count(name + "." + member))
-                            listMember(name + "." + member, member);
+                        if (!tolua.libraryMembers.count(name + "." + member))
+                            readMember(additions, member);
+                    if (!isEmpty(additions))
+                        m_api.libraryAdditions.push_back(std::move(additions));
+                }
+            } else if (tolua.globals.count(name)) {
+                ApiTable library;
+                library.name = name;
+                if (lua_istable(m_L, -1))
+                    for (const std::string& member : keysOf(m_L, -1))
+                        readMember(library, member, false);
+                m_api.foreignLibraries.push_back(std::move(library));
+            } else if (lua_istable(m_L, -1) && m_classNames.count(name)) {
+                readClass(name);
             } else if (lua_istable(m_L, -1)) {
-                if (m_classNames.count(name))
-                    listClass(name);
-                else
-                    listModule(name);
+                ApiTable module;
+                module.name = name;
+                for (const std::string& member : keysOf(m_L, -1))
+                    readMember(module, member);
+                m_api.modules.push_back(std::move(module));
             } else {
-                listValue(name);
+                readValue(m_api.globals, name);
             }
             lua_settop(m_L, 0);
         }
     }
 
-    // The value at the top of the stack, registered under name.
-    void listValue(const std::string& name) {
-        if (lua_isfunction(m_L, -1))
-            listFunction("function", name, "");
-        else
-            m_entries.push_back(
-                {name, valueKind(m_L, -1), lua_type(m_L, -1) == LUA_TNUMBER ? numberText(m_L, -1) : ""});
+    static bool isEmpty(const ApiTable& table) {
+        return table.functions.empty() && table.constants.empty() && table.values.empty();
     }
 
-    // table[key] of the table at the top of the stack, listed under name.
-    void listMember(const std::string& name, const std::string& key) {
+    // The value at the top of the stack, as table[key]. A function without a signature is a
+    // problem only where the runtime registered it.
+    void readValue(ApiTable& table, const std::string& key, bool registered = true) {
+        const std::string name = table.name.empty() ? key : table.name + "." + key;
+        switch (lua_type(m_L, -1)) {
+        case LUA_TFUNCTION:
+            table.functions.push_back({key, registered ? formsOf(name, "") : std::vector<Form>()});
+            break;
+        case LUA_TNUMBER:
+            table.constants.push_back({key, numberText(m_L, -1)});
+            break;
+        case LUA_TTABLE:
+            table.values.push_back({key, "module"});
+            break;
+        case LUA_TUSERDATA:
+            table.values.push_back({key, "object"});
+            break;
+        default:
+            table.values.push_back({key, "variable"});
+            break;
+        }
+    }
+
+    // table[key] of the Lua table at the top of the stack.
+    void readMember(ApiTable& table, const std::string& key, bool registered = true) {
         lua_getfield(m_L, -1, key.c_str());
-        listValue(name);
+        readValue(table, key, registered);
         lua_pop(m_L, 1);
     }
 
-    void listModule(const std::string& name) {
-        m_entries.push_back({name, "module", ""});
-        for (const std::string& key : keysOf(m_L, -1))
-            listMember(name + "." + key, key);
-    }
-
-    // A class: its base, its call (Class(...)), its operations ("Class:op"), its fields ("Class.x")
-    // and constants.
-    void listClass(const std::string& name) {
+    // A class (its table at the top of the stack): its base, its call (Class(...)), its operations
+    // ("Class:op"), its fields ("Class.x") and constants.
+    void readClass(const std::string& name) {
         const int table = lua_gettop(m_L);
-        std::string detail;
+        ApiTable theClass;
+        theClass.name = name;
         if (lua_getmetatable(m_L, table)) {
             std::string base = classNameOf(m_L, -1);
             lua_pop(m_L, 1);
             if (!base.empty() && base != "tolua_commonclass")
-                detail = "< " + base;
+                theClass.base = base;
         }
-        m_entries.push_back({name, "class", detail});
         lua_getfield(m_L, table, ".call");
         if (lua_isfunction(m_L, -1))
-            listFunction("call", name, name);
+            theClass.calls = formsOf(name, name, true);
         lua_pop(m_L, 1);
         for (const std::string& key : keysOf(m_L, table)) {
             if (isInternal(key))
                 continue;
             lua_getfield(m_L, table, key.c_str());
             if (lua_isfunction(m_L, -1))
-                listFunction("method", name + ":" + key, name);
+                theClass.functions.push_back({key, formsOf(name + ":" + key, name)});
             else if (lua_type(m_L, -1) == LUA_TNUMBER)
-                m_entries.push_back({name + "." + key, "constant", numberText(m_L, -1)});
+                theClass.constants.push_back({key, numberText(m_L, -1)});
             lua_pop(m_L, 1);
         }
-        listFields(table, ".get", name, "");
-        listFields(table, ".set", name, " (its setter)");
+        readFields(theClass, table);
+        m_api.classes.push_back(std::move(theClass));
     }
 
-    // The getters (or setters) of the class's fields; a getter gives the field its entry.
-    void listFields(int table, const char* accessors, const std::string& className, const char* what) {
-        lua_getfield(m_L, table, accessors);
-        if (lua_istable(m_L, -1))
-            for (const std::string& key : keysOf(m_L, -1)) {
-                lua_getfield(m_L, -1, key.c_str());
-                std::string type = fieldType(className + "." + key + what);
-                if (!*what)
-                    m_entries.push_back({className + "." + key, "field", type});
-                lua_pop(m_L, 1);
-            }
-        lua_pop(m_L, 1);
+    // The class's fields: a getter gives the field, with its type; a setter is checked as well.
+    void readFields(ApiTable& theClass, int table) {
+        for (const char* accessors : {".get", ".set"}) {
+            const bool getters = accessors[1] == 'g';
+            lua_getfield(m_L, table, accessors);
+            if (lua_istable(m_L, -1))
+                for (const std::string& key : keysOf(m_L, -1)) {
+                    lua_getfield(m_L, -1, key.c_str());
+                    Type type = fieldType(theClass.name + "." + key + (getters ? "" : " (its setter)"));
+                    if (getters)
+                        theClass.fields.push_back({key, type});
+                    lua_pop(m_L, 1);
+                }
+            lua_pop(m_L, 1);
+        }
     }
 
-    // One entry for each form of the function at the top of the stack. receiver is the class the
-    // function belongs to ("" for a global or a module's function).
-    void listFunction(const std::string& kind, const std::string& name, const std::string& receiver) {
+    // The forms of the signature of the function at the top of the stack that read and fit.
+    // receiver is the class the function belongs to ("" for a global or a module's function); a
+    // call (Class(...)) is passed the class first, which the caller does not write.
+    std::vector<Form> formsOf(const std::string& name, const std::string& receiver, bool call = false) {
+        std::vector<Form> fitting;
         const char* signature = engine::lua::signatureOf(m_L, -1);
         if (!signature) {
-            m_problems.push_back(name + " has no signature");
-            return;
+            m_api.problems.push_back(name + " has no signature");
+            return fitting;
         }
         std::vector<Form> forms;
         std::string error;
         if (!parseSignature(signature, forms, error)) {
-            m_problems.push_back(name + ": the signature \"" + signature + "\": " + error);
-            return;
+            m_api.problems.push_back(name + ": the signature \"" + signature + "\": " + error);
+            return fitting;
         }
-        // Class(...): tolua++ passes the class first, which the caller does not write.
-        const bool call = kind == "call";
-        for (const Form& form : forms) {
+        for (Form& form : forms) {
             const bool fits = call ? form.receiver == Form::Receiver::Class
                                    : receiver.empty() == (form.receiver == Form::Receiver::None);
             if (!fits) {
-                m_problems.push_back(name + ": a form that " +
-                                     (call               ? "does not begin with class"
-                                      : receiver.empty() ? "begins with self or class"
-                                                         : "does not begin with self or class"));
+                m_api.problems.push_back(name + ": a form that " +
+                                         (call               ? "does not begin with class"
+                                          : receiver.empty() ? "begins with self or class"
+                                                             : "does not begin with self or class"));
                 continue;
             }
-            std::string first;
-            if (!call && form.receiver == Form::Receiver::Object)
-                first = receiver;
-            else if (!call && form.receiver == Form::Receiver::Class)
-                first = "class " + receiver;
             for (const Parameter& parameter : form.parameters)
                 checkTypeNames(name, parameter.type);
             for (const Result& result : form.results)
                 checkTypeNames(name, result.type);
-            const std::string results = resultList(form);
-            m_entries.push_back(
-                {name, kind, "(" + argumentList(form, first) + ")" + (results.empty() ? "" : " -> " + results)});
+            fitting.push_back(std::move(form));
         }
+        return fitting;
     }
 
-    // The type a field's accessor (the function at the top of the stack) carries; "" when it has
-    // none that reads.
-    std::string fieldType(const std::string& name) {
+    // The type a field's accessor (the function at the top of the stack) carries; none when it
+    // has none that reads.
+    Type fieldType(const std::string& name) {
         const char* signature = engine::lua::signatureOf(m_L, -1);
         Type type;
         std::string error;
         if (!signature) {
-            m_problems.push_back(name + " has no type");
+            m_api.problems.push_back(name + " has no type");
         } else if (!parseType(signature, type, error)) {
-            m_problems.push_back(name + ": the type \"" + signature + "\": " + error);
+            m_api.problems.push_back(name + ": the type \"" + signature + "\": " + error);
+            type = Type();
         } else {
             checkTypeNames(name, type);
-            return kindOf(type);
         }
-        return "";
+        return type;
     }
 
     void checkTypeNames(const std::string& name, const Type& type) {
@@ -294,13 +294,12 @@ private:
         typeNames(type, names);
         for (const std::string& typeName : names)
             if (!luaTypeNames().count(typeName) && !m_classNames.count(typeName))
-                m_problems.push_back(name + ": the signature names the type '" + typeName + "', which is no class");
+                m_api.problems.push_back(name + ": the signature names the type '" + typeName + "', which is no class");
     }
 
     lua_State* m_L;
     std::set<std::string> m_classNames;
-    std::vector<Entry> m_entries;
-    std::vector<std::string> m_problems;
+    Api m_api;
 };
 
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
@@ -308,6 +307,17 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
 }
 
 } // namespace
+
+const ApiTable* Api::findClass(const std::string& name) const {
+    auto found = std::lower_bound(classes.begin(), classes.end(), name,
+                                  [](const ApiTable& table, const std::string& key) { return table.name < key; });
+    return found != classes.end() && found->name == name ? &*found : nullptr;
+}
+
+Api readApi(lua_State* L) {
+    Reader reader(L);
+    return std::move(reader.api());
+}
 
 int printApi(const Options& options) {
     // A throw-away writable directory and resource root: nothing of a real game is touched.
@@ -322,13 +332,14 @@ int printApi(const Options& options) {
 
     int status = 1;
     if (engine::LuaEngine* luaEngine = engine::LuaEngine::installed()) {
-        Listing listing(luaEngine->getLuaState());
-        for (const Entry& entry : listing.entries())
-            printf("%-9s %s%s%s\n", entry.kind.c_str(), entry.name.c_str(), entry.detail.empty() ? "" : "  ",
-                   entry.detail.c_str());
-        for (const std::string& problem : listing.problems())
+        const Api api = readApi(luaEngine->getLuaState());
+        const std::string text = options.api == ApiFormat::Luacheck ? luacheckStandardOf(api, VELD_VERSION)
+                                 : options.api == ApiFormat::LuaLS  ? luaLSDefinitionsOf(api, VELD_VERSION)
+                                                                    : listingOf(api);
+        fwrite(text.data(), 1, text.size(), stdout);
+        for (const std::string& problem : api.problems)
             fprintf(stderr, "veld-sim: --api: %s\n", problem.c_str());
-        status = listing.problems().empty() ? 0 : 1;
+        status = api.problems.empty() ? 0 : 1;
     } else {
         fprintf(stderr, "veld-sim: the runtime started without a Lua state\n");
     }

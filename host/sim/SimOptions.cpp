@@ -35,7 +35,11 @@ constexpr const char* kHelp =
     "  --trace-frames N     trace only the first N frames\n"
     "  --log FILTER         which groups of log lines to show: \"-net\" hides a group, \"lua,net\" keeps\n"
     "                       only those; groups: lua loader net http files db sound sdk java sim other\n"
+    "  --console            run Lua lines typed on standard input in the game, at the start of the next frame;\n"
+    "                       =expr and plain expressions print their values\n"
     "  --api                print each registered script name with its kind and signature (GAME_DIR optional)\n"
+    "  --api=luacheck       print a luacheck standard of those names (.luacheckrc: stds.veld = dofile(...))\n"
+    "  --api=luals          print LuaLS (EmmyLua) definitions of them, for completion in an editor\n"
     "  --help, --version    print this text or the version, and exit\n"
     "The log goes to standard error, what scripts print to standard output. Exit status: 0 after a\n"
     "clean shutdown, n after sim.quit(n), 2 for a bad command line, 3 when --strict met an error,\n"
@@ -158,7 +162,15 @@ Options parseOptions(int argc, char** argv) {
         } else if (arg == "--log") {
             options.logFilter = value();
         } else if (arg == "--api") {
-            options.api = true;
+            options.api = ApiFormat::Listing;
+        } else if (arg == "--api=luacheck") {
+            options.api = ApiFormat::Luacheck;
+        } else if (arg == "--api=luals") {
+            options.api = ApiFormat::LuaLS;
+        } else if (arg.compare(0, 6, "--api=") == 0) {
+            failUsage("unknown format for --api: " + arg.substr(6) + " (luacheck or luals)");
+        } else if (arg == "--console") {
+            options.console = true;
         } else if (arg == "--help" || arg == "-h") {
             fputs(kHelp, stdout);
             exit(0);
@@ -173,7 +185,7 @@ Options parseOptions(int argc, char** argv) {
             failUsage("more than one GAME_DIR: " + arg);
         }
     }
-    if (options.gameDir.empty() && !options.api)
+    if (options.gameDir.empty() && options.api == ApiFormat::None)
         failUsage("no GAME_DIR given (see --help)");
     if (options.traceFrames >= 0 && options.traceFile.empty())
         failUsage("--trace-frames needs --trace FILE");

@@ -6,6 +6,9 @@
 
 namespace sim {
 
+// What --api prints: the listing, a luacheck standard (--api=luacheck) or LuaLS definitions (--api=luals).
+enum class ApiFormat { None, Listing, Luacheck, LuaLS };
+
 struct Options {
     std::string gameDir;
     std::string writableDir;
@@ -24,7 +27,8 @@ struct Options {
     std::string traceFile;
     long long traceFrames = -1; // -1: every frame
     std::string logFilter;
-    bool api = false;
+    ApiFormat api = ApiFormat::None;
+    bool console = false; // Lua lines from standard input run in the game (SimConsole.h)
 };
 
 // Parses the command line; a bad one prints one line and exits with status 2. --help and

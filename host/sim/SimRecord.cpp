@@ -1,5 +1,6 @@
 #include "SimRecord.h"
 
+#include "SimConsole.h"
 #include "SimHost.h"
 #include "SimJson.h"
 #include "SimOptions.h"
@@ -23,6 +24,8 @@ namespace sim {
 namespace {
 
 constexpr int kRecordVersion = 1;
+// The call name of the console's chunks; no input call of the sim module has it.
+constexpr const char* kConsoleCall = "console";
 
 FILE* g_record = nullptr; // GL thread only, as is everything here
 bool g_recordFailed = false;
@@ -107,6 +110,14 @@ void recordCall(lua_State* L, const InputCall& call) {
 }
 
 } // namespace
+
+void recordConsoleChunk(const std::string& chunk) {
+    if (!g_record)
+        return;
+    std::string line = "{\"frame\":" + std::to_string(host().frame) + ",\"call\":\"" + kConsoleCall + "\",\"args\":[";
+    json::appendString(line, chunk);
+    writeRecordLine(line + "]}");
+}
 
 bool recordHostTouch(const char* phase, int id, float x, float y) {
     if (g_replaying)
@@ -282,10 +293,14 @@ void loadReplay(const std::string& file, const std::string& game) {
             badRecord(file, lineNumber, "not a recorded call");
         lastFrame = static_cast<unsigned>(frame->number);
         // A call this build does not have is said and skipped when its frame comes.
+        const bool console = call->string == kConsoleCall;
         const InputCall* input = findInputCall(call->string);
+        if (console && (args->array.size() != 1 || args->array[0].type != json::Value::Type::String))
+            badRecord(file, lineNumber, "a console line takes one string, the chunk it ran");
         if (input)
             checkArguments(file, lineNumber, *input, args->array);
-        g_replay.push_back({lastFrame, call->string, input ? args->array : std::vector<json::Value>(), lineNumber});
+        g_replay.push_back(
+            {lastFrame, call->string, input || console ? args->array : std::vector<json::Value>(), lineNumber});
     }
     if (lineNumber == 0)
         badRecord(file, 1, "not a veld-sim record");
@@ -312,6 +327,10 @@ void feedReplay(unsigned frame) {
     engine::LuaEngine* luaEngine = engine::LuaEngine::installed();
     while (g_nextCall < g_replay.size() && g_replay[g_nextCall].frame <= frame) {
         const RecordedCall& call = g_replay[g_nextCall++];
+        if (call.call == kConsoleCall) {
+            replayConsoleChunk(call.args[0].string);
+            continue;
+        }
         auto function = g_inputFunctions.find(call.call);
         if (function == g_inputFunctions.end() || !luaEngine) {
             engine::log("veld-sim: warning: replay line %zu: this build has no input call sim.%s", call.line,

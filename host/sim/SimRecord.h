@@ -2,9 +2,11 @@
 // start, then one line per input call with the frame that received it, then the last frame:
 //   {"veld-sim":"record","version":1,"game":"hello","clock":1700000000000000}
 //   {"frame":12,"call":"touch","args":["began",1,240,160]}
+//   {"frame":15,"call":"console","args":["return node:getPosition()"]}
 //   {"end":480}
 // Every input call of the `sim` module goes through one wrapper (registerInputFunction), so a new
-// input call is recorded and replayed by registering it there. Network traffic is not recorded.
+// input call is recorded and replayed by registering it there. A "console" line is a chunk
+// --console ran at the start of that frame (SimConsole.h). Network traffic is not recorded.
 #pragma once
 
 #include <string>
@@ -34,6 +36,9 @@ bool replayHasCallsLeft();
 // Makes the calls recorded for `frame`, through the unwrapped input functions, so that they are
 // delivered in this frame. GL thread.
 void feedReplay(unsigned frame);
+
+// Records a chunk the console runs in this frame.
+void recordConsoleChunk(const std::string& chunk);
 
 // Records a touch that did not come from a script (a click in the window) as a sim.touch call;
 // false while replaying, when such input is ignored.

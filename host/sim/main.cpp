@@ -1,6 +1,7 @@
 // veld-sim: runs a Veld game on the desktop, headless, the way the phone runs it.
 #include "ConsoleOutput.h"
 #include "SimApi.h"
+#include "SimConsole.h"
 #include "SimErrorScreen.h"
 #include "SimErrors.h"
 #include "SimHost.h"
@@ -144,6 +145,8 @@ void startTools(const sim::Options& options, const std::string& gameDir) {
         sim::startTrace(options.traceFile);
     if (options.watch)
         sim::startWatching(gameDir + "/script");
+    if (options.console)
+        sim::startConsole();
     sim::installLogSinks();
     sim::watchLuaErrors(options.strict);
     engine::lua::setFileChunkNames(true);
@@ -173,6 +176,7 @@ void runFrame(const sim::Options& options, double interval) {
             sim::dropPendingInput(); // a stopped game hears nothing
         else
             sim::deliverPendingInput();
+        sim::runConsole();
     }
     engine::Time::advance(interval);
     sim::updateErrorScreen(options.watch, halted);
@@ -200,7 +204,7 @@ int main(int argc, char** argv) {
     veld_tools::makeOutputFollowable();
     ignoreBrokenPipes();
     sim::Options options = sim::parseOptions(argc, argv);
-    if (options.api)
+    if (options.api != sim::ApiFormat::None)
         return sim::printApi(options);
 
     std::string gameDir = prepareFolders(options);

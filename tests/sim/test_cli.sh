@@ -47,7 +47,7 @@ grep -qx "veld-sim: --screenshot writes PNG images; name the file .png: $work/a.
 # --help says what each option does; --version on veld-sim and the tools.
 "$sim" --help >"$work/out" 2>&1 || fail "--help: status $?"
 for option in --writable --frames --seconds --virtual-time --size --no-startup-pause --headless --screenshot \
-    --strict --watch --record --replay --trace --trace-frames --log --api --version; do
+    --strict --watch --record --replay --trace --trace-frames --log --console --api --version; do
     grep -q "^  $option" "$work/out" || grep -q "^  --help, $option" "$work/out" || fail "--help does not explain $option"
 done
 for tool in "$sim" "$proto" "$crypt"; do

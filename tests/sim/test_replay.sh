@@ -69,6 +69,8 @@ a hex number|{"frame":1,"call":"javaInt","args":[1,0x10]}|not a recorded call
 a number past a double|{"frame":1,"call":"javaInt","args":[1,1e999]}|not a recorded call
 a huge frame|{"frame":1e300,"call":"background","args":[]}|not a recorded call
 a huge end|{"end":1e300}|a bad end frame
+a console line without its chunk|{"frame":1,"call":"console","args":[]}|a console line takes one string, the chunk it ran
+a console line of a number|{"frame":1,"call":"console","args":[5]}|a console line takes one string, the chunk it ran
 CASES
 printf '{"veld-sim":"record","version":1,"game":"replay","clock":1e300}\n{"end":3}\n' >"$work/clock.jsonl"
 expect_refused "a huge clock" "$work/clock.jsonl" '^veld-sim: replay file .*clock.jsonl:1: a bad clock$'

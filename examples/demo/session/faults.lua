@@ -54,9 +54,9 @@ end)
 
 -- Switches a fault on, waits until the game has lost the connection, and reconnects; gives the
 -- reason the game showed.
-local function loseAndReconnect(path, seconds)
+local function loseAndReconnect(path, timeout)
     fault(path)
-    wait("the lost connection", function() return not game.state.online end, seconds)
+    wait("the lost connection", function() return not game.state.online end, timeout)
     local reason = net.reason
     driver.tapNode(lobby().reconnectButton)
     wait("the way back online", function() return game.state.online end)

@@ -12,7 +12,7 @@ local net = {
     state = "offline", -- "offline", "connecting" or "online" (the socket is open)
     reason = "", -- why the last connection ended
     onOpen = function() end,
-    onLost = function(reason) end,
+    onLost = function(_reason) end,
 }
 
 local OPEN = 0 -- GSession:getStatus() of an open session (1 is closed, 2 connecting)
