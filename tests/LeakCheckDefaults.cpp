@@ -6,6 +6,8 @@
 // bogus, and the scan then faults at exit, or not, depending on the heap's layout. Without it,
 // what only thread-local data points at is reported instead: the dynamic linker's own lists and
 // messages and OpenSSL's per-thread state, suppressed below. Our own objects are still checked.
+// Also suppressed: the reply libxcb allocates for the error of a request Mesa's EGL makes about a
+// window another client has just destroyed, which Mesa never frees (golden.window_destroyed).
 extern "C" {
 
 const char* __lsan_default_options() {
@@ -18,7 +20,8 @@ const char* __lsan_default_suppressions() {
            "leak:_dlerror_run\n"
            "leak:_dl_exception_create\n"
            "leak:tls_get_addr\n"
-           "leak:libcrypto.so\n";
+           "leak:libcrypto.so\n"
+           "leak:libxcb.so\n";
 }
 
 } // extern "C"

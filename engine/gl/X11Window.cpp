@@ -15,9 +15,26 @@ int noteError(Display*, XErrorEvent*) {
     return 0;
 }
 
+// The window of the process (one at a time) and the handler Xlib had before ours.
+X11Window* g_window = nullptr;
+XErrorHandler g_previousHandler = nullptr;
+
+// Another client may destroy the window between the last look at its events and the next request
+// about it (a swap): the error that request gets means the window is gone, a close, not the end of
+// the process that Xlib's own handler makes of every error. Any other error goes to that handler.
+int onError(Display* display, XErrorEvent* error) {
+    if (g_window && error->resourceid == g_window->window()) {
+        g_window->markGone();
+        return 0;
+    }
+    return g_previousHandler ? g_previousHandler(display, error) : 0;
+}
+
 } // namespace
 
 X11Window::~X11Window() {
+    if (g_window == this)
+        g_window = nullptr;
     if (!m_display)
         return;
     if (m_window && !m_gone)
@@ -37,8 +54,10 @@ bool X11Window::openDisplay(std::string& error) {
     // One connection for the process, never closed: closing it makes GLX unload Mesa's driver, which
     // leaves memory behind (as terminating an EGL display does); the process's end frees it.
     static Display* connection = nullptr;
-    if (!connection)
+    if (!connection) {
         connection = m_x->OpenDisplay(nullptr);
+        g_previousHandler = m_x->SetErrorHandler(onError);
+    }
     m_display = connection;
     if (!m_display) {
         error = std::string("cannot open the X display ") + (getenv("DISPLAY") ? getenv("DISPLAY") : "");
@@ -75,6 +94,7 @@ bool X11Window::create(int width, int height, const std::string& title, Visual* 
     m_x->SetWMProtocols(m_display, m_window, &m_deleteWindow, 1);
     m_x->MapWindow(m_display, m_window);
     m_x->Flush(m_display);
+    g_window = this;
     return true;
 }
 
@@ -86,6 +106,10 @@ bool X11Window::withoutErrors(const std::function<void()>& call) const {
     m_x->Sync(m_display, False);
     m_x->SetErrorHandler(previous);
     return !g_errorSeen;
+}
+
+void X11Window::markGone() {
+    m_gone = true;
 }
 
 std::vector<WindowEvent> X11Window::pollEvents() {
@@ -108,10 +132,7 @@ std::vector<WindowEvent> X11Window::pollEvents() {
                 events.push_back({WindowEvent::Kind::CloseRequested});
             break;
         case DestroyNotify: // another client destroyed the window: a close
-            if (!m_gone) {
-                m_gone = true;
-                events.push_back({WindowEvent::Kind::CloseRequested});
-            }
+            markGone();
             break;
         case ButtonPress:
         case ButtonRelease:
@@ -128,6 +149,10 @@ std::vector<WindowEvent> X11Window::pollEvents() {
         default:
             break;
         }
+    }
+    if (m_gone && !m_closeReported) {
+        m_closeReported = true;
+        events.push_back({WindowEvent::Kind::CloseRequested});
     }
     return events;
 }

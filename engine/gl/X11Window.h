@@ -42,6 +42,8 @@ public:
     // Another client destroyed the window (XDestroyWindow): it was reported as a close, and nothing
     // may be drawn into it or asked of it any more.
     bool gone() const { return m_gone; }
+    // Seen by the destruction's event or by the error of a request made after it.
+    void markGone();
 
 private:
     const X11Library* m_x = nullptr;
@@ -52,6 +54,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_gone = false;
+    bool m_closeReported = false;
 };
 
 } // namespace gl
