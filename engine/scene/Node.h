@@ -144,10 +144,11 @@ template <class T, class... Args> T* createAutoreleased(Args&&... args) {
     return object;
 }
 
-// Allocates T, runs init(args...) and autoreleases it; nullptr when init fails.
-template <class T, class... Args> T* createInitialized(Args&&... args) {
+// Allocates T, runs its initialiser with args and autoreleases it; nullptr when the initialiser fails.
+template <class T, class... Params, class... Args>
+T* createInitialized(bool (T::*initialiser)(Params...), Args&&... args) {
     T* object = new T;
-    if (!object->init(std::forward<Args>(args)...)) {
+    if (!(object->*initialiser)(std::forward<Args>(args)...)) {
         delete object;
         return nullptr;
     }
