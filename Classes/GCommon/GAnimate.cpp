@@ -18,10 +18,10 @@ namespace VELD {
 using engine::Color4F;
 
 GAnimateSprite* GAnimateSprite::create(const char* sheet, float delay, bool releaseFrames) {
-    return engine::createInitialized<GAnimateSprite>(sheet, delay, releaseFrames);
+    return engine::createInitialized(&GAnimateSprite::initWithSheet, sheet, delay, releaseFrames);
 }
 
-bool GAnimateSprite::init(const char* sheet, float delay, bool releaseFrames) {
+bool GAnimateSprite::initWithSheet(const char* sheet, float delay, bool releaseFrames) {
     if (!engine::Sprite::init())
         return false;
     setAnchorPoint({0.5f, 0.5f}); // centred on its position, as every sprite the engine makes

@@ -44,8 +44,9 @@ public:
 
 private:
     GAnimateSprite() = default;
-    template <class T, class... Args> friend T* engine::createInitialized(Args&&... args);
-    bool init(const char* sheet, float delay, bool releaseFrames);
+    template <class T, class... Params, class... Args>
+    friend T* engine::createInitialized(bool (T::*)(Params...), Args&&...);
+    bool initWithSheet(const char* sheet, float delay, bool releaseFrames);
     void run(engine::Action* play);
 
     int m_playHandler = 0;

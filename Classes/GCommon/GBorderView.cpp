@@ -29,16 +29,16 @@ float shortenedDistance(float distance, float room) {
 
 GBorderView* GBorderView::create(GUnsortTableViewDataSource* source, const engine::Size& viewSize,
                                  engine::Node* container) {
-    GBorderView* view = engine::createInitialized<GBorderView>(viewSize, container);
+    GBorderView* view = engine::createInitialized(&GBorderView::initWithViewSize, viewSize, container);
     if (view)
         view->setDataSource(source);
     return view;
 }
 
-bool GBorderView::init(const engine::Size& viewSize, engine::Node* container) {
+bool GBorderView::initWithViewSize(const engine::Size& viewSize, engine::Node* container) {
     m_large = viewSize.width > kSmallWidth || viewSize.height > kSmallHeight;
     // The bounce insets follow the sizes by themselves (the scroll view computes them when used).
-    return initWithViewSize(viewSize, container);
+    return GUnsortTableView::initWithViewSize(viewSize, container);
 }
 
 void GBorderView::onEnter() {
@@ -120,10 +120,10 @@ void GBorderView::touchEnded(engine::Touch* touch, engine::Event* event) {
 // ---- GBorderViewDelegate
 
 GBorderViewDelegate* GBorderViewDelegate::create(int direction, const engine::Size& viewSize, engine::Node* container) {
-    return engine::createInitialized<GBorderViewDelegate>(direction, viewSize, container);
+    return engine::createInitialized(&GBorderViewDelegate::initWithDirection, direction, viewSize, container);
 }
 
-bool GBorderViewDelegate::init(int direction, const engine::Size& viewSize, engine::Node* container) {
+bool GBorderViewDelegate::initWithDirection(int direction, const engine::Size& viewSize, engine::Node* container) {
     if (!Layer::init())
         return false;
     if (!m_view.own(GBorderView::create(this, viewSize, container), this))

@@ -20,7 +20,7 @@ public:
     // nullptr when it cannot be made.
     static GBorderView* create(GUnsortTableViewDataSource* source, const engine::Size& viewSize,
                                engine::Node* container);
-    virtual bool init(const engine::Size& viewSize, engine::Node* container);
+    bool initWithViewSize(const engine::Size& viewSize, engine::Node* container = nullptr) override;
     bool isLarge() const { return m_large; }
 
     // While on stage, checkBorder runs every frame.
@@ -35,7 +35,8 @@ public:
 
 private:
     GBorderView() = default;
-    template <class T, class... Args> friend T* engine::createInitialized(Args&&... args);
+    template <class T, class... Params, class... Args>
+    friend T* engine::createInitialized(bool (T::*)(Params...), Args&&...);
     bool m_large = false;
     engine::Point m_lastPoint; // screen coordinates
 };
@@ -83,8 +84,9 @@ public:
 
 private:
     GBorderViewDelegate() = default;
-    template <class T, class... Args> friend T* engine::createInitialized(Args&&... args);
-    bool init(int direction, const engine::Size& viewSize, engine::Node* container);
+    template <class T, class... Params, class... Args>
+    friend T* engine::createInitialized(bool (T::*)(Params...), Args&&...);
+    bool initWithDirection(int direction, const engine::Size& viewSize, engine::Node* container);
     void notifyTouched(engine::Touch* touch, engine::TableViewCell* cell, eTableCellTouch state);
 
     int m_touchedHandler = 0;

@@ -43,10 +43,10 @@ int color2Int(const engine::Color4B& color) {
 } // namespace stencil
 
 GStencilLayer* GStencilLayer::create(const engine::Color4B& color, float width, float height) {
-    return engine::createInitialized<GStencilLayer>(color, width, height);
+    return engine::createInitialized(&GStencilLayer::initWithColor, color, width, height);
 }
 
-bool GStencilLayer::init(const engine::Color4B& color, float width, float height) {
+bool GStencilLayer::initWithColor(const engine::Color4B& color, float width, float height) {
     if (!engine::Layer::init())
         return false;
     m_color = color;

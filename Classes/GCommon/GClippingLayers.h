@@ -43,8 +43,9 @@ public:
 
 private:
     GStencilLayer() = default;
-    template <class T, class... Args> friend T* engine::createInitialized(Args&&... args);
-    bool init(const engine::Color4B& color, float width, float height);
+    template <class T, class... Params, class... Args>
+    friend T* engine::createInitialized(bool (T::*)(Params...), Args&&...);
+    bool initWithColor(const engine::Color4B& color, float width, float height);
     engine::Ref<engine::LayerColor> makePiece(const engine::Rect& rect) const;
 
     std::vector<engine::Ref<engine::LayerColor>> m_pieces;

@@ -9,7 +9,7 @@ namespace VELD {
 GListView* GListView::create(float width, float height, int mode) {
     GListView* view = new GListView;
     engine::log("Alloc GList view: %p\n", static_cast<void*>(view));
-    if (!view->init(mode, width, height)) {
+    if (!view->initWithMode(mode, width, height)) {
         delete view;
         return nullptr;
     }
@@ -17,7 +17,7 @@ GListView* GListView::create(float width, float height, int mode) {
     return view;
 }
 
-bool GListView::init(int mode, float width, float height) {
+bool GListView::initWithMode(int mode, float width, float height) {
     if (!Layer::init())
         return false;
     Layer::setContentSize({width, height});

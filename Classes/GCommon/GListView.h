@@ -46,7 +46,7 @@ public:
 
 private:
     GListView() = default;
-    bool init(int mode, float width, float height);
+    bool initWithMode(int mode, float width, float height);
     void request(eListViewScriptFunc kind, engine::ListView* list, engine::ListViewProtocol* record);
 
     OwnedView<engine::ListView> m_listView; // our child

@@ -22,10 +22,10 @@ bool tooSmall(float extent) {
 } // namespace
 
 GTableViewDelegate* GTableViewDelegate::create(int direction, const engine::Size& viewSize, engine::Node* container) {
-    return engine::createInitialized<GTableViewDelegate>(direction, viewSize, container);
+    return engine::createInitialized(&GTableViewDelegate::initWithDirection, direction, viewSize, container);
 }
 
-bool GTableViewDelegate::init(int direction, const engine::Size& viewSize, engine::Node* container) {
+bool GTableViewDelegate::initWithDirection(int direction, const engine::Size& viewSize, engine::Node* container) {
     if (!Layer::init())
         return false;
     if (!m_view.own(engine::TableView::create(this, viewSize, container), this))

@@ -45,8 +45,9 @@ public:
 
 private:
     GTableViewDelegate() = default;
-    template <class T, class... Args> friend T* engine::createInitialized(Args&&... args);
-    bool init(int direction, const engine::Size& viewSize, engine::Node* container);
+    template <class T, class... Params, class... Args>
+    friend T* engine::createInitialized(bool (T::*)(Params...), Args&&...);
+    bool initWithDirection(int direction, const engine::Size& viewSize, engine::Node* container);
 
     int m_touchedHandler = 0;
     int m_cellSizeHandler = 0;

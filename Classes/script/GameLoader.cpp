@@ -93,12 +93,9 @@ void loaderThread(GameLoader::LoaderChannel* channel) {
 } // namespace
 
 GameLoader* GameLoader::sharedGameLoader() {
-    // Destroyed at process exit; the destructor stops a loader thread that shutdown left running.
-    static struct Holder {
-        GameLoader* loader = new GameLoader;
-        ~Holder() { loader->release(); }
-    } holder;
-    return holder.loader;
+    // Released at process exit; the destructor stops a loader thread that shutdown left running.
+    static const engine::Ref<GameLoader> loader = engine::Ref<GameLoader>::adopt(new GameLoader);
+    return loader.get();
 }
 
 void GameLoader::setEvents(const GameLoaderEvents& events) {

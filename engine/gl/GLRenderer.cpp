@@ -153,7 +153,7 @@ bool GLRenderer::initialize(std::string& error) {
 }
 
 GLRenderer::~GLRenderer() {
-    setOverlay(nullptr); // while its textures' deaths are still heard
+    m_overlay.reset(); // while its textures' deaths are still heard
     if (g_renderer == this) {
         Object::removeDestructionObserver(forgetDestroyedTexture);
         g_renderer = nullptr;
@@ -423,7 +423,7 @@ void GLRenderer::drawScene(Scene* scene) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     visit(scene, AffineTransform::identity());
     if (m_overlay)
-        visit(m_overlay, AffineTransform::identity());
+        visit(m_overlay.get(), AffineTransform::identity());
     m_batch.flush();
     applyScissor(ScissorState());
     m_lastFrame = m_batch.counters();
@@ -452,11 +452,7 @@ void GLRenderer::copyFrameToWindow() {
 }
 
 void GLRenderer::setOverlay(Node* overlay) {
-    if (overlay)
-        overlay->retain();
-    if (m_overlay)
-        m_overlay->release();
-    m_overlay = overlay;
+    m_overlay.reset(overlay);
 }
 
 void GLRenderer::present() {
@@ -508,13 +504,13 @@ void GLRenderer::visit(Node* node, const AffineTransform& parentWorld) {
         }
     }
 
-    const std::vector<Node*>& children = node->getChildren();
+    const std::vector<Ref<Node>>& children = node->getChildren();
     size_t next = 0;
     for (; next < children.size() && children[next]->getZOrder() < 0; ++next)
-        visit(children[next], world);
+        visit(children[next].get(), world);
     draw(node, world);
     for (; next < children.size(); ++next)
-        visit(children[next], world);
+        visit(children[next].get(), world);
 
     if (clipping)
         applyScissor(nesting == ScissorClipping::Nesting::Nested ? outer : ScissorState());

@@ -168,7 +168,7 @@ private:
     ScissorState m_scissor;
     bool m_scissorKnown = false;
     DrawCounters m_lastFrame;
-    Node* m_overlay = nullptr;
+    Ref<Node> m_overlay;
 };
 
 } // namespace gl

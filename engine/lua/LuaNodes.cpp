@@ -156,10 +156,10 @@ int w_Node_getChildrenCount(lua_State* L) {
 int w_Node_getChildren(lua_State* L) {
     Node* self = checkOnlySelf<Node>(L, kNode, "getChildren");
     StackCheck guard(L, 1);
-    const std::vector<Node*>& children = self->getChildren();
+    const std::vector<Ref<Node>>& children = self->getChildren();
     lua_createtable(L, static_cast<int>(children.size()), 0);
     for (size_t i = 0; i < children.size(); ++i) {
-        pushObject(L, children[i]);
+        pushObject(L, children[i].get());
         lua_rawseti(L, -2, static_cast<int>(i + 1));
     }
     return 1;

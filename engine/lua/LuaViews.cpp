@@ -151,10 +151,10 @@ int w_ScrollView_isDecelerating(lua_State* L) {
 int w_ScrollView_getTouches(lua_State* L) {
     ScrollView* self = checkOnlySelf<ScrollView>(L, kScrollView, "getTouches");
     StackCheck guard(L, 1);
-    const std::vector<Touch*>& touches = self->getTouches();
+    const std::vector<Ref<Touch>>& touches = self->getTouches();
     lua_createtable(L, static_cast<int>(touches.size()), 0);
     for (size_t i = 0; i < touches.size(); ++i) {
-        pushObject(L, touches[i]);
+        pushObject(L, touches[i].get());
         lua_rawseti(L, -2, static_cast<int>(i + 1));
     }
     return 1;

@@ -48,7 +48,7 @@ MenuItem* Menu::itemForTouch(Touch* touch) const {
     Point location = touch->getLocation();
     const auto& children = getChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        MenuItem* item = dynamic_cast<MenuItem*>(*it);
+        MenuItem* item = dynamic_cast<MenuItem*>(it->get());
         if (item && item->isVisible() && item->isEnabled() && item->containsWorldPoint(location))
             return item;
     }

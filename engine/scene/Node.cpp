@@ -22,9 +22,10 @@ Node* Node::create() {
 
 Node::~Node() {
     Director::sharedDirector()->getActionManager()->removeAllActionsFromTarget(this);
-    for (Node* child : m_children) {
+    // In drawing order, each child an orphan before it goes (its destructor may run now).
+    for (Ref<Node>& child : m_children) {
         child->m_parent = nullptr;
-        child->release();
+        child.reset();
     }
     m_children.clear();
 }
@@ -40,12 +41,12 @@ void Node::setZOrder(int z) {
         m_zOrder = z;
 }
 
-void Node::insertChild(Node* child, int z) {
+void Node::insertChild(Ref<Node> child, int z) {
     child->m_zOrder = z;
     child->m_orderOfArrival = g_nextOrderOfArrival++;
     auto position = std::upper_bound(m_children.begin(), m_children.end(), z,
-                                     [](int zOrder, const Node* other) { return zOrder < other->m_zOrder; });
-    m_children.insert(position, child);
+                                     [](int zOrder, const Ref<Node>& other) { return zOrder < other->m_zOrder; });
+    m_children.insert(position, std::move(child));
 }
 
 bool Node::isAncestorOf(const Node* node) const {
@@ -67,8 +68,7 @@ void Node::addChild(Node* child, int z, int tag) {
         log("Node::addChild: refused %s", refusal);
         return;
     }
-    child->retain();
-    insertChild(child, z);
+    insertChild(Ref<Node>(child), z);
     child->m_tag = tag;
     child->m_parent = this;
     if (m_running)
@@ -89,9 +89,8 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
             return;
         index = static_cast<size_t>(it - m_children.begin());
     }
-    m_children.erase(m_children.begin() + static_cast<long>(index));
+    m_children.erase(m_children.begin() + static_cast<long>(index)); // keepChild holds it on
     child->m_parent = nullptr;
-    child->release();
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -107,7 +106,7 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     while (!m_children.empty())
-        detachChild(m_children.back(), m_children.size() - 1, cleanup);
+        detachChild(m_children.back().get(), m_children.size() - 1, cleanup);
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
@@ -118,9 +117,9 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 Node* Node::getChildByTag(int tag) const {
-    for (Node* child : m_children)
+    for (const Ref<Node>& child : m_children)
         if (child->m_tag == tag)
-            return child;
+            return child.get();
     return nullptr;
 }
 
@@ -128,8 +127,9 @@ void Node::reorderChild(Node* child, int z) {
     auto it = std::find(m_children.begin(), m_children.end(), child);
     if (it == m_children.end())
         return;
+    Ref<Node> moving = std::move(*it);
     m_children.erase(it);
-    insertChild(child, z);
+    insertChild(std::move(moving), z);
 }
 
 void Node::onEnter() {
@@ -138,7 +138,7 @@ void Node::onEnter() {
     Director::sharedDirector()->getScheduler()->resumeTarget(this);
     Director::sharedDirector()->getActionManager()->resumeTarget(this);
     // A snapshot, each child held until its turn is over: enter handlers may add or remove children.
-    std::vector<Ref<Node>> children(m_children.begin(), m_children.end());
+    std::vector<Ref<Node>> children = m_children;
     for (Ref<Node>& child : children) {
         if (child->m_parent == this && !child->m_running)
             child->onEnter();
@@ -157,7 +157,7 @@ void Node::onExit() {
     if (m_scriptHandler)
         if (ScriptEngine* engine = scriptEngine())
             engine->executeNodeEvent(this, m_scriptHandler, "exit");
-    std::vector<Ref<Node>> children(m_children.begin(), m_children.end());
+    std::vector<Ref<Node>> children = m_children;
     for (Ref<Node>& child : children) {
         if (child->m_parent == this && child->m_running)
             child->onExit();
@@ -169,10 +169,10 @@ void Node::cleanup() {
     Retained keep(this);
     stopAllActions();
     unscheduleAllSelectors();
-    std::vector<Node*> children = m_children;
-    for (Node* child : children) {
-        Retained keepChild(child);
+    std::vector<Ref<Node>> children = m_children;
+    for (Ref<Node>& child : children) {
         child->cleanup();
+        child.reset();
     }
 }
 

@@ -67,7 +67,7 @@ public:
     Node* getChildByTag(int tag) const;
     size_t getChildrenCount() const { return m_children.size(); }
     // In drawing order: z-order, then order of addition.
-    const std::vector<Node*>& getChildren() const { return m_children; }
+    const std::vector<Ref<Node>>& getChildren() const { return m_children; }
     void reorderChild(Node* child, int z);
 
     // Life on stage.
@@ -125,11 +125,11 @@ protected:
     int m_scriptHandler = 0;
 
 private:
-    void insertChild(Node* child, int z);
+    void insertChild(Ref<Node> child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
 
     Node* m_parent = nullptr;
-    std::vector<Node*> m_children;
+    std::vector<Ref<Node>> m_children;
     unsigned m_orderOfArrival = 0;
 };
 
@@ -144,10 +144,11 @@ template <class T, class... Args> T* createAutoreleased(Args&&... args) {
     return object;
 }
 
-// Allocates T, runs init(args...) and autoreleases it; nullptr when init fails.
-template <class T, class... Args> T* createInitialized(Args&&... args) {
+// Allocates T, runs its initialiser with args and autoreleases it; nullptr when the initialiser fails.
+template <class T, class... Params, class... Args>
+T* createInitialized(bool (T::*initialiser)(Params...), Args&&... args) {
     T* object = new T;
-    if (!object->init(std::forward<Args>(args)...)) {
+    if (!(object->*initialiser)(std::forward<Args>(args)...)) {
         delete object;
         return nullptr;
     }

@@ -28,10 +28,7 @@ unsigned powerOfTwoAtLeast(unsigned n) {
 GlyphCache::Strike::Strike(GlyphCache* cache, Font* font, float pixelSize)
     : m_cache(cache), m_font(font), m_pixelSize(pixelSize) {}
 
-GlyphCache::Strike::~Strike() {
-    for (Texture2D* page : m_pages)
-        page->release();
-}
+GlyphCache::Strike::~Strike() = default;
 
 const GlyphCache::Glyph& GlyphCache::Strike::glyph(uint32_t codePoint) {
     auto [slot, isNew] = m_glyphs.try_emplace(codePoint);
@@ -104,8 +101,7 @@ void GlyphCache::Strike::openPage(unsigned slotWidth, unsigned shelfHeight) {
 
 Texture2D* GlyphCache::Strike::addPage(unsigned width, unsigned height) {
     Texture2D* page = Texture2D::createBlank(PixelFormat::A8, width, height);
-    page->retain();
-    m_pages.push_back(page);
+    m_pages.emplace_back(page);
     const size_t bytes = size_t(width) * height;
     m_bytes += bytes;
     m_cache->m_bytes += bytes;
@@ -122,8 +118,6 @@ void GlyphCache::Strike::growOpenPage(unsigned width, unsigned height) {
 
 void GlyphCache::Strike::dropGlyphs() {
     m_glyphs.clear();
-    for (Texture2D* page : m_pages)
-        page->release();
     m_pages.clear();
     m_openPage = nullptr;
     m_shelves.clear();

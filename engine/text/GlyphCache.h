@@ -6,6 +6,7 @@
 // strikes go. GL thread only.
 #pragma once
 
+#include "engine/base/Object.h"
 #include "engine/text/Font.h"
 
 #include <cstddef>
@@ -69,7 +70,7 @@ public:
         Font* m_font;
         float m_pixelSize;
         std::unordered_map<uint32_t, Glyph> m_glyphs;
-        std::vector<Texture2D*> m_pages; // retained
+        std::vector<Ref<Texture2D>> m_pages;
         Texture2D* m_openPage = nullptr; // the shared page glyphs are packed into, one of m_pages
         std::vector<Shelf> m_shelves;    // of the open page
         size_t m_bytes = 0;

@@ -25,10 +25,6 @@ Label::Label(std::string fontName, float fontSize, const Size& dimensions, TextA
     : m_fontName(std::move(fontName)), m_fontSize(fontSize > 0 && std::isfinite(fontSize) ? fontSize : 0),
       m_dimensions(std::max(dimensions.width, 0.0f), std::max(dimensions.height, 0.0f)), m_alignment(alignment) {}
 
-Label::~Label() {
-    releasePlacedGlyphs();
-}
-
 bool Label::init() {
     setAnchorPoint({0.5f, 0.5f});
     m_font = Font::fontForName(m_fontName);
@@ -165,12 +161,8 @@ void Label::layOut() {
 
 void Label::releasePlacedGlyphs() {
     m_glyphs.clear();
-    for (Texture2D* page : m_pages)
-        page->release();
     m_pages.clear();
-    if (m_image)
-        m_image->release();
-    m_image = nullptr;
+    m_image.reset();
 }
 
 void Label::placeGlyphs() {
@@ -230,10 +222,8 @@ void Label::place(const GlyphCache::Glyph& glyph, long pen, long baseline) {
         top + long(glyph.height) <= 0)
         return;
     m_glyphs.push_back({glyph.page, glyph.x, glyph.y, glyph.width, glyph.height, int(left), int(top)});
-    if (std::find(m_pages.rbegin(), m_pages.rend(), glyph.page) == m_pages.rend()) {
-        glyph.page->retain();
-        m_pages.push_back(glyph.page);
-    }
+    if (std::find(m_pages.rbegin(), m_pages.rend(), glyph.page) == m_pages.rend())
+        m_pages.emplace_back(glyph.page);
 }
 
 namespace {
@@ -319,7 +309,7 @@ Texture2D* Label::textureOnDemand() const {
     if (!m_drawsGlyphs || m_imageWidth == 0 || m_imageHeight == 0)
         return nullptr;
     if (m_image)
-        return m_image;
+        return m_image.get();
     Image image;
     image.format = PixelFormat::A8;
     image.width = m_imageWidth;
@@ -342,9 +332,8 @@ Texture2D* Label::textureOnDemand() const {
             }
         }
     }
-    m_image = Texture2D::createWithImage(std::move(image));
-    m_image->retain();
-    return m_image;
+    m_image.reset(Texture2D::createWithImage(std::move(image)));
+    return m_image.get();
 }
 
 } // namespace engine

@@ -88,7 +88,6 @@ public:
     AffineTransform imageToNodeTransform() const;
 
     Label(std::string fontName, float fontSize, const Size& dimensions, TextAlignment alignment);
-    ~Label() override;
     bool init() override;
 
     // Another texture or rectangle: the label shows it as a sprite, until its text is laid out
@@ -125,9 +124,9 @@ private:
     unsigned m_imageWidth = 0, m_imageHeight = 0;
     float m_shownWidth = 0, m_shownHeight = 0;
     std::vector<PlacedGlyph> m_glyphs;
-    std::vector<Texture2D*> m_pages; // those of m_glyphs, retained
+    std::vector<Ref<Texture2D>> m_pages; // those of m_glyphs
     bool m_drawsGlyphs = true;
-    mutable Texture2D* m_image = nullptr; // retained
+    mutable Ref<Texture2D> m_image;
 };
 
 } // namespace engine

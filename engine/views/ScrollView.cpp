@@ -46,11 +46,6 @@ ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
     return view;
 }
 
-ScrollView::~ScrollView() {
-    for (Touch* touch : m_touches)
-        touch->release();
-}
-
 bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
     if (!Layer::init())
         return false;
@@ -182,7 +177,7 @@ bool ScrollView::placeContainer(const Vec2d& offset) {
         if (isFinite(origin) && origin != m_contentOrigin) {
             const Vec2d shift = origin - m_contentOrigin;
             m_contentOrigin = origin;
-            for (Node* child : m_container->getChildren())
+            for (const Ref<Node>& child : m_container->getChildren())
                 child->setPosition((Vec2d(child->getPosition()) - shift).toPoint());
             contentOriginMoved();
             moved = true;
@@ -315,8 +310,7 @@ bool ScrollView::touchBegan(Touch* touch, Event*) {
         return false;
     if (!getViewRect().containsPoint(touch->getLocation()))
         return false;
-    touch->retain();
-    m_touches.push_back(touch);
+    m_touches.emplace_back(touch);
     if (m_touches.size() == 1) {
         stopDeceleration();
         stopAnimation();
@@ -387,13 +381,12 @@ void ScrollView::touchCancelled(Touch* touch, Event*) {
 
 void ScrollView::forgetTouch(Touch* touch) {
     m_touches.erase(std::find(m_touches.begin(), m_touches.end(), touch));
-    touch->release();
 }
 
 void ScrollView::onExit() {
     Layer::onExit();
     while (!m_touches.empty())
-        forgetTouch(m_touches.back());
+        forgetTouch(m_touches.back().get());
     m_dragging = false;
 }
 

@@ -57,7 +57,6 @@ public:
 
     // With no container the view makes its own; nullptr when the container is refused.
     static ScrollView* create(const Size& viewSize, Node* container = nullptr);
-    ~ScrollView() override;
     virtual bool initWithViewSize(const Size& viewSize, Node* container = nullptr);
 
     // The shown rectangle; negative or non-finite extents count as 0.
@@ -101,7 +100,7 @@ public:
     void setDragging(bool dragging) { m_dragging = dragging; }
     bool isTouchMoved() const { return m_touchMoved; }
     void setTouchMoved(bool moved) { m_touchMoved = moved; }
-    const std::vector<Touch*>& getTouches() const { return m_touches; }
+    const std::vector<Ref<Touch>>& getTouches() const { return m_touches; }
     bool isTracking(const Touch* touch) const;
     // The displacement of the last drag step; after a release, of each deceleration frame.
     const Point& getScrollDistance() const { return m_scrollDistance; }
@@ -203,7 +202,7 @@ private:
     bool m_bounceable = true;
     bool m_clippingToBounds = true;
 
-    std::vector<Touch*> m_touches; // each retained while tracked
+    std::vector<Ref<Touch>> m_touches;
     Point m_touchStart;
     Point m_touchPoint;
     bool m_dragging = false;

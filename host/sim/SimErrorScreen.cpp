@@ -44,7 +44,7 @@ ShownError g_first;     // the error on the screen (or about to be)
 unsigned g_more = 0;    // errors after it while the screen is up
 unsigned g_framesLeft = 0;
 bool g_halted = false;
-engine::Node* g_screen = nullptr; // retained while it is up
+engine::Ref<engine::Node> g_screen; // while it is up
 engine::Label* g_title = nullptr;
 engine::Label* g_footer = nullptr;
 unsigned g_titleMore = 0;
@@ -170,8 +170,7 @@ void build(bool untilReload) {
             fitHeight(text, top - bottom);
     }
 
-    screen->retain();
-    g_screen = screen;
+    g_screen.reset(screen);
     setOverlay(screen);
 }
 
@@ -218,8 +217,7 @@ void hideErrorScreen() {
     if (!g_screen)
         return;
     setOverlay(nullptr);
-    g_screen->release();
-    g_screen = nullptr;
+    g_screen.reset();
     g_title = nullptr;
     g_footer = nullptr;
 }

@@ -86,7 +86,7 @@ TEST(GStencilLayer, FreshAddsThePiecesOnce) {
     GStencilLayer* layer = GStencilLayer::create({0, 0, 0, 160}, 100, 100);
     layer->fresh();
     ASSERT_EQ(layer->getChildrenCount(), 1u);
-    engine::Node* whole = layer->getChildren()[0];
+    engine::Node* whole = layer->getChildren()[0].get();
     layer->addStencilRegion({10, 10, 20, 20}); // cut after fresh: the whole piece stays a child
     layer->fresh();
     layer->fresh();

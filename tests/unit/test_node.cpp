@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using engine::Node;
@@ -20,6 +22,14 @@ struct Tracked : Node {
     }
     int enters = 0;
     int exits = 0;
+};
+
+// Notes its id when it is destroyed, and whether it was an orphan by then.
+struct Noted : Node {
+    Noted(std::vector<int>& gone, int id) : gone(gone), id(id) {}
+    ~Noted() override { gone.push_back(getParent() ? -id : id); }
+    std::vector<int>& gone;
+    int id;
 };
 
 TEST(Node, ChildrenInZOrderThenOrderOfAddition) {
@@ -74,6 +84,21 @@ TEST(Node, BoundingBoxAndSpaceConversions) {
     EXPECT_NEAR(right.x, 110, 1e-4);
     EXPECT_NEAR(right.y, 50, 1e-4);
     engine::PoolManager::sharedPoolManager()->drainCurrent();
+}
+
+TEST(Node, AParentReleasesItsChildrenInDrawingOrderAndHoldsThemThroughAReorder) {
+    std::vector<int> gone;
+    Node* parent = new Node;
+    const int zOrders[] = {0, -1, 1}; // ids 1, 2, 3: drawn 2, 1, 3
+    for (int id = 1; id <= 3; ++id) {
+        Noted* child = new Noted(gone, id);
+        parent->addChild(child, zOrders[id - 1], id);
+        child->release(); // the parent's reference is the only one
+    }
+    parent->getChildByTag(2)->setZOrder(5); // drawn 1, 3, 2
+    EXPECT_TRUE(gone.empty());
+    parent->release();
+    EXPECT_EQ(gone, (std::vector<int>{1, 3, 2}));
 }
 
 TEST(Node, EnterAndExitReachTheWholeSubtree) {

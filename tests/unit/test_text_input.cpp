@@ -331,7 +331,7 @@ TEST(GTextInput, BackgroundsLieBelowTheText) {
     GTextInput* field = GTextInput::create("", {120, 30}, 0, "", 12);
     field->setBkColor({10, 20, 30, 200});
     ASSERT_EQ(field->getChildrenCount(), 1u);
-    engine::Node* colour = field->getChildren()[0];
+    engine::Node* colour = field->getChildren()[0].get();
     EXPECT_EQ(colour->getZOrder(), -10);
     EXPECT_EQ(colour->getContentSize(), engine::Size(120, 30));
     field->addBkImg("no-such-image.png", true); // nothing happens
@@ -340,7 +340,7 @@ TEST(GTextInput, BackgroundsLieBelowTheText) {
     engine::FileUtils::sharedFileUtils()->setResourceRoot(test::fixtureDir());
     field->addBkImg("clip.png", false); // centred on the box
     ASSERT_EQ(field->getChildrenCount(), 2u);
-    engine::Node* image = field->getChildren()[1];
+    engine::Node* image = field->getChildren()[1].get();
     EXPECT_EQ(image->getZOrder(), -9);
     EXPECT_EQ(image->getPosition(), engine::Point(60, 15));
     EXPECT_EQ(field->getContentSize(), engine::Size(120, 30));
