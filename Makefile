@@ -81,6 +81,13 @@ package: deps
 cross:
 	@./scripts/cross.sh $(ARCH) $(CROSS_SUITES)
 
+# make clang  the whole tree with clang and -Werror, as the phone's NDK compiles it (build only)
+.PHONY: clang
+clang: deps
+	@cmake -S . -B build/clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+		-DVELD_WERROR=ON -DVELD_TESTS=ON > /dev/null
+	@cmake --build build/clang -j $(JOBS)
+
 fuzz: deps asan
 	@cmake -S . -B $(FUZZ) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVELD_TESTS=OFF -DVELD_FUZZ=ON > /dev/null
