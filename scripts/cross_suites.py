@@ -21,11 +21,13 @@ RESULT = re.compile(r"Test +#\d+: (.*?) \.{3,}\s*(?:\*\*\*)?(Passed|Failed|Skipp
                     r"\s+[\d.]+ sec")
 
 
-def ctest(build, jobs, selection, log):
-    """Runs the selected tests; their results by name, the full output in log."""
+def ctest(build, jobs, selection, log, env=None):
+    """Runs the selected tests (with env added to the environment); their results by name, the full
+    output in log."""
     with open(log, "w") as out:
         subprocess.run(["ctest", "--test-dir", build, "-j", str(jobs), "--output-on-failure", "--timeout", "600"]
-                       + selection, stdout=out, stderr=subprocess.STDOUT, check=False)
+                       + selection, stdout=out, stderr=subprocess.STDOUT, check=False,
+                       env=dict(os.environ, **(env or {})))
     with open(log, errors="replace") as out:
         return {m.group(1): m.group(2) for m in map(RESULT.search, out) if m}
 
@@ -90,16 +92,20 @@ def each_test(build, jobs, group, tally):
 
 
 def each_program(build, jobs, tally):
-    """The GoogleTest cases, all at once; one verdict per executable."""
+    """The GoogleTest cases, all at once; one verdict per executable. Where the emulated llvmpipe
+    draws textures wrong (under qemu-arm), Mesa's softpipe draws for them: it draws right there,
+    and the unit tests' small frames take it little time."""
     log = os.path.join(build, "unit.log")
-    results = ctest(build, jobs, ["-L", "^unit$"], log)
+    gl, _ = emulated_gl(build)
+    env = {"GALLIUM_DRIVER": "softpipe"} if gl == "wrong" else None
+    results = ctest(build, jobs, ["-L", "^unit$"], log, env)
     suites = {}
     here = os.path.abspath(build)
     for name, command in listed(build, ["-L", "^unit$"]):
         program = next((os.path.basename(part) for part in command if part.startswith(here)), "?")
         suites.setdefault(program, []).append((name, results.get(name, "Not Run")))
     for program in sorted(suites):
-        tally.say(program, suites[program], log)
+        tally.say(program, suites[program], log, "GL by softpipe" if env else "")
 
 
 def tour(build, jobs, tally):
