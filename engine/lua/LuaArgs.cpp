@@ -430,6 +430,21 @@ void pushObject(lua_State* L, void* object, const char* type) {
         pushNewOrRetyped(L, object, type);
 }
 
+void dropPeer(lua_State* L, void* object, const char* type) {
+    const ClassMetatable* entry = classEntry(L, type);
+    if (!entry || !mayHavePeers(entry->metatable) || !pushDatum(L, object, type))
+        return;
+    lua_getfenv(L, -1);
+    const bool peer = !lua_rawequal(L, -1, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
+    if (peer) {
+        lua_pushvalue(L, LUA_REGISTRYINDEX); // tolua++'s mark of no peer
+        lua_setfenv(L, -2);
+        settleMetatable(L, -1);
+    }
+    lua_pop(L, 1);
+}
+
 void addObjectType(const char* name, bool (*belongs)(Object*), ScriptOwnership ownership) {
     if (!findObjectType(name)) {
         objectTypes().push_back({name, belongs, ownership});

@@ -250,6 +250,9 @@ bool isScriptSingleton(Object* object);
 // with a peer, and one of a class with fields, gets a C lookup that reads the peer first. Safe to
 // call again after more classes are registered; classes already done are left alone.
 void installFastLookup(lua_State* L);
+// Takes the peer (the fields scripts put on it) off the user datum an object has, if it has one:
+// for an object going back to its pool, whose next user gets the same datum.
+void dropPeer(lua_State* L, void* object, const char* type);
 // Forgets the class metatables the checks remember; the Lua engine calls it when its state closes.
 void forgetClassMetatables();
 

@@ -485,6 +485,11 @@ bool isTwinOf(const void* metatable, const void* plain) {
     return found != twinAddresses().end() && found->second == metatable;
 }
 
+bool mayHavePeers(const void* plain) {
+    auto found = twinAddresses().find(plain);
+    return found == twinAddresses().end() || found->second;
+}
+
 void forgetTwins() {
     twinAddresses().clear();
 }

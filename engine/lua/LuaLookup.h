@@ -15,6 +15,9 @@ namespace lua {
 void settleMetatable(lua_State* L, int index);
 // Whether metatable is the twin of the class metatable plain (both as lua_topointer gives them).
 bool isTwinOf(const void* metatable, const void* plain);
+// False when no object of the class whose metatable is plain can have a peer: its class has the
+// table lookup and no twin yet.
+bool mayHavePeers(const void* plain);
 // Forgets the twins known by address; the state that held them has closed.
 void forgetTwins();
 
