@@ -453,6 +453,10 @@ void ProtoManager::release(ProtoPack* p) {
     PackPool::give(p);
 }
 
+void ProtoManager::setReturnObserver(void (*observer)(ProtoPack*)) {
+    PackPool::setReturnObserver(observer);
+}
+
 ProtoPack* ProtoManager::getstatic() {
     static ProtoPack shared; // outside the slot list; GL thread only
     shared.resetProto();

@@ -141,6 +141,8 @@ public:
     static ProtoPack* create();
     // Every slot holding p becomes free and is emptied; a pack not from the pool is ignored.
     static void release(ProtoPack* p);
+    // Told of every pack that comes back to the pool (after it was emptied).
+    static void setReturnObserver(void (*observer)(ProtoPack*));
     static ProtoPack* getstatic();
     // Deletes every slot. Packs handed out earlier must not be used afterwards.
     static void CleanUp();

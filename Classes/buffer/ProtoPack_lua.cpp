@@ -14,6 +14,13 @@ namespace {
 constexpr const char* kClass = "ProtoPack";
 using namespace buffer_lua;
 
+// A pack back in the pool is handed out again with the same handle: the fields its last user put on
+// it go.
+void emptyReturnedPack(ProtoPack* pack) {
+    if (lua_State* L = binding::ownerThreadState())
+        dropPeer(L, pack, kClass);
+}
+
 int w_ProtoPack_create(lua_State* L) {
     constexpr const char* op = "create";
     checkClass(L, kClass, op);
@@ -210,6 +217,7 @@ int w_ProtoPack_traceProtoPack(lua_State* L) {
 } // namespace
 
 void registerProtoPack(lua_State* L) {
+    ProtoManager::setReturnObserver(emptyReturnedPack);
     tolua_usertype(L, buffer_lua::kXBufType); // taken and returned by the conversions
     beginClass(L, kClass, "");
     function(L, "create", w_ProtoPack_create, "(class) -> ProtoPack?");

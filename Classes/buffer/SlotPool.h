@@ -58,16 +58,24 @@ public:
         return hand(slot);
     }
 
-    // The slot holding the item becomes free and is emptied; an item not from the pool is ignored.
+    // The slot holding the item becomes free and is emptied, and the observer told; an item not
+    // from the pool is ignored.
     static void give(const Item* handed) {
         for (Slot* slot : slots()) {
             if (&(slot->*item) == handed) {
                 slot->used = false;
                 (slot->*item.*recycle)();
+                if (s_returnObserver)
+                    s_returnObserver(&(slot->*item));
                 return;
             }
         }
     }
+
+    // Told of every item that comes back, so that the script binding can take the fields its last
+    // user put on its handle off it.
+    using ReturnObserver = void (*)(Item*);
+    static void setReturnObserver(ReturnObserver observer) { s_returnObserver = observer; }
 
     // Deletes every slot; items handed out earlier must not be used afterwards.
     static void clear() {
@@ -82,6 +90,7 @@ private:
         (slot->*item.*reset)();
         return slot;
     }
+    static inline ReturnObserver s_returnObserver = nullptr;
     // Creation order. Never destroyed, so that slots a process still holds at exit stay reachable.
     static std::vector<Slot*>& slots() {
         static std::vector<Slot*>* list = new std::vector<Slot*>;

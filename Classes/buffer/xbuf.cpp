@@ -216,6 +216,10 @@ void XBufManager::release(xbuf* b) {
     BufferPool::give(b);
 }
 
+void XBufManager::setReturnObserver(void (*observer)(xbuf*)) {
+    BufferPool::setReturnObserver(observer);
+}
+
 void XBufManager::CleanUp() {
     BufferPool::clear();
 }

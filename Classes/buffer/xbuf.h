@@ -110,6 +110,8 @@ public:
     static strucXBuf* create();
     // Marks the slot of b free and empties it; a buffer not in the pool is ignored.
     static void release(xbuf* b);
+    // Told of every buffer that comes back to the pool (after it was emptied).
+    static void setReturnObserver(void (*observer)(xbuf*));
     // Frees every slot. Buffers handed out earlier must not be used afterwards.
     static void CleanUp();
 };

@@ -19,6 +19,13 @@ void forgetDeadBuffer(xbuf* buffer) {
         forgetObject(L, buffer, kXBufType);
 }
 
+// A buffer back in the pool is handed out again with the same handle: the fields its last user put
+// on it go.
+void emptyReturnedBuffer(xbuf* buffer) {
+    if (lua_State* L = binding::ownerThreadState())
+        dropPeer(L, buffer, kXBufType);
+}
+
 int w_xbuf_create(lua_State* L) {
     constexpr const char* op = "create";
     checkClass(L, kXBufType, op);
@@ -123,6 +130,7 @@ int w_xbuf_writeString(lua_State* L) {
 
 void registerXBuf(lua_State* L) {
     xbuf::setDestructionObserver(forgetDeadBuffer);
+    XBufManager::setReturnObserver(emptyReturnedBuffer);
     beginClass(L, kXBufType, "");
     function(L, "create", w_xbuf_create, "(class) -> xbuf?");
     function(L, "release", w_xbuf_release, "(class, buffer: xbuf)");

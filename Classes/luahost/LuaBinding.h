@@ -16,8 +16,9 @@ void endGroup(lua_State* L);
 
 // The stack of the current call when called on the thread that owns the Lua engine; null without
 // a Lua engine or on another thread. A native event that must touch the handles scripts hold (a
-// runtime object that dies or goes back to its pool: engine::lua::forgetObject; a loan that ends:
-// engine::lua::endLoan) does so through it, and does nothing on null.
+// runtime object that dies: engine::lua::forgetObject; one that goes back to its pool:
+// engine::lua::dropPeer; a loan that ends: engine::lua::endLoan) does so through it, and does
+// nothing on null.
 lua_State* ownerThreadState();
 
 // Calls a script handler for a native event: push(L) pushes the arguments on the stack of the

@@ -1,6 +1,7 @@
 #include "engine/lua/LuaArgs.h"
 
 #include "engine/base/Log.h"
+#include "engine/lua/LuaLookup.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -71,6 +72,7 @@ int checkedCast(lua_State* L) {
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, 1);
+    settleMetatable(L, -1); // a cast down gives the datum the derived class's metatable
     return 1;
 }
 
@@ -158,19 +160,28 @@ const ClassMetatable* pushDatum(lua_State* L, void* object, const char* type) {
 }
 
 // Pushes the user datum the object already has when its class is exactly type (the common case of
-// a returned object); false, with nothing pushed, when tolua++ must make or retype one.
+// a returned object), with or without a peer; false, with nothing pushed, when tolua++ must make or
+// retype one.
 bool pushExisting(lua_State* L, void* object, const char* type) {
     const ClassMetatable* entry = pushDatum(L, object, type);
     if (!entry)
         return false;
     if (lua_getmetatable(L, -1)) {
-        const bool exact = lua_topointer(L, -1) == entry->metatable;
+        const void* metatable = lua_topointer(L, -1);
+        const bool exact = metatable == entry->metatable || isTwinOf(metatable, entry->metatable);
         lua_pop(L, 1);
         if (exact)
             return true;
     }
     lua_pop(L, 1);
     return false;
+}
+
+// tolua++'s push of an object whose datum it must make or retype: a retyped datum that has a peer
+// then takes the twin of its new class.
+void pushNewOrRetyped(lua_State* L, void* object, const char* type) {
+    tolua_pushusertype(L, object, type);
+    settleMetatable(L, -1);
 }
 
 // The name of each engine class met so far by its dynamic type; emptied when a class is added.
@@ -225,6 +236,7 @@ bool isInstance(lua_State* L, int index, const char* type, bool optional, tolua_
 
 void forgetClassMetatables() {
     classMetatables().clear();
+    forgetTwins();
     for (InstanceAnswer& answer : g_instances)
         answer = InstanceAnswer();
 }
@@ -364,7 +376,7 @@ void pushObject(lua_State* L, Object* object) {
     // this address belongs to this object.
     const char* type = objectTypeName(object);
     if (!pushExisting(L, object, type))
-        tolua_pushusertype(L, object, type);
+        pushNewOrRetyped(L, object, type);
 }
 
 void forgetObject(lua_State* L, void* address, const char* type) {
@@ -415,7 +427,22 @@ void pushObject(lua_State* L, void* object, const char* type) {
     if (!object)
         lua_pushnil(L);
     else if (!pushExisting(L, object, type))
-        tolua_pushusertype(L, object, type);
+        pushNewOrRetyped(L, object, type);
+}
+
+void dropPeer(lua_State* L, void* object, const char* type) {
+    const ClassMetatable* entry = classEntry(L, type);
+    if (!entry || !mayHavePeers(entry->metatable) || !pushDatum(L, object, type))
+        return;
+    lua_getfenv(L, -1);
+    const bool peer = !lua_rawequal(L, -1, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
+    if (peer) {
+        lua_pushvalue(L, LUA_REGISTRYINDEX); // tolua++'s mark of no peer
+        lua_setfenv(L, -2);
+        settleMetatable(L, -1);
+    }
+    lua_pop(L, 1);
 }
 
 void addObjectType(const char* name, bool (*belongs)(Object*), ScriptOwnership ownership) {
@@ -438,124 +465,6 @@ const char* objectTypeName(Object* object) {
 bool isScriptSingleton(Object* object) {
     const ObjectType* type = mostDerivedType(object);
     return type && type->ownership == ScriptOwnership::Singleton;
-}
-
-namespace {
-
-// A key that tolua++'s lookup would not read as a number (it tries operator[] for those).
-bool isPlainName(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TSTRING)
-        return false;
-    const char first = lua_tostring(L, index)[0];
-    if (!(first == '_' || (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')))
-        return false;
-    // "inf", "nan" and their kin read as numbers.
-    return !(first == 'i' || first == 'I' || first == 'n' || first == 'N') || !lua_isnumber(L, index);
-}
-
-// __index of a class metatable; upvalues: tolua++'s own event, the string ".get". Fields: whether
-// a class of the metatable's chain has fields; when none has, a name missing from one class goes
-// straight on to its base.
-template <bool Fields> int fastIndex(lua_State* L) {
-    if (lua_type(L, 1) == LUA_TUSERDATA && isPlainName(L, 2)) {
-        lua_getfenv(L, 1); // the peer table; tolua++ leaves the registry there when there is none
-        if (!lua_rawequal(L, 3, LUA_REGISTRYINDEX) && lua_istable(L, 3)) {
-            lua_pushvalue(L, 2);
-            lua_rawget(L, 3);
-            if (!lua_isnil(L, -1))
-                return 1;
-        }
-        // Nothing is popped on the way: each class leaves its nil and pushes its base. When the room
-        // a C function is given runs short, the class in hand moves down to slot 3 (the peer is done
-        // with) and the walk goes on from there; a chain of more than 64 classes goes to tolua++.
-        if (lua_getmetatable(L, 1)) {
-            const int room = (LUA_MINSTACK - 8) / 2;
-            for (int depth = 1; depth <= 64; ++depth) {
-                if (depth % room == 0) {
-                    lua_replace(L, 3);
-                    lua_settop(L, 3);
-                }
-                lua_pushvalue(L, 2);
-                lua_rawget(L, -2);
-                if (!lua_isnil(L, -1))
-                    return 1;
-                if (Fields) {
-                    lua_pushvalue(L, lua_upvalueindex(2));
-                    lua_rawget(L, -3); // the class's fields
-                    bool field = false;
-                    if (lua_istable(L, -1)) {
-                        lua_pushvalue(L, 2);
-                        lua_rawget(L, -2);
-                        field = !lua_isnil(L, -1);
-                        lua_pop(L, 1);
-                    }
-                    lua_pop(L, 1);
-                    if (field)
-                        break; // a field's getter: tolua++ calls it
-                }
-                if (!lua_getmetatable(L, -2))
-                    return 1; // the nil
-            }
-        }
-        lua_settop(L, 2);
-    }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 2, 1);
-    return 1;
-}
-
-// Whether the class table on top of the stack or one of its bases has fields (a ".get" table
-// with an entry).
-bool chainHasFields(lua_State* L) {
-    lua_pushvalue(L, -1);
-    bool fields = false;
-    for (int depth = 0; !fields && depth < 64; ++depth) {
-        lua_pushliteral(L, ".get");
-        lua_rawget(L, -2);
-        if (lua_istable(L, -1)) {
-            lua_pushnil(L);
-            if (lua_next(L, -2)) {
-                fields = true;
-                lua_pop(L, 2);
-            }
-        }
-        lua_pop(L, 1);
-        if (!lua_getmetatable(L, -1))
-            break;
-        lua_replace(L, -2);
-    }
-    lua_pop(L, 1);
-    return fields;
-}
-
-} // namespace
-
-void installFastLookup(lua_State* L) {
-    lua_CFunction classIndex = nullptr; // tolua++'s event, the same for every class
-    lua_pushnil(L);
-    while (lua_next(L, LUA_REGISTRYINDEX)) {
-        // A class: registry[name] is its metatable and registry[metatable] its name.
-        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
-            lua_pushvalue(L, -1);
-            lua_rawget(L, LUA_REGISTRYINDEX);
-            bool isClass = lua_isstring(L, -1) && lua_rawequal(L, -1, -3);
-            lua_pop(L, 1);
-            lua_getfield(L, -1, "__index");
-            lua_CFunction index = lua_tocfunction(L, -1);
-            lua_pop(L, 1);
-            if (isClass && index && index != fastIndex<true> && index != fastIndex<false> &&
-                (!classIndex || index == classIndex)) {
-                classIndex = index;
-                const bool fields = chainHasFields(L);
-                lua_pushcfunction(L, index);
-                lua_pushliteral(L, ".get");
-                lua_pushcclosure(L, fields ? fastIndex<true> : fastIndex<false>, 2);
-                lua_setfield(L, -2, "__index");
-            }
-        }
-        lua_pop(L, 1);
-    }
 }
 
 void installCheckedCast(lua_State* L) {

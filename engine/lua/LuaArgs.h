@@ -244,12 +244,15 @@ template <class T> void addObjectType(const char* name, ScriptOwnership ownershi
 }
 // Whether the most derived added class of the object is a singleton.
 bool isScriptSingleton(Object* object);
-// Makes method lookup on every class registered so far fast: a string key on one of our objects is
-// looked up directly in the peer table (tolua.setpeer) and the class tables up the inheritance
-// chain, as tolua++'s own lookup does, and everything else (fields, numeric keys, keys naming a
-// field of a base) goes to tolua++'s lookup unchanged. Safe to call again after more classes are
-// registered; classes already done are left alone.
+// Makes method lookup on every class registered so far fast, with tolua++'s answers (LuaLookup.cpp):
+// on an object of a class whose inheritance chain has no fields, and which has no peer (no field a
+// script put on it), the VM looks the key up in the class tables itself, with no C call; an object
+// with a peer, and one of a class with fields, gets a C lookup that reads the peer first. Safe to
+// call again after more classes are registered; classes already done are left alone.
 void installFastLookup(lua_State* L);
+// Takes the peer (the fields scripts put on it) off the user datum an object has, if it has one:
+// for an object going back to its pool, whose next user gets the same datum.
+void dropPeer(lua_State* L, void* object, const char* type);
 // Forgets the class metatables the checks remember; the Lua engine calls it when its state closes.
 void forgetClassMetatables();
 

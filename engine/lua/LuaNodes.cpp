@@ -170,12 +170,12 @@ int w_Node_getChildren(lua_State* L) {
 int w_Node_setPosition(lua_State* L) {
     constexpr const char* op = "setPosition";
     checkObject(L, 1, kNode, op);
-    checkNumber(L, 2, op);
-    checkNumber(L, 3, op);
+    const float x = checkFloat(L, 2, op); // each number read once, by its check
+    const float y = checkFloat(L, 3, op);
     checkEnd(L, 4, op);
     Node* self = checkSelf<Node>(L, op);
     StackCheck guard(L, 0);
-    self->setPosition(toFloat(L, 2), toFloat(L, 3));
+    self->setPosition(x, y);
     return 0;
 }
 

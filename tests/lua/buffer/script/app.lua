@@ -65,6 +65,37 @@ xbuf:release(reads)
 T.ok(xbuf:create() == reads, "a released buffer is handed out again")
 xbuf:release(reads)
 
+T.section("Pooled objects come back without the fields of their last user")
+-- The same user datum is handed out again, emptied: the fields a script put on it go with the
+-- release, whichever way the object went back to its pool.
+do
+    local b = xbuf:create()
+    b.owner, b.write = "first", function() return "shadowed" end
+    xbuf:release(b)
+    local c = xbuf:create()
+    T.ok(rawequal(b, c), "a released buffer is the same datum again")
+    T.eq(c.owner, nil, "without the last user's field")
+    c:writeInt8(7)
+    T.eq(c:getLen(), 1, "and with its class's methods")
+    c.owner = "second"
+    local p = ProtoPack:create()
+    p:writexbuf(c) -- gives c back to the pool
+    T.eq(xbuf:create().owner, nil, "a buffer a pack gave back")
+    p.owner = "first"
+    ProtoPack:release(p)
+    local q = ProtoPack:create()
+    T.ok(rawequal(p, q), "a released pack is the same datum again")
+    T.eq(q.owner, nil, "without the last user's field")
+    q:writeInt8(1)
+    T.eq(q:getLen(), 2, "and with its class's methods") -- a field is its type and its bytes
+    ProtoPack:release(q)
+    xbuf:release(c)
+    local static = ProtoPack:getstatic()
+    static.owner = "kept"
+    T.eq(ProtoPack:getstatic().owner, "kept", "the static pack is no pool's: its fields stay")
+    tolua.setpeer(static, nil)
+end
+
 T.section("ProtoPack conversions")
 -- ProtoPack conversions: fields carry decimal text; setters saturate and cut.
 -- The payload bytes of a pack built by fn (its size code and head are dropped).

@@ -265,6 +265,7 @@ T.section("Objects that die are forgotten by Lua")
 -- new object at the same address gets its own type.
 local deadScenes = {}
 for i = 1, 50 do deadScenes[i] = Scene:create() end
+deadScenes[3].hp = 5 -- one with a peer
 
 T.section("Method lookup: peers, bases, casts and fields")
 do
@@ -303,6 +304,113 @@ do
     layer:setPosition(1, 2)
     T.eq(select(2, layer:getPosition()), 2, "the base's method back")
     T.eq(layer:getTag(), Node:create():getTag(), "the derived class without its own again")
+end
+
+T.section("Peers: the fields scripts put on objects")
+do
+    local defaultTag = Node:create():getTag()
+    local parent, child = Node:create(), Sprite:create()
+    T.eq(child.hp, nil, "an object has no field until one is put on it")
+    child.hp = 10 -- the first field makes the object's peer
+    T.eq(child.hp, 10, "a field put on an object is read back")
+    T.eq(tolua.getpeer(child).hp, 10, "it lives in the object's peer")
+    T.eq(child:getTag(), defaultTag, "the class's methods still answer")
+    T.eq(child.retainCount, Object.retainCount, "and the root class's")
+    T.eq(child.missing, nil, "a name nobody has")
+    T.eq(tolua.type(child), "Sprite", "the object keeps its class")
+    T.ok(getmetatable(child) == Sprite, "its metatable is still its class table")
+    child.getTag = function() return "own" end
+    T.eq(child:getTag(), "own", "a peer field with a method's name shadows the method")
+    child.getTag = nil
+    T.eq(child:getTag(), defaultTag, "without it the method again")
+    child[1], child["2"] = "one", "two"
+    T.eq(child[1], "one", "a numeric key lives in the peer too")
+    T.eq(child["2"], "two", "and a key that reads as a number")
+    T.eq(child[3], nil, "a numeric key nobody put")
+    T.eq(child.inf, nil, "a key that reads as a number, put nowhere")
+
+    -- Handed back by a getter, the object is the same user datum with the same peer, typed with its
+    -- own class even where the getter's type is a base.
+    parent:addChild(child, 0, 42)
+    local again = parent:getChildByTag(42)
+    T.ok(rawequal(again, child), "a returned object is the same user datum")
+    T.eq(again.hp, 10, "with its peer")
+    T.eq(again:getTag(), 42, "and its class's methods")
+    T.eq(tolua.type(again), "Sprite", "and its class")
+    parent.name = "parent"
+    T.eq(child:getParent().name, "parent", "a parent returned with its peer")
+    local asNode = tolua.cast(child, "Node")
+    T.eq(asNode.hp, 10, "an upcast object keeps its peer")
+    T.eq(asNode:getTag(), 42, "and its class's methods")
+
+    -- Instance checks and their texts are those of the object's class, peer or not.
+    T.raises("argument #1 is 'Sprite'; 'LayerColor' expected", LayerColor.setOpacity, child, 1)
+    T.raises("argument #1 is 'Node'; 'Sprite' expected", Sprite.setFlipX, parent, true)
+    T.raises("argument #2 is 'Sprite'; 'Point' expected", parent.setAnchorPoint, parent, child)
+    child:setFlipX(true)
+    T.eq(child:isFlipX(), true, "a peered object passes its own class's check")
+    child:setPosition(3, 4)
+    T.eq(select(2, child:getPosition()), 4, "and a base's")
+    parent:removeChild(child, true)
+    T.eq(parent:getChildByTag(42), nil, "the child left")
+
+    -- A peer with a metatable is read as tolua++ reads it: its own lookup comes first, so a Lua
+    -- class put over an object answers before the object's class.
+    local LuaClass = {
+        setTag = function(self, tag) Node.setTag(self, tag * 10) end,
+        describe = function(self) return "tag " .. self:getTag() end,
+    }
+    local obj = Sprite:create()
+    tolua.setpeer(obj, setmetatable({}, {__index = LuaClass}))
+    obj:setTag(4)
+    T.eq(obj:getTag(), 40, "a method of the peer's own class shadows the object's")
+    T.eq(obj:describe(), "tag 40", "a method only the peer's class has")
+    local stored = {}
+    tolua.setpeer(obj, setmetatable({}, {__newindex = function(t, k, v) stored[k] = v end}))
+    obj.speed = 3
+    T.eq(stored.speed, 3, "a store goes through the peer's own __newindex")
+    tolua.setpeer(obj, nil)
+    T.eq(tolua.getpeer(obj), nil, "setpeer(obj, nil) takes the peer away")
+    T.eq(obj.describe, nil, "and the fields with it")
+    obj:setTag(4)
+    T.eq(obj:getTag(), 4, "the class's methods again")
+    obj.fresh = true
+    T.eq(tolua.getpeer(obj).fresh, true, "the next field makes a new peer")
+    tolua.setpeer(obj, nil)
+    debug.setfenv(obj, {viaDebug = 1})
+    T.eq(obj.viaDebug, 1, "a peer set through debug.setfenv is read")
+    T.eq(obj:getTag(), 4, "beside the class's methods")
+    debug.setfenv(obj, debug.getregistry()) -- what tolua++ leaves on an object without a peer
+    T.eq(obj.viaDebug, nil, "the registry as environment is no peer")
+    -- tolua++ would take any value as the peer and crash at the next lookup.
+    T.raises("Invalid argument #2 to setpeer: table expected.", tolua.setpeer, obj, 5)
+    T.raises("Invalid argument #1 to setpeer: userdata expected.", tolua.setpeer, {}, {})
+    T.eq(obj:getTag(), 4, "a refused peer changes nothing")
+end
+
+T.section("Methods put on classes reach objects with and without peers")
+do
+    local peered, plain, layer = Sprite:create(), Sprite:create(), LayerColor:create(Color4B(1, 2, 3, 4), 10, 10)
+    peered.hp, layer.hp = 1, 1
+    local getTag = Node.getTag
+    Node.getTag = function() return "replaced" end -- a key the class has
+    T.eq(peered:getTag(), "replaced", "a base's method replaced, object with a peer")
+    T.eq(plain:getTag(), "replaced", "the same, object without one")
+    T.eq(layer:getTag(), "replaced", "three classes down")
+    Sprite.getTag = function() return "sprite's" end -- a key the derived class does not have yet
+    T.eq(peered:getTag(), "sprite's", "a method put on the derived class over a base's, peer")
+    T.eq(plain:getTag(), "sprite's", "the same, no peer")
+    T.eq(layer:getTag(), "replaced", "a class beside it is not touched")
+    Sprite.getTag = nil
+    Node.getTag = getTag
+    T.eq(peered:getTag(), plain:getTag(), "the base's method back for both")
+    T.eq(plain:getTag(), Node:create():getTag(), "the original")
+    Node.shout = function(self) return "added " .. tolua.type(self) end
+    T.eq(peered:shout(), "added Sprite", "a method added to a base, peer")
+    T.eq(plain:shout(), "added Sprite", "no peer")
+    Node.shout = nil
+    T.eq(peered.shout, nil, "a method taken away, peer")
+    T.eq(plain.shout, nil, "no peer")
 end
 
 T.section("Instance checks of derived classes")
@@ -360,6 +468,8 @@ T.steps{
         -- The scenes died at the end of their frame: what the script kept is now nil-like.
         T.raises("invalid 'self' in function 'getTag'", deadScenes[1].getTag, deadScenes[1])
         T.raises("invalid 'self' in function 'addChild'", deadScenes[2].addChild, deadScenes[2], Node:create())
+        T.raises("invalid 'self' in function 'getTag'", deadScenes[3].getTag, deadScenes[3])
+        T.eq(deadScenes[3].hp, 5, "a forgotten object keeps its peer's fields")
     end,
     function()
         if sim.frame() - startFrame < 30 then return false end
