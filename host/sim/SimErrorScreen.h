@@ -9,7 +9,8 @@
 
 namespace sim {
 
-// Keeps the error for the next frame; traceback is "stack traceback:" and its lines, or empty.
+// Keeps the error for the next frame; traceback is what is drawn under it ("stack traceback:" and
+// its lines, or a line saying what became of the game), or empty.
 // Only stores: it is called from the log observer, which may not log.
 void showLuaError(unsigned frame, const std::string& error, const std::string& traceback);
 // Before each frame: builds the screen for an error shown since the last frame, says on it that

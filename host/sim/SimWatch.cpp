@@ -1,5 +1,6 @@
 #include "SimWatch.h"
 
+#include "SimErrorScreen.h"
 #include "SimHost.h"
 #include "app/AppRuntime.h"
 
@@ -192,6 +193,9 @@ bool scriptsChanged() {
     if (!error.empty()) {
         engine::log("veld-sim: %s changed but does not compile; the old game keeps running: %s", g_changed.c_str(),
                     error.c_str());
+        // The screen shows what the newest save got wrong: an error already on it is out of date.
+        hideErrorScreen();
+        showLuaError(host().frame, error, g_changed + " changed but does not compile; the old game keeps running");
         return false;
     }
     return true;

@@ -13,7 +13,8 @@ namespace sim {
 // Starts watching; false when the folder does not exist.
 bool startWatching(const std::string& scriptDir);
 // True when a change has settled and every changed ".lua" file compiles. A file that does not
-// compile is reported (the old game keeps running); a folder that disappears is a warning.
+// compile is reported in the log and on the error screen, in place of what the screen showed (the
+// old game keeps running); a folder that disappears is a warning.
 bool scriptsChanged();
 // The changed files of the last change, for the restart line.
 std::string changedFiles();

@@ -1,9 +1,11 @@
 #!/bin/sh
 # --watch: a saved file restarts the game in place and the new code runs; a file that does not
 # compile keeps the old game running; a watched folder that disappears is a warning; under --strict
-# an error after a reload waits for the next save.
-# usage: test_watch.sh VELD_SIM
+# an error after a reload waits for the next save; a save that does not compile shows its error on
+# the screen until a save that does.
+# usage: test_watch.sh VELD_SIM VELD_IMGCOMPARE
 . "$(dirname "$0")/common.sh" "$1"
+compare=$(realpath "$2")
 
 cp -r "$games/watch" "$work/game"
 app="$work/game/script/app.lua"
@@ -33,6 +35,46 @@ kill -s TERM $game
 wait $game
 status=$?
 [ $status -eq 143 ] || fail "status $status after SIGTERM, want 143"
+
+# The compiler's message on the screen over the old game, in place of the error shown before it,
+# and gone with the save that compiles; the console raises the error and takes the screenshots.
+cp -r "$games/watch" "$work/shown"
+mkfifo "$work/in"
+"$sim" --watch --console --headless --no-startup-pause --writable "$work/w" --seconds 60 "$work/shown" \
+    <"$work/in" >"$work/out" 2>&1 &
+game=$!
+exec 3>"$work/in"
+# shot NAME: one frame later (an error screen is built in the frame after its error), a screenshot
+# of the last frame drawn into $work/NAME.png.
+shot() {
+    printf 'print("before %s")\n' "$1" >&3
+    wait_for "$work/out" "^before $1\$" 20 || fail "shown: the console is not answering: $(cat "$work/out")"
+    printf 'print(tostring(sim.screenshot("%s")) .. " %s")\n' "$work/$1.png" "$1" >&3
+    wait_for "$work/out" "^true $1\$" 20 || fail "shown: no screenshot $1: $(cat "$work/out")"
+}
+wait_for "$work/out" '^running version 1$' 20 || fail "shown: the game did not start: $(cat "$work/out")"
+shot clean
+printf '%s\n' 'DirectorExt:registerTickHandle(function() if not raised then raised = true error("raised once") end end)' >&3
+wait_for "$work/out" '^\[LUA ERROR\] .*raised once' 5 || fail "shown: the game's error: $(cat "$work/out")"
+shot raised
+printf 'local broken = \n' >"$work/shown/script/broken.lua"
+wait_for "$work/out" 'broken.lua:2: unexpected symbol near' 5 || fail "shown: no refusal: $(cat "$work/out")"
+shot refused
+printf 'local broken = )\n' >"$work/shown/script/broken.lua"
+wait_for "$work/out" 'broken.lua:1: unexpected symbol near' 5 || fail "shown: no second refusal: $(cat "$work/out")"
+shot refused_again
+printf 'local broken = 1\n' >"$work/shown/script/broken.lua"
+wait_for "$work/out" '^veld-sim: script/broken.lua changed; the game restarted$' 5 ||
+    fail "shown: the mended save did not restart the game: $(cat "$work/out")"
+shot mended
+printf 'sim.quit(0)\n' >&3
+exec 3>&-
+wait $game || fail "shown: status $? at the end: $(cat "$work/out")"
+"$compare" "$work/clean.png" "$work/raised.png" >/dev/null && fail "shown: no error screen after the game's error"
+"$compare" "$work/raised.png" "$work/refused.png" >/dev/null && fail "shown: a refused save left the older error"
+"$compare" "$work/refused.png" "$work/refused_again.png" >/dev/null &&
+    fail "shown: the screen kept the older compiler message"
+"$compare" "$work/clean.png" "$work/mended.png" >/dev/null || fail "shown: the error screen outlived the mended save"
 
 # --strict with --watch: an error after a reload stops the game under its error screen and waits for
 # the next save instead of ending the run; that save brings the game back.
