@@ -39,6 +39,9 @@ public:
     unsigned getRunGeneration() const { return m_runGeneration; }
     // 0 for an action without parts, else one more than its deepest part.
     unsigned getNestingDepth() const { return m_nestingDepth; }
+    // The actions a run of this one goes through: itself and its parts', a part counted at every
+    // place it has (Sequence(s, s) holds s twice), repetitions not counted.
+    unsigned getTreeSize() const { return m_treeSize; }
 
     // The action a node runs that this one takes part in (itself, or a composite holding it), from
     // the start of that run to its end, also while the action waits for its turn in a composite;
@@ -59,6 +62,7 @@ protected:
 
     Node* m_target = nullptr;
     unsigned m_nestingDepth = 0;
+    unsigned m_treeSize = 1;
 
 private:
     bool markFor(const Action* owner);

@@ -9,11 +9,17 @@ namespace engine {
 
 namespace {
 
-bool nestsTooDeeply(FiniteTimeAction* part, const char* what) {
-    if (part->getNestingDepth() + 1 <= kMaxActionNesting)
-        return false;
-    log("%s: refused a part nested more than %u deep", what, kMaxActionNesting);
-    return true;
+// Whether a composite over one part would nest too deeply or hold too many actions (logged).
+bool refusedAsPart(FiniteTimeAction* part, const char* what) {
+    if (part->getNestingDepth() + 1 > kMaxActionNesting) {
+        log("%s: refused a part nested more than %u deep", what, kMaxActionNesting);
+        return true;
+    }
+    if (part->getTreeSize() + 1 > kMaxActionTreeSize) {
+        log("%s: refused parts holding more than %u actions together", what, kMaxActionTreeSize);
+        return true;
+    }
+    return false;
 }
 
 // The time into a composite at progress t; past every part's end once t reaches 1, so that
@@ -26,9 +32,11 @@ double timeAt(float t, float duration) {
 
 // ---- Parts
 
-ActionWithParts::ActionWithParts(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth)
+ActionWithParts::ActionWithParts(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth,
+                                 unsigned treeSize)
     : FiniteTimeAction(duration), m_parts(parts.begin(), parts.end()) {
     m_nestingDepth = depth;
+    m_treeSize = treeSize;
 }
 
 template <class T>
@@ -36,19 +44,25 @@ T* ActionWithParts::createFromParts(const std::vector<FiniteTimeAction*>& parts,
                                     float (*combine)(float, float)) {
     std::vector<FiniteTimeAction*> kept;
     unsigned depth = 1;
+    unsigned treeSize = 1; // each part's is at most kMaxActionTreeSize, so the sum stops before it wraps
     float duration = 0;
     for (FiniteTimeAction* part : parts) {
         if (!part)
             continue;
         kept.push_back(part);
         depth = std::max(depth, part->getNestingDepth() + 1);
+        treeSize = std::min(treeSize + part->getTreeSize(), kMaxActionTreeSize + 1);
         duration = combine(duration, part->getDuration());
     }
     if (depth > kMaxActionNesting) {
         log("%s: refused parts nested more than %u deep", what, kMaxActionNesting);
         return nullptr;
     }
-    T* action = new T(kept, duration, depth);
+    if (treeSize > kMaxActionTreeSize) {
+        log("%s: refused parts holding more than %u actions together", what, kMaxActionTreeSize);
+        return nullptr;
+    }
+    T* action = new T(kept, duration, depth, treeSize);
     action->autorelease();
     return action;
 }
@@ -59,8 +73,8 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& parts) {
     return createFromParts<Sequence>(parts, "Sequence::create", [](float total, float d) { return total + d; });
 }
 
-Sequence::Sequence(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth)
-    : ActionWithParts(parts, duration, depth) {}
+Sequence::Sequence(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth, unsigned treeSize)
+    : ActionWithParts(parts, duration, depth, treeSize) {}
 
 void Sequence::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -110,8 +124,8 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& parts) {
     return createFromParts<Spawn>(parts, "Spawn::create", [](float longest, float d) { return std::max(longest, d); });
 }
 
-Spawn::Spawn(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth)
-    : ActionWithParts(parts, duration, depth), m_finished(m_parts.size(), true) {}
+Spawn::Spawn(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth, unsigned treeSize)
+    : ActionWithParts(parts, duration, depth, treeSize), m_finished(m_parts.size(), true) {}
 
 void Spawn::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -159,7 +173,7 @@ bool Spawn::isCatchingUp() const {
 unsigned Repeat::s_repetitionsLeft = Repeat::kMaxRepetitionsPerStep;
 
 Repeat* Repeat::create(FiniteTimeAction* part, unsigned times) {
-    if (!part || nestsTooDeeply(part, "Repeat::create"))
+    if (!part || refusedAsPart(part, "Repeat::create"))
         return nullptr;
     return newAutoreleased<Repeat>(part, times);
 }
@@ -167,6 +181,7 @@ Repeat* Repeat::create(FiniteTimeAction* part, unsigned times) {
 Repeat::Repeat(FiniteTimeAction* part, unsigned times)
     : FiniteTimeAction(part->getDuration() * static_cast<float>(times)), m_part(part), m_times(times) {
     m_nestingDepth = part->getNestingDepth() + 1;
+    m_treeSize = part->getTreeSize() + 1;
 }
 
 void Repeat::startWithTarget(Node* target) {
@@ -214,13 +229,14 @@ void Repeat::update(float t) {
 // ---- RepeatForever
 
 RepeatForever* RepeatForever::create(FiniteTimeAction* part) {
-    if (!part || nestsTooDeeply(part, "RepeatForever::create"))
+    if (!part || refusedAsPart(part, "RepeatForever::create"))
         return nullptr;
     return newAutoreleased<RepeatForever>(part);
 }
 
 RepeatForever::RepeatForever(FiniteTimeAction* part) : m_part(part) {
     m_nestingDepth = part->getNestingDepth() + 1;
+    m_treeSize = part->getTreeSize() + 1;
 }
 
 void RepeatForever::startWithTarget(Node* target) {

@@ -1,6 +1,8 @@
 // Actions made of other actions: one after another, all at once, a number of times, for ever.
 // Parts are held by the composite and are fixed at creation, so composites cannot form
-// cycles; creation refuses (logs, returns nullptr) nesting deeper than kMaxActionNesting. A part
+// cycles; creation refuses (logs, returns nullptr) nesting deeper than kMaxActionNesting, and a
+// tree of more than kMaxActionTreeSize actions (parts shared at every level would double it at
+// each: a frame of instant ones would never end). A part
 // may be in use when its composite is made (a new play made before the old one stops); a node
 // refuses to run a composite while one of its parts is in use.
 #pragma once
@@ -13,11 +15,12 @@
 namespace engine {
 
 constexpr unsigned kMaxActionNesting = 200;
+constexpr unsigned kMaxActionTreeSize = 100000;
 
 // What Sequence and Spawn share: a list of parts.
 class ActionWithParts : public FiniteTimeAction {
 protected:
-    ActionWithParts(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth);
+    ActionWithParts(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth, unsigned treeSize);
 
     // A new T over the parts without nulls, its duration folded from theirs by `combine`;
     // nullptr (logged) when they nest too deeply.
@@ -47,7 +50,7 @@ public:
 
 private:
     friend class ActionWithParts;
-    Sequence(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth);
+    Sequence(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth, unsigned treeSize);
 
     size_t m_current = 0;
     bool m_currentRunning = false;
@@ -69,7 +72,7 @@ public:
 
 private:
     friend class ActionWithParts;
-    Spawn(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth);
+    Spawn(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth, unsigned treeSize);
 
     std::vector<bool> m_finished;
 };

@@ -267,6 +267,27 @@ TEST_F(Actions, TagsAndRefusals) {
     EXPECT_NE(deep, nullptr);
     EXPECT_EQ(Repeat::create(static_cast<FiniteTimeAction*>(deep), 2), nullptr);
     EXPECT_EQ(log.count("Repeat::create: refused a part nested more than 200 deep"), 1u);
+
+    // A part shared at every level doubles the tree each time: 2^15 instant calls are run in one
+    // frame, the next doubling is refused, and so is a repeat or a spawn past the bound.
+    int calls = 0;
+    FiniteTimeAction* call = CallFunc::create([&](Node*) { ++calls; });
+    FiniteTimeAction* shared = call;
+    for (int level = 0; level < 15; ++level)
+        shared = Sequence::create({shared, shared});
+    EXPECT_EQ(shared->getTreeSize(), 65535u);
+    EXPECT_EQ(Sequence::create({shared, shared}), nullptr);
+    EXPECT_EQ(log.count("Sequence::create: refused parts holding more than 100000 actions together"), 1u);
+    FiniteTimeAction* wide = Sequence::create(std::vector<FiniteTimeAction*>(kMaxActionTreeSize - 1, call));
+    ASSERT_NE(wide, nullptr); // 99,999 instant parts and the sequence itself
+    EXPECT_EQ(Repeat::create(wide, 2), nullptr);
+    EXPECT_EQ(RepeatForever::create(wide), nullptr);
+    EXPECT_EQ(Spawn::create({wide, DelayTime::create(1)}), nullptr);
+    for (const std::string what : {"Repeat::create", "RepeatForever::create", "Spawn::create"})
+        EXPECT_EQ(log.count(what + ": refused parts holding more than 100000 actions together"), 1u) << what;
+    addNode()->runAction(shared);
+    frames(1);
+    EXPECT_EQ(calls, 32768);
 }
 
 TEST_F(Actions, RepetitionsOfNoLengthSpreadOverFrames) {
