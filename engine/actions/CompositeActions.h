@@ -1,10 +1,10 @@
 // Actions made of other actions: one after another, all at once, a number of times, for ever.
-// Parts are held by the composite and are fixed at creation, so composites cannot form
-// cycles; creation refuses (logs, returns nullptr) nesting deeper than kMaxActionNesting, and a
-// tree of more than kMaxActionTreeSize actions (parts shared at every level would double it at
-// each: a frame of instant ones would never end). A part
-// may be in use when its composite is made (a new play made before the old one stops); a node
-// refuses to run a composite while one of its parts is in use.
+// Parts are held by the composite and are fixed at creation, so composites cannot form cycles;
+// creation refuses (logs, returns nullptr) nesting deeper than kMaxActionNesting, and a tree of
+// more than kMaxActionTreeSize actions (a part shared at every level doubles the tree at each, and
+// a frame of instant ones would never end). A part may be in use when its composite is made (a
+// new play made before the old one stops); a node refuses to run a composite while one of its
+// parts is in use.
 #pragma once
 
 #include "engine/actions/Action.h"
@@ -23,7 +23,7 @@ protected:
     ActionWithParts(const std::vector<FiniteTimeAction*>& parts, float duration, unsigned depth, unsigned treeSize);
 
     // A new T over the parts without nulls, its duration folded from theirs by `combine`;
-    // nullptr (logged) when they nest too deeply.
+    // nullptr (logged) when they nest too deeply or hold too many actions.
     template <class T>
     static T* createFromParts(const std::vector<FiniteTimeAction*>& parts, const char* what,
                               float (*combine)(float, float));
