@@ -10,9 +10,11 @@ cd "$(dirname "$0")/.."
 PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev
 liblua5.1-0-dev libtolua++5.1-dev libsqlite3-dev sqlite3 openssl libssl-dev libcurl4-openssl-dev
 libexpat1-dev zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev
-libegl-dev libgles-dev libegl-mesa0 libglx-mesa0 libgl1-mesa-dri libx11-dev xvfb xauth xdotool
+libegl-dev libgles-dev libegl-mesa0 libglx0 libglx-mesa0 libgl1-mesa-dri libx11-dev xvfb xauth xdotool
 openjdk-17-jdk-headless libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-droid-fallback jq python3
 lua5.1 lua-check dpkg-dev file lintian"
+# libglx0: the GLX that veld-sim's window opens at run time (libGLX.so.0); the libX11 and libcurl
+# it opens come with libx11-dev and libcurl4-openssl-dev.
 # lua5.1 and lua-check (luacheck) read what veld-sim --api=luacheck and --api=luals write and lint
 # the examples; make package's CPack finds the dependencies with file and dpkg-shlibdeps
 # (dpkg-dev), and lintian checks the package. CPack writes the archive itself: no fakeroot.
