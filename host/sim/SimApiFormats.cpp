@@ -73,7 +73,10 @@ std::string luaString(const std::string& text) {
             literal += '\\';
             literal += c;
         } else if (byte < 0x20 || byte >= 0x7f) {
-            literal += "\\" + std::to_string(byte);
+            // Three digits always: "\1" before a digit would read as another byte.
+            char escape[5];
+            snprintf(escape, sizeof escape, "\\%03u", static_cast<unsigned>(byte));
+            literal += escape;
         } else {
             literal += c;
         }
