@@ -26,6 +26,9 @@ say 'function moveTo(x, y)' '  square:setPosition(x, y)' 'end' 'moveTo(200, 100)
     "^200${tab}100\$"
 say "=sim.screenshot(\"$work/moved.png\"), 'after'" "^true${tab}after\$"
 say 'square:noSuchMethod()' '=1 + 1' '^2$'
+# Bytes of 0x80 and above, UTF-8 and a stray 0xFF, go into the record and come back as they were.
+high=$(printf '\345\220\215\377')
+say "print(\"bytes\", #\"$high\", \"$high\")" "^bytes${tab}4${tab}"
 say 'moveTo(20, 30)' 'print(' '"back"' ')' '^back$'
 say "=sim.screenshot(\"$work/back.png\"), 'back shot'" "^true${tab}back shot\$"
 printf 'sim.quit(0)\n' >&3
@@ -45,6 +48,8 @@ grep -qF '"call":"console","args":["return square:getPosition()"]}' "$work/sessi
     fail "the console's chunks are not recorded: $(cat "$work/session.jsonl")"
 grep -qF '"args":["function moveTo(x, y)\u000a  square:setPosition(x, y)\u000aend"]}' "$work/session.jsonl" ||
     fail "a chunk of several lines is not recorded whole: $(cat "$work/session.jsonl")"
+LC_ALL=C grep -qF "\"args\":[\"return print(\\\"bytes\\\", #\\\"$high\\\", \\\"$high\\\")\"]}" "$work/session.jsonl" ||
+    fail "bytes of 0x80 and above are not recorded as they are: $(grep -a bytes "$work/session.jsonl")"
 
 # The replay runs the chunks in their frames: the same output, the same pictures.
 for shot in before moved back; do mv "$work/$shot.png" "$work/live-$shot.png"; done

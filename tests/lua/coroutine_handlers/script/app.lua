@@ -119,6 +119,83 @@ ROWS[#ROWS + 1] = {
     calls = { "images/dot.plist" },
     returns = "0",
 }
+-- The engine's caches call at once for a texture or sheet they hold, and for a sheet that
+-- cannot be read. Objects reach the handler by their type, so that the texts compare.
+ROWS[#ROWS + 1] = {
+    name = "TextureCache:addImageAsync of a cached texture",
+    run = function(handler)
+        local textures = TextureCache:sharedTextureCache()
+        textures:addImage("images/dot.png")
+        return textures:addImageAsync("images/dot.png", function(texture, path) handler(tolua.type(texture), path) end)
+    end,
+    calls = { "Texture2D, images/dot.png" },
+    returns = "",
+}
+ROWS[#ROWS + 1] = {
+    name = "SpriteFrameCache:addSpriteFramesWithFileAsync of a loaded sheet",
+    run = function(handler)
+        local frames = SpriteFrameCache:sharedSpriteFrameCache()
+        frames:addSpriteFramesWithFile("images/dot.plist")
+        return frames:addSpriteFramesWithFileAsync("images/dot.plist", handler)
+    end,
+    calls = { "true, images/dot.plist" },
+    returns = "",
+}
+ROWS[#ROWS + 1] = {
+    name = "SpriteFrameCache:addSpriteFramesWithFileAsync of a sheet that cannot be read",
+    run = function(handler)
+        return SpriteFrameCache:sharedSpriteFrameCache():addSpriteFramesWithFileAsync("images/none.plist", handler)
+    end,
+    calls = { "false, images/none.plist" },
+    returns = "",
+}
+-- The views ask for their cells inside the reload; each cell is asked for even when the one
+-- before it raised.
+ROWS[#ROWS + 1] = {
+    name = "GTableViewDelegate:reloadData",
+    run = function(handler)
+        local delegate = GTableViewDelegate:create(1, Size(100, 200), nil)
+        delegate:scriptFuncNumberOfCells(function() return 2 end)
+        delegate:scriptFuncCellSizeForTable(function() return 100, 40 end)
+        delegate:scriptFuncTableCellAtIndex(function(cell, index, isNew)
+            handler(tolua.type(cell), index, isNew)
+            return cell
+        end)
+        return delegate:reloadData()
+    end,
+    calls = { "TableViewCell, 0, true", "TableViewCell, 1, true" },
+    returns = "",
+}
+ROWS[#ROWS + 1] = {
+    name = "GBorderViewDelegate:reloadData",
+    run = function(handler)
+        local delegate = GBorderViewDelegate:create(1, Size(200, 200), nil)
+        delegate:scriptFuncNumberOfCells(function() return 2 end)
+        delegate:scriptFuncTableCellAtIndex(function(cell, index, isNew)
+            handler(tolua.type(cell), index, isNew)
+            return cell
+        end)
+        return delegate:reloadData()
+    end,
+    calls = { "TableViewCell, 0, true", "TableViewCell, 1, true" },
+    returns = "",
+}
+ROWS[#ROWS + 1] = {
+    name = "GListView:reload",
+    run = function(handler)
+        local view = GListView:create(150, 100, kListViewModeVertical)
+        view:scriptFuncHandler(function(list, record) record.numberOfRows = 2 end, FUNC_NUMBEROFCELLS)
+        view:scriptFuncHandler(function(list, record)
+            local cell = ListViewCell:create()
+            cell:setContentSize(Size(150, 20))
+            record.cell = cell
+            handler(tolua.type(list), record.row)
+        end, FUNC_CELLFORROW)
+        return view:reload()
+    end,
+    calls = { "ListView, 0", "ListView, 1" },
+    returns = "",
+}
 -- The engine's node handlers: enter and exit while the tree changes inside the call.
 local stage = DirectorExt:getMainScene()
 local function nodeRow(name, change, calls)

@@ -328,6 +328,13 @@ do
     T.eq(child["2"], "two", "and a key that reads as a number")
     T.eq(child[3], nil, "a numeric key nobody put")
     T.eq(child.inf, nil, "a key that reads as a number, put nowhere")
+    -- Names whose first byte is 0x80 or above (UTF-8 text, a stray byte) are read the same way
+    -- whether char is signed or not.
+    child["\229\144\141"], child["\255x"] = "utf-8", "stray"
+    T.eq(child["\229\144\141"], "utf-8", "a UTF-8 name lives in the peer")
+    T.eq(child["\255x"], "stray", "and a name starting with byte 255")
+    T.eq(child["\128"], nil, "a name of byte 128 nobody put")
+    T.eq(Sprite["\229\144\141"], nil, "the class has no such name")
 
     -- Handed back by a getter, the object is the same user datum with the same peer, typed with its
     -- own class even where the getter's type is a base.
@@ -386,6 +393,31 @@ do
     T.raises("Invalid argument #2 to setpeer: table expected.", tolua.setpeer, obj, 5)
     T.raises("Invalid argument #1 to setpeer: userdata expected.", tolua.setpeer, {}, {})
     T.eq(obj:getTag(), 4, "a refused peer changes nothing")
+
+    -- The peer's own metamethods run inside the lookup and the store, on the stack of the
+    -- coroutine that reads or stores; when they raise, the error reaches resume and the object
+    -- works on after a full collection.
+    tolua.setpeer(obj, setmetatable({}, {
+        __index = function(_, key)
+            if key == "yielded" then return coroutine.running() ~= nil end
+            error("peer index raises on purpose")
+        end,
+        __newindex = function() error("peer store raises on purpose") end,
+    }))
+    for _, case in ipairs({
+        {"read", function() return obj.yielded, obj.missing end, "peer index raises on purpose"},
+        {"store", function() obj.speed = 1 end, "peer store raises on purpose"},
+    }) do
+        local ok, message = coroutine.resume(coroutine.create(case[2]))
+        collectgarbage("collect")
+        T.eq(ok, false, "a raising peer " .. case[1] .. " inside a coroutine fails its resume")
+        T.ok(tostring(message):find(case[3], 1, true), "with the metamethod's error: " .. tostring(message))
+    end
+    local ok, inside = coroutine.resume(coroutine.create(function() return obj.yielded end))
+    T.ok(ok and inside == true, "the peer's __index ran inside the coroutine")
+    tolua.setpeer(obj, nil)
+    collectgarbage("collect")
+    T.eq(obj:getTag(), 4, "the object after the raising peer")
 end
 
 T.section("Methods put on classes reach objects with and without peers")
