@@ -36,6 +36,7 @@ bool g_ended = false;                // standard input has ended, which runConso
 bool g_prompting = false;            // standard input is a terminal
 bool g_gameStarted = false;          // the first prompt has been shown
 std::string g_unfinishedLine;        // what standard input gave after its last line end
+bool g_droppingLine = false;         // the line being read grew too long: skipped to its end
 std::string g_chunk;                 // the lines of a chunk that is not complete yet
 std::vector<std::string> g_lines;    // lines read before the game started, waiting for it
 std::vector<std::string> g_replayed; // the recorded chunks of this frame
@@ -80,17 +81,22 @@ void readAvailable(std::vector<std::string>& lines) {
         read += static_cast<size_t>(count);
         g_unfinishedLine.append(buffer, static_cast<size_t>(count));
         for (size_t newline; (newline = g_unfinishedLine.find('\n')) != std::string::npos;) {
-            lines.push_back(g_unfinishedLine.substr(0, newline));
+            if (!g_droppingLine)
+                lines.push_back(g_unfinishedLine.substr(0, newline));
+            g_droppingLine = false;
             g_unfinishedLine.erase(0, newline + 1);
         }
         if (g_unfinishedLine.size() > kMaxChunk) {
-            printError("console: a line of more than 1 MiB; dropped");
+            if (!g_droppingLine)
+                printError("console: a line of more than 1 MiB; dropped");
+            g_droppingLine = true;
             g_unfinishedLine.clear();
         }
     }
     if (ended) {
-        if (!g_unfinishedLine.empty())
+        if (!g_unfinishedLine.empty() && !g_droppingLine)
             lines.push_back(g_unfinishedLine);
+        g_droppingLine = false;
         g_unfinishedLine.clear();
         g_reading = false;
         g_ended = true;
@@ -136,16 +142,21 @@ void runLoaded(lua_State* L) {
     lua_settop(L, base - 1);
 }
 
-// Compiles and runs a complete chunk, recording it.
+// Runs the chunk compiled at the top of the stack, recording its text.
+void runCompiled(lua_State* L, const std::string& chunk) {
+    if (!replaying())
+        recordConsoleChunk(chunk);
+    runLoaded(L);
+}
+
+// Compiles and runs a recorded chunk.
 void runChunk(lua_State* L, const std::string& chunk) {
     if (luaL_loadbuffer(L, chunk.data(), chunk.size(), kChunkName) != 0) {
         printError(lua_tostring(L, -1));
         lua_pop(L, 1);
         return;
     }
-    if (!replaying())
-        recordConsoleChunk(chunk);
-    runLoaded(L);
+    runCompiled(L, chunk);
 }
 
 // Whether a syntax error only says the chunk ended too soon (lua5.1's test).
@@ -164,8 +175,7 @@ void takeLine(lua_State* L, const std::string& line) {
         } else {
             const std::string expression = "return " + line;
             if (luaL_loadbuffer(L, expression.data(), expression.size(), kChunkName) == 0) {
-                lua_pop(L, 1);
-                runChunk(L, expression);
+                runCompiled(L, expression);
                 return;
             }
             lua_pop(L, 1);
@@ -183,10 +193,14 @@ void takeLine(lua_State* L, const std::string& line) {
         }
         return;
     }
-    lua_pop(L, 1);
     std::string chunk;
     chunk.swap(g_chunk);
-    runChunk(L, chunk);
+    if (status != 0) {
+        printError(lua_tostring(L, -1));
+        lua_pop(L, 1);
+        return;
+    }
+    runCompiled(L, chunk);
 }
 
 } // namespace

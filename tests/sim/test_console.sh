@@ -65,4 +65,18 @@ printf 'for i = 1, 3 do\n' | "$sim" --console --headless --virtual-time --frames
     "$games/console" >"$work/out" 2>"$work/err" || fail "unfinished chunk: status $?"
 grep -q "^veld-sim: stdin:1: 'end' expected near '<eof>'$" "$work/err" || fail "unfinished chunk: $(cat "$work/err")"
 
+# A line of more than 1 MiB is dropped whole, its end too (the end alone would read as Lua), and
+# the next line runs.
+{
+    printf 'print("head")'
+    head -c 1500000 /dev/zero | tr '\0' ' '
+    printf 'print("tail")\nprint("next")\n'
+} >"$work/long.lua"
+"$sim" --console --headless --virtual-time --frames 60 --writable "$work/w" "$games/console" <"$work/long.lua" \
+    >"$work/out" 2>"$work/err" || fail "long line: status $?"
+[ "$(grep -c '^veld-sim: console: a line of more than 1 MiB; dropped$' "$work/err")" -eq 1 ] ||
+    fail "long line: want one error: $(cat "$work/err")"
+grep -q '^next$' "$work/out" || fail "long line: the next line did not run: $(cat "$work/out")"
+grep -q -e '^head$' -e '^tail$' "$work/out" && fail "long line: part of the dropped line ran: $(cat "$work/out")"
+
 finish "veld-sim --console"
