@@ -47,11 +47,20 @@ void onSignal(int signal) {
     g_signal = signal;
 }
 
+void onBrokenPipe(int) {}
+
 // A reader that goes away early (`veld-sim GAME | head -1`) must not end the process in the middle
-// of a write: SIGPIPE is ignored, the write fails with EPIPE, and the run ends through the normal
-// shutdown (outputClosed), so the trace, the record and the game's own files are written whole.
-void ignoreBrokenPipes() {
-    signal(SIGPIPE, SIG_IGN);
+// of a write: SIGPIPE is caught and does nothing, the write fails with EPIPE, and the run ends
+// through the normal shutdown (outputClosed), so the trace, the record and the game's own files
+// are written whole. Caught, not ignored: an ignored signal stays ignored in the programs a game
+// starts (io.popen, os.execute), a caught one is theirs again.
+void catchBrokenPipes() {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = onBrokenPipe;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
 }
 
 // Whether standard output or standard error has lost its reader: a write failed, and the pipe
@@ -202,7 +211,7 @@ void runFrame(const sim::Options& options, double interval) {
 
 int main(int argc, char** argv) {
     veld_tools::makeOutputFollowable();
-    ignoreBrokenPipes();
+    catchBrokenPipes();
     sim::Options options = sim::parseOptions(argc, argv);
     if (options.api != sim::ApiFormat::None)
         return sim::printApi(options);

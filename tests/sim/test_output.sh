@@ -69,4 +69,12 @@ grep -qx 'dotted: false' "$work/out" || fail "require \"script.helper\" must fai
 grep -qx 'slashed: helper' "$work/out" || fail "require \"script/helper\" must load: $(cat "$work/out")"
 grep -qx 'io.open: false' "$work/out" || fail "io.open of a relative name must not find the game's files"
 
+# The programs a game starts get SIGPIPE as programs do (veld-sim catches it for itself, and a
+# caught signal is reset in the programs it starts, where an ignored one would stay ignored).
+printf '%s\n' 'local f = io.popen("grep ^SigIgn: /proc/self/status"); print(f:read("*l")); f:close()' |
+    "$sim" --console --headless --virtual-time --frames 5 --writable "$work/w" "$games/console" >"$work/out" 2>&1
+ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' "$work/out")
+[ -n "$ignored" ] && [ $((0x$ignored & 0x1000)) -eq 0 ] ||
+    fail "a program the game starts has SIGPIPE ignored: SigIgn ${ignored:-missing}: $(cat "$work/out")"
+
 finish "veld-sim output"
