@@ -26,7 +26,7 @@ void appendString(std::string& out, const std::string& s) {
 
 void appendNumber(std::string& out, double value) {
     if (!std::isfinite(value)) {
-        out += "null"; // JSON has no infinities; a recorded call then fails its argument check
+        out += "null"; // JSON has no infinities nor NaN (the record never asks for one)
         return;
     }
     char text[32];

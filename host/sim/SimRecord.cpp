@@ -9,6 +9,7 @@
 #include "engine/lua/LuaEngine.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -57,11 +58,12 @@ void writeRecordLine(const std::string& line) {
 }
 
 // Appends the argument as the call took it: luaL_check* turns numbers and strings into each other,
-// so "1" for a number is written 1. A number JSON cannot hold is written null. False (and nothing
-// appended) for a value of neither kind.
+// so "1" for a number is written 1. False (and nothing appended) for a value of neither kind and
+// for a number JSON cannot hold (an infinity, NaN): the call took it, and no replay could give it
+// back.
 bool appendArgument(std::string& out, lua_State* L, int index, char kind) {
     if (kind == 'n') {
-        if (!lua_isnumber(L, index))
+        if (!lua_isnumber(L, index) || !std::isfinite(lua_tonumber(L, index)))
             return false;
         json::appendNumber(out, lua_tonumber(L, index));
         return true;
@@ -101,8 +103,8 @@ void recordCall(lua_State* L, const InputCall& call) {
         if (i > 1)
             line += ",";
         if (!appendArgument(line, L, i, signature.kinds[static_cast<size_t>(i) - 1])) {
-            engine::log("veld-sim: warning: sim.%s called with a %s, which a record cannot hold; not recorded",
-                        call.name, luaL_typename(L, i));
+            engine::log("veld-sim: warning: sim.%s called with %s, which a record cannot hold; not recorded", call.name,
+                        lua_type(L, i) == LUA_TNUMBER ? "a number that is not finite" : luaL_typename(L, i));
             return;
         }
     }
@@ -186,8 +188,8 @@ bool isWholeNumber(const json::Value* value, double max = kMaxFrame) {
 }
 
 // A recorded call of this build must fit the call: as many arguments as it takes (the optional
-// ones may be left out), each of its kind. A number may be null: the recorder's form of one JSON cannot hold, which the
-// call refuses.
+// ones may be left out), each of its kind. A number may be null, as earlier recorders wrote one JSON
+// cannot hold; the call is given nil for it.
 void checkArguments(const std::string& file, size_t line, const InputCall& call, const std::vector<json::Value>& args) {
     const Signature signature = signatureOf(call);
     const size_t count = signature.kinds.size();

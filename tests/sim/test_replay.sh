@@ -92,4 +92,16 @@ grep -q '^veld-sim: warning: replay line 2: this build has no input call sim.sha
 grep -q '^veld-sim: warning: replay line 3: sim.touch refused its recorded arguments$' "$work/out" ||
     fail "a null number: $(grep veld-sim "$work/out")"
 
+# A call given a number that is not finite took it, and no record can hold it: the call is not
+# recorded, with a warning, rather than replayed with an argument it was not given.
+printf '%s\n' 'sim.background(0/0)' 'sim.javaInt(1, 1/0)' 'sim.javaInt(1, 5)' |
+    "$sim" --console --headless --virtual-time --frames 30 --writable "$work/w" --record "$work/finite.jsonl" \
+        "$games/replay" >"$work/out" 2>&1
+for call in background javaInt; do
+    grep -q "^veld-sim: warning: sim.$call called with a number that is not finite, which a record cannot hold; not recorded\$" \
+        "$work/out" || fail "a $call of a number that is not finite: $(grep veld-sim "$work/out")"
+done
+grep -q null "$work/finite.jsonl" && fail "a number that is not finite is recorded: $(grep null "$work/finite.jsonl")"
+grep -q '"call":"javaInt","args":\[1,5\]}$' "$work/finite.jsonl" || fail "the finite call: $(cat "$work/finite.jsonl")"
+
 finish "veld-sim record and replay"
