@@ -1,7 +1,6 @@
 #include "SimApiFormats.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -51,18 +50,6 @@ void listClass(std::vector<Entry>& entries, const ApiTable& theClass) {
 }
 
 // ---- What both Lua files need
-
-bool isLuaName(const std::string& word) {
-    static const std::set<std::string> keywords = {"and", "break",    "do",     "else", "elseif", "end",   "false",
-                                                   "for", "function", "if",     "in",   "local",  "nil",   "not",
-                                                   "or",  "repeat",   "return", "then", "true",   "until", "while"};
-    if (word.empty() || isdigit(static_cast<unsigned char>(word[0])))
-        return false;
-    for (char c : word)
-        if (!isalnum(static_cast<unsigned char>(c)) && c != '_')
-            return false;
-    return !keywords.count(word);
-}
 
 // A string literal of Lua's that reads back as text (every byte outside printable ASCII escaped).
 std::string luaString(const std::string& text) {

@@ -16,6 +16,10 @@ bool isKeyword(const std::string& word) {
     return false;
 }
 
+bool isNameCharacter(char c) {
+    return isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
 // A reader of one signature text; spaces between the pieces are skipped.
 class Reader {
 public:
@@ -155,7 +159,7 @@ private:
     bool word(std::string& out) {
         skipSpaces();
         size_t end = m_at;
-        while (end < m_text.size() && (isalnum(static_cast<unsigned char>(m_text[end])) || m_text[end] == '_'))
+        while (end < m_text.size() && isNameCharacter(m_text[end]))
             ++end;
         if (end == m_at || isdigit(static_cast<unsigned char>(m_text[m_at])))
             return false;
@@ -183,6 +187,15 @@ private:
 };
 
 } // namespace
+
+bool isLuaName(const std::string& word) {
+    if (word.empty() || isdigit(static_cast<unsigned char>(word[0])) || isKeyword(word))
+        return false;
+    for (char c : word)
+        if (!isNameCharacter(c))
+            return false;
+    return true;
+}
 
 bool parseSignature(const std::string& text, std::vector<Form>& forms, std::string& error) {
     Reader reader(text);

@@ -39,6 +39,9 @@ struct Form {
     std::vector<Result> results;
 };
 
+// Whether the word is a Lua name: letters, digits and '_', not a digit first, and no keyword.
+bool isLuaName(const std::string& word);
+
 // Reads a function's signature; false with a message naming the fault and its place.
 bool parseSignature(const std::string& text, std::vector<Form>& forms, std::string& error);
 // Reads a field's type.
