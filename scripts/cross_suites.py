@@ -7,6 +7,7 @@ count; the exit status is 1 when any suite failed.
 usage: cross_suites.py BUILD_DIR ARCH JOBS [GROUP...]
 GROUP is library, unit, lua or tour; all four by default.
 """
+import functools
 import json
 import os
 import re
@@ -39,6 +40,7 @@ def listed(build, selection):
     return [(t["name"], t.get("command", [])) for t in json.loads(shown)["tests"]]
 
 
+@functools.lru_cache(maxsize=None)  # the unit tests and the tour ask; the scene runs once
 def emulated_gl(build):
     """What the emulated veld-sim's headless GL gives: "draws" when the golden sprites scene comes
     out as its reference, "wrong" when it draws something else, "none" without a GL context; and
