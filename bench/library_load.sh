@@ -1,8 +1,9 @@
 #!/bin/bash
 # dlopen of libveld and its JNI_OnLoad, the phone's path into the library, timed by a small loader
 # program (load_library) in fresh processes: libveld as it is linked, against the same libraries
-# linked as libveld was before it exported only its JNI entry (every symbol exported, lazy
-# binding, 4 KiB alignment). The medians of 40 runs of each, interleaved.
+# linked as libveld was before it exported only its JNI entry (every symbol exported, 4 KiB
+# alignment). Both are opened with RTLD_NOW, as the phone's loader binds, so the old library's
+# lazy binding makes no difference here. The medians of 40 runs of each, interleaved.
 # usage: library_load.sh LOAD_LIBRARY LIBVELD LIBVELD_EXPORTING_ALL
 loader="$1" ours="$2" before="$3"
 runs=${LOAD_RUNS:-40}
@@ -14,5 +15,5 @@ for _ in $(seq "$runs"); do
     b_open="$b_open $o"; b_onload="$b_onload $l"
 done
 median() { printf '%s\n' $1 | sort -g | sed -n "$(( runs / 2 + 1 ))p"; }
-printf 'load     dlopen %7.1f us  JNI_OnLoad %5.1f us   (exporting every symbol, lazy: dlopen %7.1f us  JNI_OnLoad %5.1f us)\n' \
+printf 'load     dlopen %7.1f us  JNI_OnLoad %5.1f us   (exporting every symbol: dlopen %7.1f us  JNI_OnLoad %5.1f us)\n' \
     "$(median "$a_open")" "$(median "$a_onload")" "$(median "$b_open")" "$(median "$b_onload")"
