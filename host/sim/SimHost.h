@@ -48,10 +48,8 @@ void registerSimModule(lua_State* L);
 struct InputCall {
     const char* name;
     int (*function)(lua_State*);
-    // What it takes, one letter per argument: 's' a string, 'n' a number; those after a '|' may be
-    // left out. It ignores any more.
-    const char* arguments;
-    // Its signature for scripts (engine/lua/LuaSignature.h).
+    // Its signature for scripts (engine/lua/LuaSignature.h), which is also what a record of it
+    // must hold: strings and numbers, the optional ones last. It ignores any more.
     const char* signature;
 };
 // The input call of that name, or nullptr.

@@ -245,14 +245,14 @@ int javaAnswer(lua_State* L) {
 }
 
 // Input: recorded by --record and fed back by --replay (SimRecord.h).
-const InputCall kInputCalls[] = {{"touch", touch, "snnn", "(phase: string, id: number, x: number, y: number)"},
-                                 {"background", background, "|n", "(frames?: number)"},
-                                 {"foreground", foreground, "", "()"},
-                                 {"javaText", javaText, "ns", "(type: number, text: string)"},
-                                 {"javaInt", javaInt, "nn", "(type: number, value: number)"},
-                                 {"insertText", insertText, "s", "(text: string)"},
-                                 {"deleteBackward", deleteBackward, "", "()"},
-                                 {"loseContext", queueContextLoss, "", "()"}};
+const InputCall kInputCalls[] = {{"touch", touch, "(phase: string, id: number, x: number, y: number)"},
+                                 {"background", background, "(frames?: number)"},
+                                 {"foreground", foreground, "()"},
+                                 {"javaText", javaText, "(type: number, text: string)"},
+                                 {"javaInt", javaInt, "(type: number, value: number)"},
+                                 {"insertText", insertText, "(text: string)"},
+                                 {"deleteBackward", deleteBackward, "()"},
+                                 {"loseContext", queueContextLoss, "()"}};
 
 // The module speaks lauxlib's dialect: arguments past those read are ignored.
 const engine::lua::FunctionEntry kFunctions[] = {

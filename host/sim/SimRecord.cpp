@@ -4,6 +4,7 @@
 #include "SimHost.h"
 #include "SimJson.h"
 #include "SimOptions.h"
+#include "SimSignature.h"
 
 #include "engine/base/Log.h"
 #include "engine/lua/LuaEngine.h"
@@ -76,24 +77,35 @@ bool appendArgument(std::string& out, lua_State* L, int index, char kind) {
     return true;
 }
 
-// A call's argument letters without the '|', and how many of them are required.
+// What a call takes, read once from its signature: a letter per argument ('s' a string, 'n' a
+// number) and how many of them are required (the optional ones come last).
 struct Signature {
     std::string kinds;
-    size_t required;
+    size_t required = 0;
 };
-Signature signatureOf(const InputCall& call) {
-    std::string kinds = call.arguments;
-    const size_t bar = kinds.find('|');
-    if (bar == std::string::npos)
-        return {kinds, kinds.size()};
-    kinds.erase(bar, 1);
-    return {kinds, bar};
+const Signature& signatureOf(const InputCall& call) {
+    static std::map<const InputCall*, Signature> read; // GL thread only
+    auto found = read.find(&call);
+    if (found != read.end())
+        return found->second;
+    Signature signature;
+    std::vector<Form> forms;
+    std::string error;
+    // An input call's signature is one form of strings and numbers, as docs/api.md lists it.
+    if (parseSignature(call.signature, forms, error) && !forms.empty())
+        for (const Parameter& parameter : forms[0].parameters) {
+            const auto& alternatives = parameter.type.alternatives;
+            signature.kinds += !alternatives.empty() && alternatives[0].name == "string" ? 's' : 'n';
+            if (!parameter.optional)
+                signature.required = signature.kinds.size();
+        }
+    return read.emplace(&call, signature).first->second;
 }
 
 // Records the arguments the call takes, the optional ones up to the first left out (or nil); it
 // ignored any more.
 void recordCall(lua_State* L, const InputCall& call) {
-    const Signature signature = signatureOf(call);
+    const Signature& signature = signatureOf(call);
     std::string line = "{\"frame\":" + std::to_string(host().frame + 1) + ",\"call\":";
     json::appendString(line, call.name);
     line += ",\"args\":[";
@@ -191,7 +203,7 @@ bool isWholeNumber(const json::Value* value, double max = kMaxFrame) {
 // ones may be left out), each of its kind. A number may be null, as earlier recorders wrote one JSON
 // cannot hold; the call is given nil for it.
 void checkArguments(const std::string& file, size_t line, const InputCall& call, const std::vector<json::Value>& args) {
-    const Signature signature = signatureOf(call);
+    const Signature& signature = signatureOf(call);
     const size_t count = signature.kinds.size();
     if (args.size() < signature.required || args.size() > count) {
         const std::string takes = signature.required == count ? std::to_string(count)
