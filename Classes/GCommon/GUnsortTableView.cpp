@@ -100,13 +100,8 @@ void GUnsortTableView::removeCellAtIndex(unsigned int index) {
 }
 
 void GUnsortTableView::_addCellIfNecessary(unsigned int index, TableViewCell* cell) {
-    if (!cell || engine::isSelfOrAncestor(cell, getContainer()))
+    if (!cell || !takeIntoContainer(this, cell))
         return;
-    takeCell(cell);
-    if (!addToContainer(cell)) {
-        letCellGo(cell);
-        return;
-    }
     _setIndexForCell(index, cell);
     m_cells[index].reset(cell);
     m_indexOfCell[cell] = index;

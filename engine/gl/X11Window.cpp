@@ -53,10 +53,13 @@ bool X11Window::openDisplay(std::string& error) {
     }
     // One connection for the process, never closed: closing it makes GLX unload Mesa's driver, which
     // leaves memory behind (as terminating an EGL display does); the process's end frees it.
+    // Our handler goes in with the connection, once: installed again, Xlib would hand back ours as
+    // the previous one, and an error for another resource would call onError from itself forever.
     static Display* connection = nullptr;
     if (!connection) {
         connection = m_x->OpenDisplay(nullptr);
-        g_previousHandler = m_x->SetErrorHandler(onError);
+        if (connection)
+            g_previousHandler = m_x->SetErrorHandler(onError);
     }
     m_display = connection;
     if (!m_display) {

@@ -13,6 +13,7 @@
 #include "engine/lua/LuaLookup.h"
 
 #include "engine/lua/LuaArgs.h"
+#include "engine/lua/LuaStack.h"
 
 #include <unordered_map>
 
@@ -38,10 +39,6 @@ lua_CFunction g_toluaIndex = nullptr;
 
 // The VM's own bound on __index hops; a longer chain would be a loop.
 constexpr int kMaxChain = 100;
-
-int absolute(lua_State* L, int index) {
-    return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
-}
 
 // A key that tolua++'s lookup would not read as a number (it tries operator[] for those).
 bool isPlainName(lua_State* L, int index) {
@@ -458,7 +455,7 @@ Chain chainOf(lua_State* L, lua_CFunction toluaIndex) {
 void settleMetatable(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TUSERDATA)
         return;
-    index = absolute(L, index);
+    index = absoluteIndex(L, index);
     if (!lua_getmetatable(L, index))
         return;
     const int metatable = lua_gettop(L);

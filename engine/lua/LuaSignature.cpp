@@ -32,10 +32,6 @@ void pushSignatures(lua_State* L, bool create) {
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-int absolute(lua_State* L, int index) {
-    return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
-}
-
 // Signs table[accessors][name] (a field's getter or setter table), when there is one.
 void signAccessor(lua_State* L, int table, const char* accessors, const char* name, const char* type) {
     lua_pushstring(L, accessors);
@@ -53,7 +49,7 @@ void signAccessor(lua_State* L, int table, const char* accessors, const char* na
 } // namespace
 
 void setSignature(lua_State* L, int index, const char* signature) {
-    index = absolute(L, index);
+    index = absoluteIndex(L, index);
     StackCheck guard(L, 0);
     pushSignatures(L, true);
     lua_pushvalue(L, index);
@@ -63,7 +59,7 @@ void setSignature(lua_State* L, int index, const char* signature) {
 }
 
 const char* signatureOf(lua_State* L, int index) {
-    index = absolute(L, index);
+    index = absoluteIndex(L, index);
     StackCheck guard(L, 0);
     pushSignatures(L, false);
     if (lua_isnil(L, -1)) {

@@ -1,5 +1,5 @@
-// What every piece of code that touches a Lua stack shares: the debug stack check and the
-// conversions of Lua numbers to C integers.
+// What every piece of code that touches a Lua stack shares: the debug stack check, absolute stack
+// indices and the conversions of Lua numbers to C integers.
 #pragma once
 
 #include <cassert>
@@ -33,6 +33,12 @@ private:
     StackCheck(const StackCheck&) = delete;
     StackCheck& operator=(const StackCheck&) = delete;
 };
+
+// The index as one counted from the stack's bottom, which later pushes leave pointing at the same
+// value; pseudo-indices (the registry, globals, upvalues) stay as they are.
+inline int absoluteIndex(lua_State* L, int index) {
+    return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+}
 
 // A Lua number as an unsigned integer: truncated, negative (and NaN) gives 0, too large the maximum.
 template <class T> T clampUnsigned(lua_Number value) {

@@ -2,8 +2,6 @@
 
 #include "engine/base/SharedLibrary.h"
 
-#include <mutex>
-
 namespace engine {
 
 bool loadCurlLibrary(const char* fileName, CurlLibrary* into, std::string* why) {
@@ -31,21 +29,23 @@ bool loadCurlLibrary(const char* fileName, CurlLibrary* into, std::string* why) 
     return complete;
 }
 
+namespace {
+
+// The system's libcurl, loaded and initialised.
+bool loadAndInitialise(CurlLibrary* into, std::string* why) {
+    if (!loadCurlLibrary("libcurl.so.4", into, why))
+        return false;
+    if (into->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        *why = "libcurl failed to initialise";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 const CurlLibrary* curlLibrary(std::string* why) {
-    static CurlLibrary library;
-    static bool loaded = false;
-    static std::string failure;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        loaded = loadCurlLibrary("libcurl.so.4", &library, &failure);
-        if (loaded && library.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-            loaded = false;
-            failure = "libcurl failed to initialise";
-        }
-    });
-    if (!loaded)
-        *why = failure;
-    return loaded ? &library : nullptr;
+    return loadOnce<CurlLibrary, loadAndInitialise>(why);
 }
 
 } // namespace engine

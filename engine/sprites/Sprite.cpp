@@ -90,9 +90,9 @@ void Sprite::setDisplayFrame(SpriteFrame* frame) {
 }
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
-    return frame && frame->getTexture() == getTexture() && frame->getRect() == m_rect &&
-           frame->isRotated() == m_rotated && frame->getOffset() == m_offset &&
-           frame->getOriginalSize() == m_contentSize;
+    // The texture last: asking for it makes a label's image of its text.
+    return frame && frame->getRect() == m_rect && frame->isRotated() == m_rotated && frame->getOffset() == m_offset &&
+           frame->getOriginalSize() == m_contentSize && frame->getTexture() == getTexture();
 }
 
 SpriteFrame* Sprite::displayFrame() const {

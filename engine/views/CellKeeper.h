@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/scene/Node.h"
+#include "engine/views/ScrollView.h"
 
 namespace engine {
 
@@ -37,6 +38,19 @@ protected:
             cell->m_keeper = nullptr;
     }
     bool keepsCell(const KeptCell* cell) const { return cell->m_keeper == this; }
+    // Puts the cell into our books and the view's container. The container and its ancestors are
+    // refused before the view that kept the cell drops it; a cell the container does not take
+    // leaves our books again. False when it is not in the container.
+    bool takeIntoContainer(ScrollView* view, KeptCell* cell) {
+        if (isSelfOrAncestor(cell, view->getContainer()))
+            return false;
+        takeCell(cell);
+        if (!view->addToContainer(cell)) {
+            letCellGo(cell);
+            return false;
+        }
+        return true;
+    }
 
 private:
     // Another view takes the cell over, and holds it meanwhile: remove it from the books and

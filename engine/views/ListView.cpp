@@ -108,13 +108,8 @@ void ListView::setRowCell(unsigned row, ListViewCell* cell) {
         replaced.push_back(std::move(m_rows[row]));
         removeRowCells(replaced);
     }
-    if (row >= m_rows.size() || m_rows[row] || isSelfOrAncestor(cell, getContainer()))
+    if (row >= m_rows.size() || m_rows[row] || !takeIntoContainer(this, cell))
         return;
-    takeCell(cell);
-    if (!addToContainer(cell)) {
-        letCellGo(cell);
-        return;
-    }
     m_rows[row].reset(cell);
     cell->m_row = row;
     cell->m_separatorStyle = m_separatorStyle;

@@ -169,6 +169,7 @@ protected:
     // Puts a node into the container, taking it from another parent. Refused (false) for the
     // container itself and its ancestors.
     bool addToContainer(Node* node);
+    friend class CellKeeper; // puts a view's cells in through addToContainer
     // A touch's location in the view's own coordinates.
     Point locationInView(const Touch* touch) const;
     // Moves the container without stopping a deceleration or an animation; tells didScroll when

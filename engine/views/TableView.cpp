@@ -193,13 +193,8 @@ void TableView::placeCell(TableViewCell* cell, unsigned idx) {
     size_t position = positionOf(idx);
     if (position < m_cellsUsed.size())
         moveCellOutOfSight(position);
-    if (isSelfOrAncestor(cell, getContainer()))
+    if (!takeIntoContainer(this, cell))
         return;
-    takeCell(cell);
-    if (!addToContainer(cell)) {
-        letCellGo(cell);
-        return;
-    }
     cell->setIdx(idx);
     cell->setPosition(toContainer(cornerOf(idx)));
     m_cellsUsed.insert(std::lower_bound(m_cellsUsed.begin(), m_cellsUsed.end(), idx, byIndex<UsedCell>),

@@ -8,6 +8,7 @@
 #include "engine/files/FileUtils.h"
 #include "engine/lua/LuaEngine.h"
 #include "engine/lua/LuaSignature.h"
+#include "engine/lua/LuaStack.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,7 +32,7 @@ namespace {
 // The string keys of the table at index, sorted.
 std::vector<std::string> keysOf(lua_State* L, int index) {
     std::vector<std::string> keys;
-    index = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+    index = engine::lua::absoluteIndex(L, index);
     lua_pushnil(L);
     while (lua_next(L, index)) {
         if (lua_type(L, -2) == LUA_TSTRING)
@@ -68,7 +69,7 @@ Baseline baseline(bool withTolua) {
 
 // The registry's names of class tables (tolua++ keeps each class's table there by type name).
 std::string classNameOf(lua_State* L, int index) {
-    index = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+    index = engine::lua::absoluteIndex(L, index);
     lua_pushnil(L);
     while (lua_next(L, LUA_REGISTRYINDEX)) {
         if (lua_type(L, -2) == LUA_TSTRING && lua_rawequal(L, -1, index)) {

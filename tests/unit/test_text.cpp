@@ -382,6 +382,29 @@ TEST_F(TextTest, ALabelGivenATextureShowsItUntilItsTextChanges) {
     EXPECT_TRUE(label->isFrameDisplayed(frame));
 }
 
+// A label that counts the times its image of the text is asked for.
+class CountingLabel : public Label {
+public:
+    using Label::Label;
+    mutable int imageRequests = 0;
+
+protected:
+    engine::Texture2D* textureOnDemand() const override {
+        ++imageRequests;
+        return Label::textureOnDemand();
+    }
+};
+
+TEST_F(TextTest, IsFrameDisplayedMakesNoImageForAFrameOfOtherGeometry) {
+    auto* label = engine::createAutoreleased<CountingLabel>("", 16.0f, Size(), TextAlignment::Left);
+    label->setString("Hi");
+    engine::Texture2D* other = engine::TextureCache::sharedTextureCache()->addImage("rgba.png");
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(label->isFrameDisplayed(engine::SpriteFrame::createWithTexture(other, engine::Rect(0, 0, 1, 1))));
+    EXPECT_EQ(label->imageRequests, 0);
+    EXPECT_TRUE(label->isFrameDisplayed(label->displayFrame()));
+}
+
 TEST_F(TextTest, ANulIsKeptAndDrawnAsNothing) {
     const std::string withNul("a\0b", 3);
     Label* label = Label::create(withNul, "", 20);
