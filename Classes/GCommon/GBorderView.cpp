@@ -27,12 +27,8 @@ float shortenedDistance(float distance, float room) {
 
 } // namespace
 
-GBorderView* GBorderView::create(GUnsortTableViewDataSource* source, const engine::Size& viewSize,
-                                 engine::Node* container) {
-    GBorderView* view = engine::createInitialized(&GBorderView::initWithViewSize, viewSize, container);
-    if (view)
-        view->setDataSource(source);
-    return view;
+GBorderView* GBorderView::create(const engine::Size& viewSize, engine::Node* container) {
+    return engine::createInitialized(&GBorderView::initWithViewSize, viewSize, container);
 }
 
 bool GBorderView::initWithViewSize(const engine::Size& viewSize, engine::Node* container) {
@@ -126,7 +122,7 @@ GBorderViewDelegate* GBorderViewDelegate::create(int direction, const engine::Si
 bool GBorderViewDelegate::initWithDirection(int direction, const engine::Size& viewSize, engine::Node* container) {
     if (!Layer::init())
         return false;
-    if (!m_view.own(GBorderView::create(this, viewSize, container), this))
+    if (!m_view.own(GBorderView::create(viewSize, container), this))
         return false;
     if (engine::ScrollView::isDirection(direction))
         m_view->setDirection(static_cast<engine::ScrollDirection>(direction));

@@ -17,9 +17,8 @@ public:
     // A move of at most this much on both axes (whole points) is a jitter in a small view.
     static constexpr int kJitter = 4;
 
-    // nullptr when it cannot be made.
-    static GBorderView* create(GUnsortTableViewDataSource* source, const engine::Size& viewSize,
-                               engine::Node* container);
+    // nullptr when it cannot be made. Its owner makes itself data source and delegate.
+    static GBorderView* create(const engine::Size& viewSize, engine::Node* container);
     bool initWithViewSize(const engine::Size& viewSize, engine::Node* container = nullptr) override;
     bool isLarge() const { return m_large; }
 

@@ -108,11 +108,10 @@ bool GScissorLayer::scissorBox(engine::ScissorBox& box) const {
     // Points land on the frame as the renderer draws them: scaled by the GL view and shifted by
     // the viewport's origin, which is (0, 0) when the frame has the design's aspect.
     const float scale = view->getScale();
-    const engine::Point& margin = view->getViewport().origin;
-    const engine::Point origin = convertToWorldSpace({0, 0});
+    const engine::Point corner = view->designToFramePixels(convertToWorldSpace({0, 0}));
     const engine::Size& size = getContentSize();
-    box.x = truncatedPixels(margin.x + origin.x * scale);
-    box.y = truncatedPixels(margin.y + origin.y * scale);
+    box.x = truncatedPixels(corner.x);
+    box.y = truncatedPixels(corner.y);
     box.width = truncatedPixels(size.width * scale);
     box.height = truncatedPixels(size.height * scale);
     return true;

@@ -87,8 +87,9 @@ void GImgAsyncLoader::addImageAsync(const char* path, int handler) {
     if (!path)
         return;
     const unsigned generation = g_generation;
-    // The copy the existence check found: an updated image in the writable directory before the
-    // packaged one, as createSprite shows it. The handler still gets the name as given.
+    // An updated image in the writable directory before the packaged one, as createSprite shows
+    // it, in the order the binding's existence check looked in. The handler still gets the name
+    // as given.
     engine::TextureCache::sharedTextureCache()->addImageAsync(
         getRealPath(path), [this, generation, name = std::string(path), handler](engine::Texture2D* texture) {
             if (texture && generation == g_generation)
@@ -99,10 +100,7 @@ void GImgAsyncLoader::addImageAsync(const char* path, int handler) {
 void GImgAsyncLoader::addSpriteFramesWithFileAsync(const char* sheet, int handler) {
     if (!sheet)
         return;
-    std::string name = sheet;
-    const std::string written = getWritePath() + name;
-    if (_abfileExist(written.c_str()))
-        name = written;
+    const std::string name = getRealPath(sheet);
     if (engine::SpriteFrameCache::sharedSpriteFrameCache()->isSheetLoaded(name)) {
         executeScriptCallback(name.c_str(), handler);
         return;

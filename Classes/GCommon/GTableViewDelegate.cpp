@@ -28,7 +28,8 @@ GTableViewDelegate* GTableViewDelegate::create(int direction, const engine::Size
 bool GTableViewDelegate::initWithDirection(int direction, const engine::Size& viewSize, engine::Node* container) {
     if (!Layer::init())
         return false;
-    if (!m_view.own(engine::TableView::create(this, viewSize, container), this))
+    // Made without a data source: owning the view makes us its data source and delegate.
+    if (!m_view.own(engine::TableView::create(nullptr, viewSize, container), this))
         return false;
     if (engine::ScrollView::isDirection(direction))
         m_view->setDirection(static_cast<engine::ScrollDirection>(direction));

@@ -53,13 +53,15 @@ void removeLastCharacter(std::string& text) {
 }
 
 Insertion insert(std::string& stored, const char* text, size_t length, const Settings& settings) {
-    const size_t held = countCharacters(stored);
+    const size_t limit = settings.limit;
+    const size_t shown = countWithoutMark(stored);
     const size_t added = countCharacters(text, length);
-    // The mark counts in `held` and in the room only when it is there, so that the text after the
-    // insertion holds at most `limit` characters besides the mark either way (after
-    // getInputContext or setString while editing there is none).
-    const size_t room = size_t(settings.limit) + (endsWithMark(stored) ? 1 : 0);
-    if (!(held <= settings.limit && held + added <= room))
+    // The text after the insertion holds at most `limit` characters besides the mark, and a text
+    // that already holds `limit` with the mark shown takes nothing more, not even nothing (after
+    // getInputContext or setString while editing there is no mark). Differences, not sums: the
+    // largest limit is size_t's largest value on a 32-bit processor.
+    const size_t marks = endsWithMark(stored) ? 1 : 0;
+    if (added > limit || shown > limit - added || marks > limit - shown)
         return Insertion::RefusedByLimit;
     if (length == 1 && text[0] == '\n' && !settings.multiLine)
         return Insertion::Return;

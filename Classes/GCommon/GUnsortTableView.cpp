@@ -53,11 +53,13 @@ void GUnsortTableView::reloadData() {
     // Each cell's reference goes before the next cell's exit handlers run.
     for (auto& entry : old) {
         TableViewCell* cell = entry.second.get();
-        // An exit handler of an earlier cell may have handed this one to another view.
-        if (!cell->getKeeper())
+        // An exit handler of an earlier cell may have handed this one to another view, or reloaded
+        // this one, which took it back: its keeper has it in the books, in place.
+        if (!cell->getKeeper()) {
             cell->reset();
-        if (cell->getParent() == getContainer())
-            cell->removeFromParentAndCleanup(true);
+            if (cell->getParent() == getContainer())
+                cell->removeFromParentAndCleanup(true);
+        }
         entry.second.reset();
     }
     unsigned count = m_dataSource ? m_dataSource->numberOfCellsInTableView(this) : 0;

@@ -7,7 +7,6 @@
 #include "engine/base/Log.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -162,9 +161,9 @@ void ProtoPack::writeInt8(uint8_t v) {
 }
 
 void ProtoPack::writeInt32(uint32_t v) {
-    char text[16];
-    const char* end = std::to_chars(text, text + sizeof text, static_cast<int32_t>(v)).ptr; // "%d"
-    writeString(reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(end - text));
+    char text[kIntTextSize];
+    const size_t length = intText(text, static_cast<int32_t>(v)); // "%d"
+    writeString(reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(length));
 }
 
 void ProtoPack::writeDouble(double x) {
@@ -174,9 +173,9 @@ void ProtoPack::writeDouble(double x) {
 }
 
 void ProtoPack::writeInt64(uint64_t v) {
-    char text[24];
-    const char* end = std::to_chars(text, text + sizeof text, static_cast<long long>(v)).ptr; // "%lld"
-    writeString(reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(end - text));
+    char text[kInt64TextSize];
+    const size_t length = int64Text(text, v); // "%lld"
+    writeString(reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(length));
 }
 
 void ProtoPack::writexbuf(xbuf* b, int n) {

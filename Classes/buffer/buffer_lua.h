@@ -1,6 +1,6 @@
 // The buffers' script classes: their registration (called in order by the registration of every
 // group, script/Registration_lua.cpp), the shapes shared by the xbuf and ProtoPack bindings
-// (integer writers and the string arguments and results of both classes), and the one-line check
+// (integer writers, string arguments and the longest string a read takes), and the one-line check
 // and push of a buffer for every binding that takes or gives one.
 #pragma once
 
@@ -71,12 +71,6 @@ inline StringArgument checkStringArgument(lua_State* L, int index, const char* o
     size_t length = 0;
     const char* text = checkNullableString(L, index, op, &length);
     return {reinterpret_cast<const uint8_t*>(text ? text : ""), static_cast<uint64_t>(length) + 1};
-}
-
-// Pushes what a string read left in scratch (kMaxStringRead + 1 bytes, the last one zero): up to
-// its first zero byte.
-inline void pushStringRead(lua_State* L, const uint8_t* scratch) {
-    lua_pushstring(L, reinterpret_cast<const char*>(scratch));
 }
 
 } // namespace buffer_lua

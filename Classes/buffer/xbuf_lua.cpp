@@ -77,6 +77,12 @@ int w_xbuf_readDouble(lua_State* L) {
     return bindGetter<&xbuf::readDouble>(L, kXBufType, "readDouble");
 }
 
+// Pushes what a string read left in scratch (kMaxStringRead + 1 bytes, the last one zero): up to
+// its first zero byte.
+void pushStringRead(lua_State* L, const uint8_t* scratch) {
+    lua_pushstring(L, reinterpret_cast<const char*>(scratch));
+}
+
 int w_xbuf_readString(lua_State* L) {
     constexpr const char* op = "readString";
     checkObject(L, 1, kXBufType, op);

@@ -66,8 +66,8 @@ int fitText(char* buf, int len, const char* text, const char* end) {
 int itoc(char* buf, int len, int v) {
     if (!buf || len < 1)
         return 0;
-    char text[16];
-    return fitText(buf, len, text, std::to_chars(text, text + sizeof text, v).ptr);
+    char text[kIntTextSize];
+    return fitText(buf, len, text, text + intText(text, v));
 }
 
 namespace {
@@ -104,8 +104,8 @@ int ftoc(char* buf, int len, double v) {
 void i64toc(char* buf, int len, unsigned long long v) {
     if (!buf || len < 1)
         return;
-    char text[24];
-    fitText(buf, len, text, std::to_chars(text, text + sizeof text, static_cast<long long>(v)).ptr);
+    char text[kInt64TextSize];
+    fitText(buf, len, text, text + int64Text(text, v));
 }
 
 void xkLog(const char*) {}

@@ -413,10 +413,7 @@ int w_xml_encode(lua_State* L) {
 // The indent in levels, truncated and taken into 0..kMaxDepth (NaN gives 0): an indent costs two
 // bytes a level on every line, and the writer's levels end at kMaxDepth anyway.
 int indentLevel(lua_State* L, int index) {
-    const lua_Number asked = luaL_optnumber(L, index, 0);
-    if (!(asked > 0))
-        return 0;
-    return asked < kMaxDepth ? static_cast<int>(asked) : kMaxDepth;
+    return std::clamp(engine::lua::clampSigned<int>(luaL_optnumber(L, index, 0)), 0, kMaxDepth);
 }
 
 int w_xml_str(lua_State* L) {

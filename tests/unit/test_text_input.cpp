@@ -72,6 +72,9 @@ TEST(TextInputRules, InsertionTable) {
         {"digits: a mark passes", "1|", "2|", 5, false, true, Insertion::Inserted, "12|"},
         {"digits: a letter is refused", "5|", "5a", 5, false, true, Insertion::RefusedByNumber, "5|"},
         {"empty insertion", "a", "", 5, false, false, Insertion::Inserted, "a|"},
+        {"the largest limit, with the mark", "ab|", "c", 4294967295u, false, false, Insertion::Inserted, "abc|"},
+        {"the largest limit, without a mark", "ab", "c", 4294967295u, false, false, Insertion::Inserted, "abc|"},
+        {"the largest limit, empty", "", "\xC3\xA9", 4294967295u, false, false, Insertion::Inserted, "\xC3\xA9|"},
     };
     for (const auto& c : cases) {
         std::string stored = c.stored;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -244,6 +245,48 @@ TEST(GUnsortTableView, ACellTakenOverLeavesTheViewItCameFrom) {
     EXPECT_EQ(table->cellAtIndex(2), nullptr);
     EXPECT_EQ(table->getTableView()->getCellsInUseCount(), 2u);
     taken->release();
+}
+
+// A cell whose exit handler runs a hook once, as a script's exit handler would.
+struct CellWithExitHook : TableViewCell {
+    void onExit() override {
+        TableViewCell::onExit();
+        if (auto hook = std::exchange(onExitHook, nullptr))
+            hook();
+    }
+    std::function<void()> onExitHook;
+};
+
+// An exit handler that reloads the view while a reload removes the old cells: the nested reload
+// takes back a later old cell, which the outer one then leaves where it is.
+TEST(GUnsortTableView, AReloadFromAnExitHandlerKeepsTheCellsItTookBack) {
+    test::Stage stage;
+    FakeScript script;
+    GBorderViewDelegate* delegate = borderView(stage, script, {200, 200}, 2);
+    engine::Ref<CellWithExitHook> first = engine::Ref<CellWithExitHook>::adopt(new CellWithExitHook);
+    engine::Ref<CellWithExitHook> second = engine::Ref<CellWithExitHook>::adopt(new CellWithExitHook);
+    script.onCell = [&](TableViewCell*, unsigned index) {
+        return placeInRow(index == 0 ? first.get() : second.get(), index);
+    };
+    delegate->reloadData();
+    ASSERT_EQ(delegate->cellAtIndex(1), second.get());
+
+    script.onCell = [&](TableViewCell* cell, unsigned index) {
+        return placeInRow(index == 0 ? cell : second.get(), index);
+    };
+    first->onExitHook = [&] { delegate->reloadData(); };
+    delegate->reloadData();
+    EXPECT_EQ(first->getParent(), nullptr);
+    EXPECT_EQ(delegate->getView()->getCellCount(), 2u);
+    for (unsigned index = 0; index < 2; ++index) {
+        TableViewCell* cell = delegate->cellAtIndex(index);
+        ASSERT_NE(cell, nullptr) << index;
+        EXPECT_EQ(cell->getParent(), delegate->getContainer()) << index;
+        EXPECT_EQ(cell->getIdx(), index);
+    }
+    stage.began(170, 70); // on the second cell (60..110 in the container)
+    stage.ended(170, 70);
+    EXPECT_EQ(script.states, "1:0 1:3 ");
 }
 
 TEST(GBorderView, SmallViewsTreatJittersAsTaps) {

@@ -154,7 +154,16 @@ T.steps({
         field:setLimit(3)
         sim.insertText("cd")
     end },
-    { "the limit refuses; the return key closes the keyboard", function()
+    { "the limit refuses; the largest limit takes keystrokes", function()
+        T.eq(field:getString(), "ab|")
+        field:setLimit(math.huge)
+        sim.insertText("c")
+    end },
+    { "with the mark shown", function()
+        T.eq(field:getString(), "abc|")
+        sim.deleteBackward()
+    end },
+    { "the return key closes the keyboard", function()
         T.eq(field:getString(), "ab|")
         sim.insertText("\n")
     end },
