@@ -151,35 +151,29 @@ ROWS[#ROWS + 1] = {
 }
 -- The views ask for their cells inside the reload; each cell is asked for even when the one
 -- before it raised.
-ROWS[#ROWS + 1] = {
-    name = "GTableViewDelegate:reloadData",
-    run = function(handler)
-        local delegate = GTableViewDelegate:create(1, Size(100, 200), nil)
-        delegate:scriptFuncNumberOfCells(function() return 2 end)
-        delegate:scriptFuncCellSizeForTable(function() return 100, 40 end)
-        delegate:scriptFuncTableCellAtIndex(function(cell, index, isNew)
-            handler(tolua.type(cell), index, isNew)
-            return cell
-        end)
-        return delegate:reloadData()
-    end,
-    calls = { "TableViewCell, 0, true", "TableViewCell, 1, true" },
-    returns = "",
-}
-ROWS[#ROWS + 1] = {
-    name = "GBorderViewDelegate:reloadData",
-    run = function(handler)
-        local delegate = GBorderViewDelegate:create(1, Size(200, 200), nil)
-        delegate:scriptFuncNumberOfCells(function() return 2 end)
-        delegate:scriptFuncTableCellAtIndex(function(cell, index, isNew)
-            handler(tolua.type(cell), index, isNew)
-            return cell
-        end)
-        return delegate:reloadData()
-    end,
-    calls = { "TableViewCell, 0, true", "TableViewCell, 1, true" },
-    returns = "",
-}
+-- make() gives a new delegate each time, so that every cell is new.
+local function delegateRow(name, make)
+    return {
+        name = name .. ":reloadData",
+        run = function(handler)
+            local delegate = make()
+            delegate:scriptFuncNumberOfCells(function() return 2 end)
+            delegate:scriptFuncTableCellAtIndex(function(cell, index, isNew)
+                handler(tolua.type(cell), index, isNew)
+                return cell
+            end)
+            return delegate:reloadData()
+        end,
+        calls = { "TableViewCell, 0, true", "TableViewCell, 1, true" },
+        returns = "",
+    }
+end
+ROWS[#ROWS + 1] = delegateRow("GTableViewDelegate", function()
+    local delegate = GTableViewDelegate:create(1, Size(100, 200), nil)
+    delegate:scriptFuncCellSizeForTable(function() return 100, 40 end)
+    return delegate
+end)
+ROWS[#ROWS + 1] = delegateRow("GBorderViewDelegate", function() return GBorderViewDelegate:create(1, Size(200, 200), nil) end)
 ROWS[#ROWS + 1] = {
     name = "GListView:reload",
     run = function(handler)
